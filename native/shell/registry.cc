@@ -8,7 +8,7 @@ namespace kova {
 
 namespace {
 
-std::string quoted(std::string_view s) { return "`" + std::string(s) + "`"; }
+std::string ticked(std::string_view s) { return "`" + std::string(s) + "`"; }
 
 std::string invalid_type(const Json& j, std::string_view expected) {
   return "invalid type: " + json_type_phrase(j) + ", expected " + std::string(expected);
@@ -80,10 +80,10 @@ std::expected<Args, std::string> Args::parse(std::string_view command, std::stri
     return true;
   };
   Json parsed = Json::parse(text, cb, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::unexpected("invalid args for command " + quoted(command) + ": malformed JSON");
+  if (parsed.is_discarded()) return std::unexpected("invalid args for command " + ticked(command) + ": malformed JSON");
   if (parsed.is_null()) return args;
   if (!parsed.is_object()) {
-    return std::unexpected("invalid args for command " + quoted(command) + ": " +
+    return std::unexpected("invalid args for command " + ticked(command) + ": " +
                            invalid_type(parsed, "an argument object"));
   }
   args.object_ = std::move(parsed);
@@ -98,13 +98,13 @@ Args Args::from_json(std::string_view command, Json object) {
 }
 
 std::string Args::fail(std::string_view key, std::string_view reason) const {
-  return "invalid args " + quoted(key) + " for command " + quoted(command_) + ": " + std::string(reason);
+  return "invalid args " + ticked(key) + " for command " + ticked(command_) + ": " + std::string(reason);
 }
 
 std::optional<std::string> Args::duplicate_reason(std::string_view key) const {
   auto it = duplicates_.find(key);
   if (it == duplicates_.end()) return std::nullopt;
-  return "duplicate field " + quoted(it->second);
+  return "duplicate field " + ticked(it->second);
 }
 
 const Json* Args::raw(std::string_view key) const {
@@ -184,7 +184,7 @@ std::optional<RunOn> Registry::run_on(std::string_view name) const {
 void Registry::dispatch(std::string_view name, std::string_view args_text, Done done) const {
   auto it = commands_.find(name);
   if (it == commands_.end()) {
-    done(std::unexpected("unknown command " + quoted(name)));
+    done(std::unexpected("unknown command " + ticked(name)));
     return;
   }
   auto args = Args::parse(name, args_text);
@@ -204,7 +204,7 @@ void Registry::dispatch(std::string_view name, std::string_view args_text, Done 
 
 CommandResult Registry::call(std::string_view name, const Json& args) const {
   auto it = commands_.find(name);
-  if (it == commands_.end()) return std::unexpected("unknown command " + quoted(name));
+  if (it == commands_.end()) return std::unexpected("unknown command " + ticked(name));
   return it->second.handler(Args::from_json(name, args));
 }
 
