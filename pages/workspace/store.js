@@ -1,0 +1,238 @@
+// The workspace's notes in memory and their way back to disk: start-up load (with the one-time
+// legacy migration), the debounced save pass by difference, and moves out of the scope (trash,
+// archive) that never let a file disappear before its copy is safe elsewhere.
+// The bridge is injected, so this module runs under node tests with a fake.
+
+import { normalizeNote, toSaveForm } from './model.js';
+
+/** @typedef {import('./model.js').WsNote} WsNote */
+/** @typedef {import('./model.js').SaveForm} SaveForm */
+
+export const SCOPE = 'workspace';
+export const SAVE_DELAY_MS = 350;
+export const LEGACY_NOTES_KEY = 'monitor-workspace-notes-v1';
+
+/**
+ * One save pass, as a plan: which ids to delete, which notes to save, and the snapshot after it.
+ * @param {WsNote[]} notes
+ * @param {Map<string, string>} snapshot id → save form as JSON text, as last written
+ * @returns {{deletes: string[], saves: SaveForm[], next: Map<string, string>}}
+ */
+export function planSavePass(notes, snapshot) {
+  /** @type {Map<string, string>} */
+  const next = new Map();
+  /** @type {SaveForm[]} */
+  const saves = [];
+  for (const n of notes) {
+    const form = toSaveForm(n);
+    const text = JSON.stringify(form);
+    next.set(n.id, text);
+    if (snapshot.get(n.id) !== text) saves.push(form);
+  }
+  const deletes = [...snapshot.keys()].filter((id) => !next.has(id));
+  return { deletes, saves, next };
+}
+
+/**
+ * @typedef {Object} StoreDeps
+ * @property {(command: string, args?: object) => Promise<any>} call resolves with the result,
+ *   rejects with the error text; with no bridge it resolves undefined
+ * @property {boolean} bridged whether a bridge is present (then a non-list `notes_list` is a failure)
+ * @property {(name: string, payload: any) => any} emit
+ * @property {(what: string, err?: unknown) => void} [warn]
+ * @property {Pick<Storage, 'getItem'|'setItem'|'removeItem'>} [storage]
+ * @property {(fn: () => void, ms: number) => any} [setTimer]
+ * @property {(id: any) => void} [clearTimer]
+ */
+
+export class WorkspaceStore {
+  /** @param {StoreDeps} deps */
+  constructor(deps) {
+    this.deps = deps;
+    /** @type {WsNote[]} */
+    this.notes = [];
+    /** @type {any[]} arrows between notes, owned by the arrow layer */
+    this.edges = [];
+    /** @type {Map<string, string>} */
+    this.snapshot = new Map();
+    /** Nothing is saved, deleted or pruned until a load has succeeded. */
+    this.loaded = false;
+    /** @type {string|null} */
+    this.loadError = null;
+    this.timer = null;
+    this.warn = deps.warn || ((what, err) => console.warn(what, err));
+  }
+
+  /** @param {string} key */
+  storageGet(key) {
+    try {
+      return this.deps.storage ? this.deps.storage.getItem(key) : null;
+    } catch {
+      return null;
+    }
+  }
+
+  /**
+   * Reads the workspace scope. On failure the state stays empty and unloaded, so nothing that
+   * follows can save over, delete or prune the real files.
+   * @returns {Promise<boolean>}
+   */
+  async load() {
+    let list;
+    try {
+      list = await this.deps.call('notes_list', { scope: SCOPE });
+    } catch (err) {
+      this.loadError = String(err);
+      this.warn('workspace initFromDisk', err);
+      return false;
+    }
+    if (!Array.isArray(list)) {
+      if (this.deps.bridged) {
+        this.loadError = 'notes_list returned no list';
+        this.warn('workspace initFromDisk', this.loadError);
+        return false;
+      }
+      list = [];
+    }
+    let notes = list.map(normalizeNote);
+    /** @type {Map<string, string>} */
+    const snapshot = new Map(notes.map((n) => [n.id, JSON.stringify(toSaveForm(n))]));
+    if (notes.length === 0) notes = await this.migrateLegacy(snapshot);
+    this.notes = notes;
+    this.snapshot = snapshot;
+    this.loaded = true;
+    this.loadError = null;
+    return true;
+  }
+
+  /**
+   * Writes the notes of the old local-storage key as files. The key is removed only when every
+   * note reached disk; a note whose save failed stays out of the snapshot, so the next pass
+   * retries it.
+   * @param {Map<string, string>} snapshot filled with the notes written
+   * @returns {Promise<WsNote[]>}
+   */
+  async migrateLegacy(snapshot) {
+    const raw = this.storageGet(LEGACY_NOTES_KEY);
+    if (!raw) return [];
+    /** @type {any[]} */
+    let legacy;
+    try {
+      const parsed = JSON.parse(raw);
+      legacy = parsed && Array.isArray(parsed.notes) ? parsed.notes : null;
+    } catch (err) {
+      this.warn('workspace legacy migrate', err);
+      return [];
+    }
+    if (!legacy) return [];
+    const notes = legacy.map(normalizeNote);
+    let allSaved = true;
+    for (const n of notes) {
+      const form = toSaveForm(n);
+      try {
+        await this.deps.call('note_save', { scope: SCOPE, note: form });
+        snapshot.set(n.id, JSON.stringify(form));
+      } catch (err) {
+        allSaved = false;
+        this.warn('workspace legacy migrate', err);
+      }
+    }
+    if (allSaved) {
+      try {
+        this.deps.storage?.removeItem(LEGACY_NOTES_KEY);
+      } catch {
+        /* storage refused: the key is read again only while the scope is empty */
+      }
+    }
+    return notes;
+  }
+
+  /** Requests a save pass; a burst of changes makes one pass. */
+  saveState() {
+    if (!this.loaded) return;
+    const set = this.deps.setTimer || ((fn, ms) => setTimeout(fn, ms));
+    const clear = this.deps.clearTimer || ((id) => clearTimeout(id));
+    if (this.timer !== null) clear(this.timer);
+    this.timer = set(() => {
+      this.timer = null;
+      this.flush();
+    }, SAVE_DELAY_MS);
+  }
+
+  /** Runs the save pass now. Calls are issued in order without waiting for their results. */
+  flush() {
+    if (!this.loaded) return;
+    const { deletes, saves, next } = planSavePass(this.notes, this.snapshot);
+    for (const id of deletes) {
+      this.deps.call('note_delete', { scope: SCOPE, id }).catch((err) => this.warn('workspace note_delete', err));
+    }
+    for (const note of saves) {
+      this.deps.call('note_save', { scope: SCOPE, note }).catch((err) => this.warn('workspace note_save', err));
+    }
+    this.snapshot = next;
+    if (deletes.length || saves.length) this.deps.emit('notes-changed', { source: SCOPE });
+  }
+
+  /**
+   * Moves a note the caller has already taken out of `notes` to the trash. If the move fails the
+   * file is still in the workspace, so the note comes back into the state.
+   * @param {WsNote} note
+   * @returns {Promise<boolean>} whether the note reached the trash
+   */
+  async moveNoteToTrash(note) {
+    const prev = this.snapshot.get(note.id);
+    this.snapshot.delete(note.id);
+    try {
+      await this.deps.call('note_move', { from: SCOPE, to: 'trash', note: toSaveForm(note) });
+      return true;
+    } catch (err) {
+      this.warn('moveNoteToTrash failed', err);
+      if (!this.notes.some((n) => n.id === note.id)) this.notes.push(note);
+      if (prev !== undefined && !this.snapshot.has(note.id)) this.snapshot.set(note.id, prev);
+      return false;
+    }
+  }
+
+  /**
+   * Moves a group of notes to the archive. They leave the state at once (the caller redraws);
+   * each file is moved with `note_move` before anything else hears of it, and only then is
+   * "send-to-archive" sent, so the strip merely updates its list. A member whose move fails
+   * returns to its place in the state; its file never left the workspace.
+   * @param {WsNote[]} group
+   * @param {() => void} [onSettled] called once all moves are answered
+   * @returns {Promise<{moved: WsNote[], failed: WsNote[]}>}
+   */
+  async archiveGroup(group, onSettled) {
+    const ids = new Set(group.map((n) => n.id));
+    /** @type {{note: WsNote, index: number, prev: string|undefined}[]} */
+    const taken = [];
+    this.notes.forEach((n, index) => {
+      if (ids.has(n.id)) taken.push({ note: n, index, prev: this.snapshot.get(n.id) });
+    });
+    this.notes = this.notes.filter((n) => !ids.has(n.id));
+    for (const t of taken) this.snapshot.delete(t.note.id);
+
+    const results = await Promise.allSettled(
+      taken.map((t) => this.deps.call('note_move', { from: SCOPE, to: 'archive', note: toSaveForm(t.note) })),
+    );
+    /** @type {WsNote[]} */
+    const moved = [];
+    /** @type {typeof taken} */
+    const failed = [];
+    results.forEach((r, i) => {
+      if (r.status === 'fulfilled') moved.push(taken[i].note);
+      else {
+        this.warn('archive move failed', r.reason);
+        failed.push(taken[i]);
+      }
+    });
+    for (const t of failed) {
+      if (this.notes.some((n) => n.id === t.note.id)) continue;
+      this.notes.splice(Math.min(t.index, this.notes.length), 0, t.note);
+      if (t.prev !== undefined) this.snapshot.set(t.note.id, t.prev);
+    }
+    for (const note of moved) this.deps.emit('send-to-archive', { note: { ...note } });
+    if (onSettled) onSettled();
+    return { moved, failed: failed.map((t) => t.note) };
+  }
+}
