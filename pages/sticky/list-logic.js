@@ -1,0 +1,191 @@
+// Pure list logic of the strip: sort orders, tidy, search, schedule buckets, position clamps,
+// free slots and the trash pruning plan.
+
+import { COLOR_KEYS } from './note-model.js';
+import { BUCKETS, dueBucket, parseDueParts } from './dates.js';
+
+/** @typedef {import('./note-model.js').Note} Note */
+/** @typedef {'free' | 'schedule' | 'created' | 'updated' | 'color' | 'text'} SortMode */
+
+export const SORT_MODES = Object.freeze(/** @type {SortMode[]} */ (['free', 'schedule', 'created', 'updated', 'color', 'text']));
+
+export const CARD_WIDTH = 236;
+export const CARD_MIN_HEIGHT = 60;
+export const SQUARE_HEIGHT = 236;
+
+/** @param {unknown} mode @returns {SortMode} */
+export function readSortMode(mode) {
+  if (mode === 'due') return 'schedule';
+  return SORT_MODES.includes(/** @type {SortMode} */ (mode)) ? /** @type {SortMode} */ (mode) : 'free';
+}
+
+/** @type {Intl.Collator | null} */
+let jaCollator = null;
+function collator() {
+  if (!jaCollator) jaCollator = new Intl.Collator('ja');
+  return jaCollator;
+}
+
+/** @param {string} a @param {string} b */
+function cmpText(a, b) {
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+/** @param {string} color */
+function colorRank(color) {
+  return COLOR_KEYS.indexOf(color); // unknown colours rank -1: first
+}
+
+/**
+ * A new array in the order of `mode`; "free" and "schedule" keep the list order. Stable.
+ * @param {Note[]} notes
+ * @param {SortMode} mode
+ */
+export function applySortOrderToNotes(notes, mode) {
+  const list = notes.slice();
+  switch (mode) {
+    case 'created':
+      return list.sort((a, b) => cmpText(b.created, a.created));
+    case 'updated':
+      return list.sort((a, b) => cmpText(b.updated, a.updated));
+    case 'color':
+      return list.sort((a, b) => colorRank(a.color) - colorRank(b.color) || cmpText(a.created, b.created));
+    case 'text': {
+      const c = collator();
+      return list.sort((a, b) => c.compare(a.text, b.text));
+    }
+    default:
+      return list;
+  }
+}
+
+/**
+ * The tidy order: by due ascending (undated last), ties by `created`; in sorted modes the
+ * current sort order instead. Returns new note objects without `freePos` and `height`.
+ * @param {Note[]} notes
+ * @param {SortMode} mode
+ */
+export function tidyNotes(notes, mode) {
+  let ordered;
+  if (mode === 'free' || mode === 'schedule') {
+    const key = (/** @type {Note} */ n) => n.due || '9999-12-31';
+    ordered = notes.slice().sort((a, b) => cmpText(key(a), key(b)) || cmpText(a.created, b.created));
+  } else {
+    ordered = applySortOrderToNotes(notes, mode);
+  }
+  return ordered.map((n) => ({ ...n, freePos: null, height: null }));
+}
+
+/** @param {string} query */
+export function normalizeQuery(query) {
+  return String(query ?? '').trim().toLowerCase();
+}
+
+/**
+ * @param {Note} note
+ * @param {string} q  a normalised query (non-empty)
+ */
+export function matchesSearch(note, q) {
+  return `${note.text} ${note.due} ${note.color}`.toLowerCase().includes(q);
+}
+
+/**
+ * Search hits: strip notes in the current order (list order in schedule mode), project notes
+ * included; archived notes newest `updated` first.
+ * @param {Note[]} notes
+ * @param {Note[]} archive
+ * @param {string} query
+ * @param {SortMode} mode
+ */
+export function searchNotes(notes, archive, query, mode) {
+  const q = normalizeQuery(query);
+  const strip = (mode === 'schedule' ? notes : applySortOrderToNotes(notes, mode)).filter((n) => matchesSearch(n, q));
+  const arch = archive.filter((n) => matchesSearch(n, q)).sort((a, b) => cmpText(b.updated, a.updated));
+  return { strip, archive: arch };
+}
+
+/**
+ * Schedule list: non-empty buckets in display order, each sorted by date and time, equal
+ * values in list order.
+ * @param {Note[]} notes
+ * @param {(n: Note) => boolean} deadlineOf  the deadline flag as shown
+ * @param {Date} [now]
+ * @returns {{bucket: string, labelKey: string, notes: Note[]}[]}
+ */
+export function scheduleBuckets(notes, deadlineOf, now = new Date()) {
+  /** @type {Map<string, Note[]>} */
+  const groups = new Map();
+  for (const n of notes) {
+    const b = dueBucket(n.due, deadlineOf(n), now);
+    if (!groups.has(b)) groups.set(b, []);
+    groups.get(b).push(n);
+  }
+  const sortKey = (/** @type {Note} */ n) => {
+    const p = parseDueParts(n.due);
+    return p ? p.year * 1e8 + p.month * 1e6 + p.day * 1e4 + p.hour * 100 + p.minute : Infinity;
+  };
+  const out = [];
+  for (const [bucket, labelKey] of BUCKETS) {
+    const list = groups.get(bucket);
+    if (!list) continue;
+    const keyed = list.map((n) => [sortKey(n), n]);
+    keyed.sort((a, b) => (a[0] === b[0] ? 0 : a[0] < b[0] ? -1 : 1));
+    out.push({ bucket, labelKey, notes: keyed.map((k) => /** @type {Note} */ (k[1])) });
+  }
+  return out;
+}
+
+/**
+ * Keep a card inside the list: y in 0..height−24; on the right dock x may hang off the board
+ * side by all but 40 px; on the left dock x stays in 0..width−40.
+ * @param {{x: number, y: number}} pos
+ * @param {{width: number, height: number, dockLeft: boolean}} list
+ */
+export function clampPos(pos, list) {
+  const y = Math.max(0, Math.min(pos.y, list.height - 24));
+  const x = list.dockLeft
+    ? Math.max(0, Math.min(pos.x, list.width - 40))
+    : Math.max(-CARD_WIDTH + 40, Math.min(pos.x, Math.max(0, list.width - CARD_WIDTH)));
+  return { x, y };
+}
+
+/** @typedef {{x: number, y: number, h: number}} CardBox  a positioned card (h: height or 60) */
+
+/**
+ * The first free slot for a restored card, or (6, 4).
+ * @param {CardBox[]} cards
+ * @param {number} listHeight
+ */
+export function nextRestoreSlot(cards, listHeight) {
+  const maxY = Math.max(204, listHeight - 80);
+  for (let y = 4; y <= maxY; y += 16) {
+    for (const x of [6, 20, 34]) {
+      const l = x - 6, t = y - 6, r = x + CARD_WIDTH + 6, b = y + CARD_MIN_HEIGHT + 6;
+      const hit = cards.some((c) => l < c.x + CARD_WIDTH && c.x < r && t < c.y + c.h && c.y < b);
+      if (!hit) return { x, y };
+    }
+  }
+  return { x: 6, y: 4 };
+}
+
+/**
+ * The slot below every card.
+ * @param {number[]} bottoms  card bottoms (positioned: y + height; others: their laid-out bottom)
+ * @param {number} listHeight
+ */
+export function nextSlotBelowAll(bottoms, listHeight) {
+  let lowest = 4;
+  for (const b of bottoms) if (Number.isFinite(b) && b > lowest) lowest = b;
+  return { x: 6, y: Math.min(lowest + 10, Math.max(listHeight - 70, 4)) };
+}
+
+/**
+ * Ids to delete so that at most `keep` trash notes remain, oldest `updated` first.
+ * @param {{id: string, updated?: string}[]} trash
+ * @param {number} [keep]
+ */
+export function trashPruneIds(trash, keep = 50) {
+  if (trash.length <= keep) return [];
+  const sorted = trash.slice().sort((a, b) => cmpText(a.updated || '', b.updated || ''));
+  return sorted.slice(0, trash.length - keep).map((n) => n.id);
+}

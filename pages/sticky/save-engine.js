@@ -1,0 +1,235 @@
+// Writes the strip's notes back to the store by difference against what it last wrote.
+//
+// The snapshot maps each scope's note ids to the JSON text of the save form last written. A
+// diff save compares the current lists with it, saves what changed, deletes what went away and
+// then takes the new state as the snapshot — except for operations that failed: a failed save
+// keeps its old snapshot entry (or none, for a new note) and a failed delete keeps its entry, so
+// the next pass tries again. A pass with failures schedules a retry on a short back-off, and a
+// failure streak is reported once through `onPersistentFailure`.
+//
+// Every pass, immediate save and trash move runs in one chain, so they never interleave.
+
+import { snapshotOf, toSaveForm } from './note-model.js';
+
+/** @typedef {import('./note-model.js').Note} Note */
+/** @typedef {'sticky' | 'archive'} ListScope */
+
+/**
+ * @typedef {object} SaveEngineOptions
+ * @property {(command: string, args: any) => Promise<any>} call  rejects on failure
+ * @property {() => {sticky: Note[], archive: Note[]}} lists  the current page state
+ * @property {(info: {saved: number, deleted: number}) => void} [onChanged]  after a pass that wrote anything
+ * @property {(ids: string[]) => void} [onVanished]  ids gone from both scopes (external link clean-up)
+ * @property {(error: string) => void} [onPersistentFailure]
+ * @property {number[]} [retryDelays] ms; the last value repeats
+ * @property {number} [failuresBeforeReport]
+ * @property {(fn: () => void, ms: number) => any} [setTimer]
+ * @property {(handle: any) => void} [clearTimer]
+ */
+
+export const DEFAULT_RETRY_DELAYS = Object.freeze([1000, 2000, 4000, 8000, 16000, 30000]);
+
+export class SaveEngine {
+  /** @param {SaveEngineOptions} opts */
+  constructor(opts) {
+    this.opts = opts;
+    /** @type {{sticky: Map<string, string>, archive: Map<string, string>}} */
+    this.snap = { sticky: new Map(), archive: new Map() };
+    /** @type {Map<string, {from: string, note: Note}>} trash moves still to do */
+    this.pendingMoves = new Map();
+    /** @type {Promise<any>} */
+    this.chain = Promise.resolve();
+    this.failStreak = 0;
+    this.reported = false;
+    this.lastError = '';
+    /** @type {any} */
+    this.retryTimer = null;
+    this.retryDelays = opts.retryDelays || DEFAULT_RETRY_DELAYS;
+    this.failuresBeforeReport = opts.failuresBeforeReport ?? 3;
+    this.setTimer = opts.setTimer || ((fn, ms) => setTimeout(fn, ms));
+    this.clearTimer = opts.clearTimer || ((h) => clearTimeout(h));
+  }
+
+  /**
+   * Take a scope's notes as written (after a load).
+   * @param {ListScope} scope
+   * @param {Note[]} notes
+   */
+  recordSnapshot(scope, notes) {
+    this.snap[scope] = new Map(notes.map((n) => [n.id, snapshotOf(n)]));
+  }
+
+  /** @param {string} id */
+  forget(id) {
+    this.snap.sticky.delete(id);
+    this.snap.archive.delete(id);
+  }
+
+  /**
+   * @template T
+   * @param {() => Promise<T>} fn
+   * @returns {Promise<T>}
+   */
+  enqueue(fn) {
+    const run = this.chain.then(fn, fn);
+    this.chain = run.catch(() => {});
+    return run;
+  }
+
+  /** Compare the current lists with the snapshot and write the difference. */
+  diffSave() {
+    return this.enqueue(() => this.#diffPass());
+  }
+
+  /**
+   * Save one note at once (outside the diff) and record it, so the diff sees no difference.
+   * @param {ListScope} scope
+   * @param {Note} note
+   */
+  saveNow(scope, note) {
+    return this.enqueue(async () => {
+      const text = snapshotOf(note);
+      try {
+        await this.opts.call('note_save', { scope, note: toSaveForm(note) });
+        this.snap[scope].set(note.id, text);
+        this.#settle(true, false);
+        return true;
+      } catch (e) {
+        console.warn('[kova] note_save failed', note.id, e);
+        this.lastError = String(e);
+        this.#settle(false, false);
+        return false;
+      }
+    });
+  }
+
+  /**
+   * Move a note to the trash: it leaves both snapshots at once; a failed move is retried.
+   * @param {Note} note
+   * @param {string} from
+   */
+  moveToTrash(note, from) {
+    this.forget(note.id);
+    this.pendingMoves.set(note.id, { from, note: { ...note } });
+    return this.enqueue(async () => {
+      const ok = await this.#runMoves();
+      this.#settle(ok, false);
+      return ok;
+    });
+  }
+
+  /** A trash move not yet done is no longer wanted (undo). @param {string} id */
+  cancelMove(id) {
+    this.pendingMoves.delete(id);
+  }
+
+  get hasPendingWork() {
+    return this.retryTimer !== null || this.pendingMoves.size > 0;
+  }
+
+  async #runMoves() {
+    let ok = true;
+    for (const [id, { from, note }] of [...this.pendingMoves]) {
+      try {
+        await this.opts.call('note_move', { from, to: 'trash', note: toSaveForm(note) });
+        if (this.pendingMoves.get(id)?.note === note) this.pendingMoves.delete(id);
+      } catch (e) {
+        console.warn('[kova] note_move to trash failed', id, e);
+        this.lastError = String(e);
+        ok = false;
+      }
+    }
+    return ok;
+  }
+
+  async #diffPass() {
+    const lists = this.opts.lists();
+    /** @type {{sticky: Map<string, string>, archive: Map<string, string>}} */
+    const next = { sticky: new Map(), archive: new Map() };
+    /** @type {{scope: ListScope, note: Note, text: string}[]} */
+    const saves = [];
+    /** @type {Map<string, Note>} */
+    const present = new Map();
+    for (const scope of /** @type {ListScope[]} */ (['sticky', 'archive'])) {
+      for (const note of lists[scope]) {
+        const text = snapshotOf(note);
+        next[scope].set(note.id, text);
+        present.set(note.id, note);
+        if (this.snap[scope].get(note.id) !== text) saves.push({ scope, note, text });
+      }
+    }
+    /** @type {{scope: ListScope, id: string}[]} */
+    const deletes = [];
+    for (const scope of /** @type {ListScope[]} */ (['sticky', 'archive'])) {
+      for (const id of this.snap[scope].keys()) if (!next[scope].has(id)) deletes.push({ scope, id });
+    }
+
+    let saved = 0, deleted = 0, failed = false;
+    /** @type {Set<string>} */
+    const failedSaves = new Set();
+    // Saves first: a note moving between scopes is written to its new scope before the old
+    // file goes, so a failure in between never leaves it nowhere on disk.
+    const saveResults = await Promise.allSettled(
+      saves.map((s) => this.opts.call('note_save', { scope: s.scope, note: toSaveForm(s.note) })));
+    saveResults.forEach((r, i) => {
+      const s = saves[i];
+      if (r.status === 'fulfilled') { saved++; return; }
+      failed = true;
+      failedSaves.add(s.note.id);
+      this.lastError = String(r.reason);
+      console.warn('[kova] note_save failed', s.scope, s.note.id, r.reason);
+      const old = this.snap[s.scope].get(s.note.id);
+      if (old === undefined) next[s.scope].delete(s.note.id);
+      else next[s.scope].set(s.note.id, old);
+    });
+
+    const runnable = deletes.filter((d) => {
+      if (!failedSaves.has(d.id)) return true;
+      next[d.scope].set(d.id, /** @type {string} */ (this.snap[d.scope].get(d.id))); // retried with its save
+      return false;
+    });
+    const delResults = await Promise.allSettled(
+      runnable.map((d) => this.opts.call('note_delete', { scope: d.scope, id: d.id })));
+    delResults.forEach((r, i) => {
+      const d = runnable[i];
+      if (r.status === 'fulfilled') { deleted++; return; }
+      failed = true;
+      this.lastError = String(r.reason);
+      console.warn('[kova] note_delete failed', d.scope, d.id, r.reason);
+      next[d.scope].set(d.id, /** @type {string} */ (this.snap[d.scope].get(d.id)));
+    });
+
+    const vanished = deletes.filter((d) => !present.has(d.id)).map((d) => d.id);
+    this.snap = next;
+    if (!(await this.#runMoves())) failed = true;
+    if (vanished.length && this.opts.onVanished) this.opts.onVanished([...new Set(vanished)]);
+    if ((saved || deleted) && this.opts.onChanged) this.opts.onChanged({ saved, deleted });
+    this.#settle(!failed, true);
+    return { saved, deleted, failed };
+  }
+
+  /**
+   * @param {boolean} ok
+   * @param {boolean} fullPass  a diff pass that succeeded leaves nothing owed
+   */
+  #settle(ok, fullPass) {
+    if (ok) {
+      if (!fullPass || this.pendingMoves.size > 0) return;
+      this.failStreak = 0;
+      this.reported = false;
+      if (this.retryTimer !== null) { this.clearTimer(this.retryTimer); this.retryTimer = null; }
+      return;
+    }
+    this.failStreak++;
+    if (this.failStreak >= this.failuresBeforeReport && !this.reported) {
+      this.reported = true;
+      this.opts.onPersistentFailure?.(this.lastError || '');
+    }
+    if (this.retryTimer !== null) this.clearTimer(this.retryTimer);
+    const delay = this.retryDelays[Math.min(this.failStreak - 1, this.retryDelays.length - 1)];
+    this.retryTimer = this.setTimer(() => {
+      this.retryTimer = null;
+      this.diffSave();
+    }, delay);
+  }
+}

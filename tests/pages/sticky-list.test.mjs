@@ -1,0 +1,123 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { normalizeNote } from '../../pages/sticky/note-model.js';
+import {
+  applySortOrderToNotes, tidyNotes, searchNotes, scheduleBuckets, clampPos, nextRestoreSlot,
+  nextSlotBelowAll, trashPruneIds, readSortMode,
+} from '../../pages/sticky/list-logic.js';
+
+const N = (id, fields = {}) => normalizeNote({ id, ...fields });
+const ids = (list) => list.map((n) => n.id);
+
+test('sort orders', () => {
+  const notes = [
+    N('a', { text: 'いちご', color: 'post-blue', created: '2026-01-02', updated: '2026-01-05' }),
+    N('b', { text: 'あめ', color: 'weird', created: '2026-01-03', updated: '2026-01-04' }),
+    N('c', { text: 'うし', color: 'p-yellow', created: '2026-01-01', updated: '2026-01-06' }),
+    N('d', { text: 'アイス', color: 'post-blue', created: '2026-01-00', updated: '2026-01-01' }),
+  ];
+  const cases = [
+    ['free', ['a', 'b', 'c', 'd']],
+    ['schedule', ['a', 'b', 'c', 'd']],
+    ['created', ['b', 'a', 'c', 'd']],
+    ['updated', ['c', 'a', 'b', 'd']],
+    ['color', ['b', 'c', 'd', 'a']], // unknown colour first, then colour order, then created ascending
+    ['text', ['d', 'b', 'a', 'c']],  // Japanese collation: アイス, あめ, いちご, うし
+  ];
+  for (const [mode, want] of cases) assert.deepEqual(ids(applySortOrderToNotes(notes, mode)), want, mode);
+  assert.deepEqual(ids(notes), ['a', 'b', 'c', 'd'], 'input untouched');
+  assert.deepEqual(['due', 'nope', 'text'].map(readSortMode), ['schedule', 'free', 'text']);
+});
+
+test('tidy orders by due with undated last, ties by created, and drops positions and heights', () => {
+  const notes = [
+    N('nodate', { created: '1', freePos: { x: 1, y: 1 }, height: 236 }),
+    N('late', { due: '2026-05-01', created: '1' }),
+    N('early2', { due: '2026-01-01', created: '2' }),
+    N('early1', { due: '2026-01-01', created: '1' }),
+  ];
+  const tidied = tidyNotes(notes, 'free');
+  assert.deepEqual(ids(tidied), ['early1', 'early2', 'late', 'nodate']);
+  assert.ok(tidied.every((n) => n.freePos === null && n.height === null));
+  assert.deepEqual(notes[0].freePos, { x: 1, y: 1 }, 'input untouched');
+  assert.deepEqual(ids(tidyNotes(notes, 'created')), ['early2', 'nodate', 'late', 'early1']);
+});
+
+test('search matches text, date and colour key; projects are found; archive newest first', () => {
+  const notes = [
+    N('y1', { text: 'Milk', color: 'p-yellow', created: '2' }),
+    N('r1', { text: 'yellow submarine', color: 'post-red', created: '3' }),
+    N('proj', { text: 'Project yellow', color: 'post-blue', isProject: true, created: '1' }),
+    N('d1', { text: 'dentist', due: '2026-04-01', color: 'post-green' }),
+  ];
+  const archive = [
+    N('a-old', { text: 'old yellow', updated: '2025-01-01' }),
+    N('a-new', { text: 'new', color: 'ultra-yellow', updated: '2026-01-01' }),
+    N('a-miss', { text: 'nothing', color: 'post-red' }),
+  ];
+  const r = searchNotes(notes, archive, '  YELLOW ', 'free');
+  assert.deepEqual(ids(r.strip), ['y1', 'r1', 'proj']);
+  assert.deepEqual(ids(r.archive), ['a-new', 'a-old']);
+  assert.deepEqual(ids(searchNotes(notes, archive, 'yellow', 'created').strip), ['r1', 'y1', 'proj']);
+  assert.deepEqual(ids(searchNotes(notes, archive, 'yellow', 'schedule').strip), ['y1', 'r1', 'proj']);
+  assert.deepEqual(ids(searchNotes(notes, archive, '2026-04', 'free').strip), ['d1']);
+});
+
+test('schedule buckets: display order, date then time, equal values in list order, empty left out', () => {
+  const now = new Date(2026, 2, 10, 12);
+  const notes = [
+    N('later', { due: '2026-04-01' }),
+    N('t-1530', { due: '2026-03-10T15:30' }),
+    N('none1'),
+    N('t-day-b', { due: '2026-03-10' }),
+    N('t-day-a', { due: '2026-03-10' }),
+    N('past', { due: '2026-03-01', dueDeadline: true }),
+    N('t-0900', { due: '2026-03-10T09:00' }),
+    N('none2'),
+  ];
+  const got = scheduleBuckets(notes, () => false, now).map((b) => [b.bucket, ids(b.notes)]);
+  assert.deepEqual(got, [
+    ['past', ['past']],
+    ['today', ['t-day-b', 't-day-a', 't-0900', 't-1530']],
+    ['later', ['later']],
+    ['unset', ['none1', 'none2']],
+  ]);
+  const shown = scheduleBuckets(notes, (n) => n.dueDeadline, now);
+  assert.equal(shown[0].bucket, 'overdue');
+  assert.equal(shown[0].labelKey, 'bucketOverdue');
+});
+
+test('clampPos keeps cards in the list on either dock', () => {
+  const cases = [
+    // [pos, list, want]
+    [{ x: 500, y: 10 }, { width: 240, height: 600, dockLeft: false }, { x: 4, y: 10 }],
+    [{ x: -300, y: -5 }, { width: 240, height: 600, dockLeft: false }, { x: -196, y: 0 }],
+    [{ x: 10, y: 900 }, { width: 240, height: 600, dockLeft: false }, { x: 4, y: 576 }],
+    [{ x: 100, y: 10 }, { width: 200, height: 600, dockLeft: false }, { x: 0, y: 10 }],
+    [{ x: 500, y: 10 }, { width: 240, height: 600, dockLeft: true }, { x: 200, y: 10 }],
+    [{ x: -20, y: 10 }, { width: 240, height: 600, dockLeft: true }, { x: 0, y: 10 }],
+  ];
+  for (const [pos, list, want] of cases) assert.deepEqual(clampPos(pos, list), want, JSON.stringify({ pos, list }));
+});
+
+test('free slots', () => {
+  assert.deepEqual(nextRestoreSlot([], 600), { x: 6, y: 4 });
+  // a card at the top-left pushes the slot down past it plus the 6 px margin
+  assert.deepEqual(nextRestoreSlot([{ x: 6, y: 4, h: 60 }], 600), { x: 6, y: 84 });
+  // a tall card blocks every x at the top rows
+  assert.deepEqual(nextRestoreSlot([{ x: 20, y: 0, h: 236 }], 600), { x: 6, y: 244 });
+  // full list: fall back
+  const wall = [{ x: 0, y: -10, h: 2000 }];
+  assert.deepEqual(nextRestoreSlot(wall, 300), { x: 6, y: 4 });
+
+  assert.deepEqual(nextSlotBelowAll([], 600), { x: 6, y: 14 });
+  assert.deepEqual(nextSlotBelowAll([100, 250], 600), { x: 6, y: 260 });
+  assert.deepEqual(nextSlotBelowAll([900], 600), { x: 6, y: 530 });
+  assert.deepEqual(nextSlotBelowAll([900], 20), { x: 6, y: 4 });
+});
+
+test('trash pruning keeps the 50 newest', () => {
+  const trash = Array.from({ length: 53 }, (_, i) => ({ id: `t${i}`, updated: `2026-01-${String(53 - i).padStart(2, '0')}` }));
+  assert.deepEqual(trashPruneIds(trash).sort(), ['t50', 't51', 't52']);
+  assert.deepEqual(trashPruneIds(trash.slice(0, 50)), []);
+});

@@ -1,0 +1,169 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { SaveEngine } from '../../pages/sticky/save-engine.js';
+import { normalizeNote } from '../../pages/sticky/note-model.js';
+
+/** A store double: records calls, keeps files per scope, fails while told to. */
+function fakeStore() {
+  const files = { sticky: new Map(), archive: new Map(), trash: new Map() };
+  const calls = [];
+  let failing = null; // (command, args) => boolean
+  return {
+    files, calls,
+    failWhen(fn) { failing = fn; },
+    async call(command, args) {
+      calls.push([command, args.scope ?? `${args.from}->${args.to}`, args.id ?? args.note?.id]);
+      if (failing && failing(command, args)) throw `${command} failed`;
+      if (command === 'note_save') files[args.scope].set(args.note.id, args.note);
+      else if (command === 'note_delete') files[args.scope].delete(args.id);
+      else if (command === 'note_move') { files[args.to].set(args.note.id, args.note); files[args.from].delete(args.note.id); }
+    },
+  };
+}
+
+function setup(opts = {}) {
+  const store = fakeStore();
+  const state = { sticky: [], archive: [] };
+  const timers = [];
+  const events = { changed: [], reported: [], vanished: [] };
+  const engine = new SaveEngine({
+    call: (c, a) => store.call(c, a),
+    lists: () => state,
+    onChanged: (i) => events.changed.push(i),
+    onPersistentFailure: (e) => events.reported.push(e),
+    onVanished: (ids) => events.vanished.push(...ids),
+    setTimer: (fn, ms) => { const t = { fn, ms }; timers.push(t); return t; },
+    clearTimer: (t) => { const i = timers.indexOf(t); if (i >= 0) timers.splice(i, 1); },
+    ...opts,
+  });
+  const fire = async () => { const t = timers.shift(); t.fn(); await engine.chain; };
+  return { store, state, timers, events, engine, fire };
+}
+
+const N = (id, fields = {}) => normalizeNote({ id, text: id, ...fields });
+
+test('a pass saves only changed notes, deletes removed ones and reports one change', async () => {
+  const { store, state, engine, events } = setup();
+  state.sticky = [N('a'), N('b'), N('c')];
+  engine.recordSnapshot('sticky', state.sticky);
+  state.sticky[0].text = 'edited';
+  state.sticky[1].color = 'post-red';
+  state.sticky.splice(2, 1);
+  state.sticky.push(N('new'));
+  const r = await engine.diffSave();
+  assert.deepEqual(r, { saved: 3, deleted: 1, failed: false });
+  assert.deepEqual(store.calls.map((c) => c.join(' ')).sort(),
+    ['note_delete sticky c', 'note_save sticky a', 'note_save sticky b', 'note_save sticky new']);
+  assert.deepEqual(events.changed, [{ saved: 3, deleted: 1 }]);
+  assert.deepEqual(events.vanished, ['c']);
+  store.calls.length = 0;
+  assert.deepEqual(await engine.diffSave(), { saved: 0, deleted: 0, failed: false });
+  assert.equal(store.calls.length, 0);
+  assert.equal(events.changed.length, 1);
+});
+
+test('archiving is a save into the archive, then a delete from the strip', async () => {
+  const { store, state, engine, events } = setup();
+  state.sticky = [N('a'), N('b')];
+  engine.recordSnapshot('sticky', state.sticky);
+  state.archive.unshift(state.sticky.shift());
+  await engine.diffSave();
+  assert.deepEqual(store.calls.map((c) => c.join(' ')), ['note_save archive a', 'note_delete sticky a']);
+  assert.deepEqual(events.vanished, []);
+});
+
+test('a failed save is retried on a back-off until it lands, and a streak is reported once', async () => {
+  const { store, state, engine, events, timers, fire } = setup({ failuresBeforeReport: 3 });
+  state.sticky = [N('a'), N('b')];
+  engine.recordSnapshot('sticky', state.sticky);
+  store.failWhen((c, a) => c === 'note_save' && a.note.id === 'a');
+  state.sticky[0].text = 'changed a';
+  state.sticky[1].text = 'changed b';
+  const r = await engine.diffSave();
+  assert.equal(r.failed, true);
+  assert.equal(store.files.sticky.get('b').text, 'changed b');
+  assert.deepEqual(timers.map((t) => t.ms), [1000]);
+
+  await fire();
+  await fire();
+  assert.deepEqual(events.reported.length, 1);
+  assert.match(events.reported[0], /note_save failed/);
+  assert.deepEqual(timers.map((t) => t.ms), [4000]);
+  await fire();
+  assert.equal(events.reported.length, 1, 'reported once per streak');
+
+  store.failWhen(null);
+  await fire();
+  assert.equal(store.files.sticky.get('a').text, 'changed a');
+  assert.equal(timers.length, 0, 'no retry after success');
+  // only a was retried; b was never saved twice
+  assert.equal(store.calls.filter((c) => c[0] === 'note_save' && c[2] === 'b').length, 1);
+});
+
+test('a note moving scopes keeps its old file while its new save fails', async () => {
+  const { store, state, engine, fire } = setup();
+  state.sticky = [N('a')];
+  engine.recordSnapshot('sticky', state.sticky);
+  store.files.sticky.set('a', { id: 'a' });
+  store.failWhen((c, a) => c === 'note_save' && a.scope === 'archive');
+  state.archive.push(state.sticky.pop());
+  await engine.diffSave();
+  assert.ok(store.files.sticky.has('a'), 'not deleted from the strip before the archive has it');
+  assert.equal(store.calls.some((c) => c[0] === 'note_delete'), false);
+  store.failWhen(null);
+  await fire();
+  assert.ok(store.files.archive.has('a'));
+  assert.ok(!store.files.sticky.has('a'));
+});
+
+test('a failed delete and a failed trash move are retried', async () => {
+  const { store, state, engine, fire } = setup();
+  state.sticky = [N('a'), N('b')];
+  engine.recordSnapshot('sticky', state.sticky);
+  for (const n of state.sticky) store.files.sticky.set(n.id, n);
+  store.failWhen((c) => c === 'note_delete' || c === 'note_move');
+  const b = state.sticky.pop();
+  state.sticky.pop();
+  await engine.moveToTrash(b, 'sticky');
+  await engine.diffSave();
+  assert.ok(store.files.sticky.has('a') && store.files.sticky.has('b'));
+  store.failWhen(null);
+  await fire();
+  assert.ok(!store.files.sticky.has('a'));
+  assert.ok(store.files.trash.has('b') && !store.files.sticky.has('b'));
+  assert.equal(engine.hasPendingWork, false);
+});
+
+test('saveNow records the note so the next pass does not save it again; a failure leaves it to the pass', async () => {
+  const { store, state, engine } = setup();
+  state.sticky = [N('a')];
+  engine.recordSnapshot('sticky', state.sticky);
+  state.sticky[0].text = 'now';
+  assert.equal(await engine.saveNow('sticky', state.sticky[0]), true);
+  await engine.diffSave();
+  assert.equal(store.calls.filter((c) => c[0] === 'note_save').length, 1);
+
+  store.failWhen(() => true);
+  state.sticky[0].text = 'again';
+  assert.equal(await engine.saveNow('sticky', state.sticky[0]), false);
+  store.failWhen(null);
+  await engine.diffSave();
+  assert.equal(store.files.sticky.get('a').text, 'again');
+});
+
+test('a pass over 1,000 notes with one change serialises each note once and saves one', async () => {
+  const { store, state, engine } = setup();
+  state.sticky = Array.from({ length: 1000 }, (_, i) => N(`n${i}`));
+  engine.recordSnapshot('sticky', state.sticky);
+  state.sticky[500].text = 'changed';
+  const orig = JSON.stringify;
+  let count = 0;
+  JSON.stringify = (...a) => { count++; return orig(...a); };
+  try {
+    await engine.diffSave();
+  } finally {
+    JSON.stringify = orig;
+  }
+  assert.equal(count, 1000);
+  assert.deepEqual(store.calls.map((c) => c.join(' ')), ['note_save sticky n500']);
+});
