@@ -9,6 +9,10 @@
 #include "native/placement/mc_guard.h"
 
 namespace kova {
+
+// Readable failures: state names instead of bytes.
+void PrintTo(PowerState s, std::ostream* os) { *os << power_state_name(s); }
+
 namespace {
 
 struct FakeTime {
