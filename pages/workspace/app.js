@@ -1,0 +1,70 @@
+// The page's shared context. main.js fills it at start; the views read it and call each other
+// through it, so later views (schedule, month, archive, period, tree, popup, drag, arrows) slot
+// in by setting their hooks instead of being imported by the board.
+
+/** @typedef {import('./model.js').WsNote} WsNote */
+/** @typedef {import('./prefs.js').ViewMode} ViewMode */
+/** @typedef {import('./store.js').WorkspaceStore} WorkspaceStore */
+
+/**
+ * @typedef {Object} Hooks optional entry points of views built elsewhere
+ * @property {() => void} [pruneEdges] drop arrows whose ends are gone
+ * @property {() => void} [renderArrows]
+ * @property {() => void} [clearSelection]
+ * @property {(id: string) => boolean} [isSelected]
+ * @property {(ev: MouseEvent, note: WsNote, card: HTMLElement) => void} [onCardMouseDown]
+ * @property {(note: WsNote, rect: DOMRect) => void} [openEditPopup]
+ * @property {() => void} [renderSchedule]
+ * @property {() => void} [renderPeriod]
+ * @property {() => void} [renderArchive]
+ * @property {() => void} [renderSitemap]
+ * @property {(container: HTMLElement) => void} [renderDrawerTree]
+ * @property {() => void} [onPanelResize]
+ * @property {() => boolean} [scheduleRenderSuppressed]
+ */
+
+export const app = {
+  /** @type {WorkspaceStore} */
+  store: /** @type {any} */ (null),
+  /** @type {(key: string, ...args: any[]) => string} */
+  t: (key) => key,
+  /** @type {(key: string) => string[]} */
+  tList: () => [],
+  LANG: 'en',
+  /** @type {ReturnType<typeof import('./messages.js').messagesFor>} */
+  msg: /** @type {any} */ (null),
+  /** @type {ViewMode} */
+  wsViewMode: 'free',
+  /** @type {string|null} */
+  currentProject: null,
+  /** @type {0|1} */
+  weekStart: 0,
+  enterSaves: false,
+  /** @type {import('./model.js').ColorCategories} */
+  colorCategories: /** @type {any} */ ({}),
+  dockLeft: false,
+  perfLog: false,
+  /** @type {Hooks} */
+  hooks: {},
+  // Filled by the modules that own them:
+  saveState: () => {},
+  renderNotes: () => {},
+  /** @type {(id: string) => void} */
+  enterProject: () => {},
+  exitProject: () => {},
+  applyProjectTint: () => {},
+  applyWsViewMode: () => {},
+  /** @type {(w: number) => void} */
+  setWidth: () => {},
+  renderDrawer: () => {},
+  /** @type {(message: string, okLabel?: string, cancelLabel?: string) => Promise<boolean>} */
+  wsConfirm: async () => false,
+  /** @type {(text: string) => void} */
+  toast: () => {},
+  /** @type {(cmd: string, args?: object) => Promise<any>} */
+  invoke: async () => undefined,
+  /** @type {(name: string, payload?: any) => Promise<void>} */
+  emit: async () => {},
+  /** @type {{get: (k: string) => string|null, set: (k: string, v: string) => void, remove: (k: string) => void}} */
+  kv: { get: () => null, set: () => {}, remove: () => {} },
+};

@@ -1,0 +1,291 @@
+// Wiring of the workspace page: start-up, width management, modes, events and the flick.
+
+import { hasBridge, invoke, invokeRaw, emit, listen } from '../lib/bridge.js';
+import { createI18n } from '../lib/i18n.js';
+import { DICT } from './i18n-dict.js';
+import { app } from './app.js';
+import { messagesFor } from './messages.js';
+import { WorkspaceStore } from './store.js';
+import { normalizeNote, mergeColorCategories } from './model.js';
+import { WidthModel, MIN_WIDTH } from './width.js';
+import { reduceFlick, initialFlick } from './flick.js';
+import {
+  KEYS, safeStorage, storedViewMode, clickedViewMode, isScheduleMode, readSettingsRecord, readFontScale,
+  readStoredWidth,
+} from './prefs.js';
+import { wsConfirm, toast, showNotice } from './ui.js';
+import { initBoard } from './board.js';
+import { initDrawer, restoreDrawer, drawerStateAdvance } from './drawer.js';
+
+/** @typedef {import('./model.js').WsNote} WsNote */
+
+const kv = safeStorage(globalThis.localStorage);
+const i18n = createI18n(DICT, { emit });
+const panel = /** @type {HTMLElement} */ (document.getElementById('wsContent'));
+const root = document.documentElement;
+
+Object.assign(app, {
+  t: i18n.t,
+  tList: i18n.tList,
+  LANG: i18n.LANG,
+  msg: messagesFor(i18n.LANG),
+  kv,
+  invoke,
+  emit,
+  wsConfirm,
+  toast,
+  perfLog: kv.get(KEYS.perfLog) === '1',
+});
+app.store = new WorkspaceStore({ call: invokeRaw, bridged: hasBridge(), emit, storage: globalThis.localStorage });
+app.saveState = () => app.store.saveState();
+
+// ---------------------------------------------------------------- width
+
+const widthModel = new WidthModel();
+
+/** @param {number} w */
+function setWidth(w) {
+  const c = widthModel.set(w);
+  root.style.setProperty('--ws-width', `${c.width}px`);
+  panel.classList.toggle('is-open', c.open);
+  document.body.classList.toggle('ws-open', c.open);
+  kv.set(KEYS.width, String(c.width));
+  invoke('update_workspace_visible_width', { width: c.visibleWidth });
+  if (c.pairExpanded !== null) invoke('set_pair_expanded', { expanded: c.pairExpanded });
+}
+app.setWidth = setWidth;
+
+const openPanel = () => setWidth(widthModel.openTarget);
+const collapsePanel = () => setWidth(MIN_WIDTH);
+
+function initWidthControls() {
+  const handle = /** @type {HTMLElement} */ (document.getElementById('wsHandle'));
+  /** @type {{startX: number, startWidth: number}|null} */
+  let drag = null;
+  let pendingX = 0;
+  let frame = 0;
+  handle.addEventListener('mousedown', (e) => {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    drag = { startX: e.screenX, startWidth: widthModel.width };
+    panel.classList.add('dragging-width');
+    invoke('set_width_drag_active', { active: true });
+  });
+  window.addEventListener('mousemove', (e) => {
+    if (!drag) return;
+    pendingX = e.screenX;
+    // One width change per frame, however many moves arrive.
+    if (!frame) {
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        if (drag) setWidth(WidthModel.dragWidth(drag, pendingX, app.dockLeft));
+      });
+    }
+  });
+  window.addEventListener('mouseup', () => {
+    if (!drag) return;
+    if (frame) {
+      cancelAnimationFrame(frame);
+      frame = 0;
+      setWidth(WidthModel.dragWidth(drag, pendingX, app.dockLeft));
+    }
+    drag = null;
+    panel.classList.remove('dragging-width');
+    invoke('set_width_drag_active', { active: false });
+  });
+  handle.addEventListener('dblclick', () => (widthModel.open ? collapsePanel() : openPanel()));
+  document.getElementById('wsCollapseBtn')?.addEventListener('click', collapsePanel);
+  document.getElementById('wsExpandBtn')?.addEventListener('click', openPanel);
+
+  let resizeTimer = 0;
+  window.addEventListener('resize', () => {
+    clearTimeout(resizeTimer);
+    resizeTimer = window.setTimeout(() => {
+      const fit = WidthModel.fitToWindow(widthModel.width, window.innerWidth);
+      if (fit !== null) setWidth(fit);
+      app.hooks.onPanelResize?.();
+    }, 80);
+  });
+  if (typeof ResizeObserver === 'function') {
+    new ResizeObserver(() => app.hooks.onPanelResize?.()).observe(panel);
+  }
+}
+
+// ---------------------------------------------------------------- modes
+
+const MODE_CLASSES = ['mode-schedule', 'mode-archive', 'mode-sitemap', 'mode-gantt'];
+
+function applyWsViewMode() {
+  const mode = app.wsViewMode;
+  panel.classList.remove(...MODE_CLASSES);
+  if (isScheduleMode(mode)) panel.classList.add('mode-schedule');
+  if (mode === 'archive') panel.classList.add('mode-archive');
+  if (mode === 'sitemap') panel.classList.add('mode-sitemap');
+  if (mode === 'gantt') panel.classList.add('mode-gantt');
+  for (const b of document.querySelectorAll('#wsModeToggle [data-mode]')) {
+    b.classList.toggle('active', /** @type {HTMLElement} */ (b).dataset.mode === mode);
+  }
+  const sitemap = document.getElementById('wsSitemap');
+  const schedule = document.getElementById('wsSchedule');
+  if (mode !== 'sitemap' && sitemap) sitemap.replaceChildren();
+  if (!isScheduleMode(mode) && mode !== 'gantt' && schedule) {
+    schedule.classList.remove('is-month');
+    schedule.replaceChildren();
+  }
+  if (isScheduleMode(mode)) app.hooks.renderSchedule?.();
+  else if (mode === 'gantt') app.hooks.renderPeriod?.();
+  else if (mode === 'archive') app.hooks.renderArchive?.();
+  else if (mode === 'sitemap') app.hooks.renderSitemap?.();
+  app.applyProjectTint();
+  app.hooks.renderArrows?.();
+}
+app.applyWsViewMode = applyWsViewMode;
+
+function initModeSwitcher() {
+  document.getElementById('wsModeToggle')?.addEventListener('click', (e) => {
+    const b = /** @type {HTMLElement|null} */ (/** @type {Element} */ (e.target).closest('[data-mode]'));
+    if (!b) return;
+    app.wsViewMode = clickedViewMode(b.dataset.mode);
+    kv.set(KEYS.viewMode, app.wsViewMode);
+    applyWsViewMode();
+  });
+}
+
+// ---------------------------------------------------------------- dock side, settings, events
+
+/** @param {string} edge */
+function applyWsDockEdge(edge) {
+  app.dockLeft = edge === 'left';
+  document.body.classList.toggle('dock-left', app.dockLeft);
+  panel.classList.toggle('dock-left', app.dockLeft);
+}
+
+/** @param {any} s the "settings-changed" payload */
+function applySettings(s) {
+  if (!s || typeof s !== 'object') return;
+  if (typeof s.weekStart === 'number') {
+    app.weekStart = s.weekStart === 1 ? 1 : 0;
+    if (isScheduleMode(app.wsViewMode)) app.hooks.renderSchedule?.();
+  }
+  if (typeof s.enterSaves === 'boolean') app.enterSaves = s.enterSaves;
+  if (typeof s.fontScale === 'number') root.style.setProperty('--font-scale', String(s.fontScale));
+  if (typeof s.tevraStyle === 'string') {
+    document.body.classList.toggle('theme-white', s.tevraStyle === 'white');
+    document.body.classList.toggle('theme-glass', s.tevraStyle === 'glass');
+  }
+  if (typeof s.tevraAlpha === 'number') root.style.setProperty('--tevra-alpha', String(s.tevraAlpha));
+  if (s.colorCategories && typeof s.colorCategories === 'object') {
+    app.colorCategories = mergeColorCategories(s.colorCategories, app.colorCategories);
+    if (isScheduleMode(app.wsViewMode)) app.hooks.renderSchedule?.();
+    else app.renderNotes();
+  }
+}
+
+let notesChangedTimer = 0;
+const scheduleListening = () => isScheduleMode(app.wsViewMode) && !app.hooks.scheduleRenderSuppressed?.();
+
+function initEvents() {
+  listen('lang-changed', () => location.reload());
+  listen('dock-edge-changed', (p) => applyWsDockEdge(p && p.edge));
+  listen('menu-area', (p) => document.body.classList.toggle('menu-area-active', !!p));
+  listen('sticky-collapsed-changed', (p) => document.body.classList.toggle('sticky-collapsed', !!(p && p.collapsed)));
+  listen('settings-changed', applySettings);
+  listen('notes-changed', (p) => {
+    if (!p || p.source !== 'sticky' || !scheduleListening()) return;
+    clearTimeout(notesChangedTimer);
+    notesChangedTimer = window.setTimeout(() => {
+      if (scheduleListening()) app.hooks.renderSchedule?.();
+    }, 200);
+  });
+  listen('ws-open-request', () => {
+    if (!widthModel.open) openPanel();
+  });
+  listen('ws-collapse-request', () => {
+    if (widthModel.open) collapsePanel();
+  });
+}
+
+// ---------------------------------------------------------------- flick
+
+const FLICK_IGNORE = '.ws-drawer-head, .ws-drawer-pin, #wsModeToggle, .ws-note, .ws-project, .ws-project-bar, ' +
+  'button, input, select, textarea, .ws-drawer[data-mode="map"] .ws-drawer-body';
+
+function initFlick() {
+  let flick = initialFlick();
+  window.addEventListener('wheel', (e) => {
+    if (app.wsViewMode !== 'free' || app.currentProject) return;
+    const t = e.target;
+    if (t instanceof Element && t.closest(FLICK_IGNORE)) return;
+    const r = reduceFlick(flick, { dx: e.deltaX, dy: e.deltaY, t: e.timeStamp });
+    flick = r.state;
+    if (r.step) drawerStateAdvance(r.step);
+  }, { passive: true });
+}
+
+// ---------------------------------------------------------------- shared helpers for other views
+
+/** The strip's notes (tagged "sticky") followed by this page's own (tagged "workspace"). */
+export async function loadAllNotesForSchedule() {
+  /** @type {WsNote[]} */
+  const out = [];
+  const sticky = await invoke('notes_list', { scope: 'sticky' });
+  if (Array.isArray(sticky)) for (const n of sticky) out.push({ ...normalizeNote(n), _scope: 'sticky' });
+  for (const n of app.store.notes) out.push({ ...n, _scope: 'workspace' });
+  return out;
+}
+
+/** Moves a note the caller already took out of the state to the trash; keeps it on failure. @param {WsNote} note */
+export async function moveNoteToTrash(note) {
+  const ok = await app.store.moveNoteToTrash(note);
+  if (!ok) {
+    toast(app.msg.trashFailed);
+    app.renderNotes();
+  }
+  return ok;
+}
+
+// ---------------------------------------------------------------- start-up
+
+async function initFromDisk() {
+  const ok = await app.store.load();
+  if (!ok) {
+    showNotice(app.msg.loadFailed);
+    return;
+  }
+  app.renderNotes();
+}
+
+function start() {
+  // 2. static texts
+  i18n.applyStaticI18n();
+  // 3. dock side and font scale
+  applyWsDockEdge(kv.get(KEYS.dockEdge) === 'left' ? 'left' : 'right');
+  const fs = readFontScale(kv.get(KEYS.fontScale));
+  if (fs !== null) root.style.setProperty('--font-scale', String(fs));
+  // 4. view mode
+  app.wsViewMode = storedViewMode(kv.get(KEYS.viewMode));
+  // 5. the strip's settings record
+  const s = readSettingsRecord(kv.get(KEYS.settings));
+  app.weekStart = s.weekStart;
+  app.enterSaves = s.enterSaves;
+  app.colorCategories = s.colorCategories;
+  // 6. drawer and width
+  restoreDrawer();
+  const stored = readStoredWidth(kv.get(KEYS.width));
+  setWidth(stored !== null ? stored : MIN_WIDTH);
+  // 7. an empty board, then the mode
+  initBoard();
+  initDrawer();
+  initWidthControls();
+  initModeSwitcher();
+  initEvents();
+  initFlick();
+  app.renderNotes();
+  applyWsViewMode();
+  // 8. the notes
+  initFromDisk().catch((err) => console.warn('workspace initFromDisk', err));
+}
+
+start();
+
+Object.assign(app, { loadAllNotesForSchedule, moveNoteToTrash });
