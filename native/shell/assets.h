@@ -1,0 +1,37 @@
+// The pages, the handwriting font and its licence, embedded into the binary at build time
+// (scripts/embed-assets.mjs) and served by both front ends from the same URL layout:
+//
+//   /index.html      -> pages/sticky/index.html        (the strip)
+//   /workspace.html  -> pages/workspace/workspace.html (the board)
+//   /edge-zone.html  -> pages/edge-zone/edge-zone.html (the summon zone)
+//   /fonts/...       -> the font files, /fonts/yomogi.css, /fonts/Yomogi-Regular.woff2,
+//                       /fonts/OFL.txt
+//   any other path   -> the same path under pages/ (/lib/bridge.js, /sticky/main.js)
+//
+// The data is static and immutable; every function here is thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kova {
+
+struct Asset {
+  const unsigned char* data;
+  size_t size;
+  const char* mime;  // with "; charset=utf-8" for text types
+};
+
+// Looks up a URL path (no query, no fragment). Paths are matched exactly: no decoding, no
+// "." or ".." resolution, so nothing outside the embedded set can be reached.
+std::optional<Asset> find_asset(std::string_view url_path);
+
+// The MIME type for a file name by its extension; "application/octet-stream" when unknown.
+const char* mime_for_path(std::string_view path);
+
+// The Content-Security-Policy of every page.
+std::string page_csp();
+
+}  // namespace kova

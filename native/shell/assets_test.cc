@@ -1,0 +1,109 @@
+#include "native/shell/assets.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace kova {
+namespace {
+
+std::string text_of(const Asset& a) {
+  return std::string(reinterpret_cast<const char*>(a.data), a.size);
+}
+
+std::string read_source(const std::string& rel) {
+  std::ifstream in(std::string(KOVA_SOURCE_DIR) + "/" + rel, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Assets, EmbedsPageFilesByteForByte) {
+  auto a = find_asset("/lib/bridge.js");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(text_of(*a), read_source("pages/lib/bridge.js"));
+  EXPECT_STREQ(a->mime, "text/javascript; charset=utf-8");
+}
+
+TEST(Assets, WindowPagesAreServedFromTheRoot) {
+  static const struct {
+    const char* url;
+    const char* file;
+  } kCases[] = {
+      {"/index.html", "pages/sticky/index.html"},
+      {"/workspace.html", "pages/workspace/workspace.html"},
+      {"/edge-zone.html", "pages/edge-zone/edge-zone.html"},
+      {"/sticky/index.html", "pages/sticky/index.html"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.url);
+    auto a = find_asset(c.url);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(text_of(*a), read_source(c.file));
+    EXPECT_STREQ(a->mime, "text/html; charset=utf-8");
+  }
+}
+
+TEST(Assets, FontIsServedUnderFonts) {
+  auto css = find_asset("/fonts/yomogi.css");
+  ASSERT_TRUE(css);
+  std::string text = text_of(*css);
+  // Every subset is referenced by its served path, woff2 only.
+  EXPECT_NE(text.find("url(/fonts/yomogi-latin-400-normal.woff2) format('woff2')"),
+            std::string::npos);
+  EXPECT_NE(text.find("unicode-range:"), std::string::npos);
+  EXPECT_EQ(text.find("./files/"), std::string::npos);
+  EXPECT_EQ(text.find(".woff)"), std::string::npos);
+  EXPECT_STREQ(css->mime, "text/css; charset=utf-8");
+
+  for (const char* url : {"/fonts/Yomogi-Regular.woff2", "/fonts/yomogi-latin-400-normal.woff2",
+                          "/fonts/yomogi-1-400-normal.woff2"}) {
+    SCOPED_TRACE(url);
+    auto font = find_asset(url);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(text_of(*font).substr(0, 4), "wOF2");
+    EXPECT_STREQ(font->mime, "font/woff2");
+  }
+
+  auto licence = find_asset("/fonts/OFL.txt");
+  ASSERT_TRUE(licence);
+  EXPECT_NE(text_of(*licence).find("SIL Open Font License"), std::string::npos);
+}
+
+TEST(Assets, OnlyExactPathsMatch) {
+  for (const char* url : {"", "/", "lib/bridge.js", "/pages/lib/bridge.js", "/lib/../lib/bridge.js",
+                          "/lib//bridge.js", "/lib/bridge.js?token=x", "/LIB/bridge.js",
+                          "/lib/bridge.js/", "/fonts/yomogi-1-400-normal.woff", "/fonts/",
+                          "/sticky/../../CMakeLists.txt"}) {
+    SCOPED_TRACE(url);
+    EXPECT_FALSE(find_asset(url));
+  }
+}
+
+TEST(Assets, MimeTypeByExtension) {
+  static const struct {
+    const char* path;
+    const char* mime;
+  } kCases[] = {
+      {"/a/page.html", "text/html; charset=utf-8"},
+      {"/a/main.js", "text/javascript; charset=utf-8"},
+      {"/a/style.CSS", "text/css; charset=utf-8"},
+      {"/i18n/ja.json", "application/json"},
+      {"/icons/x.svg", "image/svg+xml"},
+      {"/icons/x.png", "image/png"},
+      {"/fonts/f.woff2", "font/woff2"},
+      {"/fonts/OFL.txt", "text/plain; charset=utf-8"},
+      {"/noext", "application/octet-stream"},
+      {"/dir.js/noext", "application/octet-stream"},
+      {"/a/b.unknown", "application/octet-stream"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_STREQ(mime_for_path(c.path), c.mime);
+  }
+}
+
+}  // namespace
+}  // namespace kova

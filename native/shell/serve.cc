@@ -1,0 +1,457 @@
+#include "native/shell/serve.h"
+
+#include <glib-unix.h>
+#include <glib.h>
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "native/shell/assets.h"
+#include "native/shell/serve_auth.h"
+
+namespace kova {
+
+// --- options -----------------------------------------------------------------------------
+
+namespace {
+
+std::optional<double> parse_number(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.empty()) return std::nullopt;
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::expected<std::vector<ServeScreen>, std::string> parse_screens(std::string_view spec) {
+  std::vector<ServeScreen> out;
+  while (!spec.empty()) {
+    size_t semi = spec.find(';');
+    std::string_view entry = spec.substr(0, semi);
+    spec = semi == std::string_view::npos ? std::string_view() : spec.substr(semi + 1);
+    if (entry.find_first_not_of(' ') == std::string_view::npos) continue;
+    std::vector<double> v;
+    std::string_view rest = entry;
+    while (true) {
+      size_t comma = rest.find(',');
+      auto n = parse_number(rest.substr(0, comma));
+      if (!n) return std::unexpected("invalid --screens entry \"" + std::string(entry) + "\"");
+      v.push_back(*n);
+      if (comma == std::string_view::npos) break;
+      rest = rest.substr(comma + 1);
+    }
+    if (v.size() != 4 && v.size() != 8) {
+      return std::unexpected("--screens entry \"" + std::string(entry) +
+                             "\" needs 4 or 8 numbers");
+    }
+    if (v.size() == 4) v.insert(v.end(), {v[0], v[1], v[2], v[3]});
+    if (v[2] <= 0 || v[3] <= 0 || v[6] <= 0 || v[7] <= 0) {
+      return std::unexpected("--screens entry \"" + std::string(entry) + "\" has an empty size");
+    }
+    out.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+  }
+  return out;
+}
+
+std::expected<ServeOptions, std::string> parse_serve_options(std::span<const std::string_view> args) {
+  ServeOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    std::optional<std::string_view> value;
+    auto take = [&](std::string_view name) -> std::expected<bool, std::string> {
+      if (a == name) {
+        if (i + 1 >= args.size()) return std::unexpected(std::string(name) + " needs a value");
+        value = args[++i];
+        return true;
+      }
+      if (a.size() > name.size() && a.starts_with(name) && a[name.size()] == '=') {
+        value = a.substr(name.size() + 1);
+        return true;
+      }
+      return false;
+    };
+    if (a == "--serve") {
+      o.serve = true;
+      continue;
+    }
+    auto port = take("--port");
+    if (!port) return std::unexpected(port.error());
+    if (*port) {
+      unsigned v = 0;
+      auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), v);
+      if (ec != std::errc() || end != value->data() + value->size() || v > 65535) {
+        return std::unexpected("invalid --port \"" + std::string(*value) + "\"");
+      }
+      o.port = static_cast<uint16_t>(v);
+      continue;
+    }
+    auto screens = take("--screens");
+    if (!screens) return std::unexpected(screens.error());
+    if (*screens) {
+      auto list = parse_screens(*value);
+      if (!list) return std::unexpected(list.error());
+      o.screens = std::move(*list);
+    }
+  }
+  return o;
+}
+
+// --- the server --------------------------------------------------------------------------
+
+namespace {
+
+// The main thread of this mode: the default GLib main context. Posted work is queued as an
+// idle source, so it runs in posting order even when posted from the main thread itself.
+class GlibMainThread : public MainThread {
+ public:
+  GlibMainThread() : owner_(std::this_thread::get_id()) {}
+
+  void post(std::function<void()> work) override {
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
+        [](gpointer p) -> gboolean {
+          (*static_cast<std::function<void()>*>(p))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(work)),
+        [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
+  }
+
+  bool is_main_thread() const override { return std::this_thread::get_id() == owner_; }
+
+ private:
+  std::thread::id owner_;
+};
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// One open WebSocket: one page.
+struct Page {
+  Page() = default;
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+  ~Page() {
+    if (ws) g_object_unref(ws);
+  }
+  int number = 0;
+  SoupWebsocketConnection* ws = nullptr;  // owned reference
+  EventBus::SinkId sink = 0;
+  bool open = true;
+};
+
+struct Server {
+  Server(AppCore& c, GlibMainThread& m, std::string t) : core(c), main(m), token(std::move(t)) {}
+  AppCore& core;
+  GlibMainThread& main;
+  std::string token;
+  uint16_t port = 0;
+  bool debug_events = false;
+  std::map<int, std::shared_ptr<Page>> pages;
+  int next_page = 1;
+};
+
+// Signal user data: the server and a weak reference to its page.
+struct PageHandle {
+  Server* server;
+  std::weak_ptr<Page> page;
+};
+
+void send_text(const std::shared_ptr<Page>& page, const std::string& text) {
+  if (!page->open ||
+      soup_websocket_connection_get_state(page->ws) != SOUP_WEBSOCKET_STATE_OPEN) {
+    return;
+  }
+  soup_websocket_connection_send_text(page->ws, text.c_str());
+}
+
+// Sends from any thread: directly on the main thread, else queued onto it.
+void send_from_any_thread(Server* server, std::weak_ptr<Page> weak, std::string text) {
+  if (server->main.is_main_thread()) {
+    if (auto page = weak.lock()) send_text(page, text);
+    return;
+  }
+  server->main.post([weak = std::move(weak), text = std::move(text)] {
+    if (auto page = weak.lock()) send_text(page, text);
+  });
+}
+
+Json result_message(const Json& id, const CommandResult& r) {
+  Json m = {{"kind", "result"}, {"id", id}};
+  if (r) {
+    m["ok"] = true;
+    m["result"] = *r;
+  } else {
+    m["ok"] = false;
+    m["error"] = r.error();
+  }
+  return m;
+}
+
+void handle_message(Server* server, const std::shared_ptr<Page>& page, std::string_view text) {
+  Json m = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const Json* kind = m.is_object() && m.contains("kind") ? &m["kind"] : nullptr;
+  if (!kind || !kind->is_string()) {
+    std::fprintf(stderr, "[kova] bridge: page%d sent a malformed message\n", page->number);
+    return;
+  }
+  if (*kind == "call") {
+    const Json id = m.value("id", Json());
+    if (!id.is_number_integer()) {
+      std::fprintf(stderr, "[kova] bridge: page%d sent a call without an integer id\n",
+                   page->number);
+      return;
+    }
+    const Json command = m.value("command", Json());
+    const Json args = m.value("args", Json());
+    if (!command.is_string() || !(args.is_string() || args.is_null())) {
+      send_text(page, dump(result_message(id, std::unexpected("malformed call"))));
+      return;
+    }
+    std::string args_text = args.is_string() ? args.get<std::string>() : std::string();
+    std::weak_ptr<Page> weak = page;
+    server->core.registry.dispatch(
+        command.get<std::string>(), args_text, [server, weak, id](CommandResult r) {
+          send_from_any_thread(server, weak, dump(result_message(id, r)));
+        });
+  } else if (*kind == "emit") {
+    const Json event = m.value("event", Json());
+    if (!event.is_string()) {
+      std::fprintf(stderr, "[kova] bridge: page%d emitted an event without a name\n",
+                   page->number);
+      return;
+    }
+    auto emitted = server->core.bus.emit(event.get<std::string>(), m.value("payload", Json()));
+    if (!emitted) {
+      std::fprintf(stderr, "[kova] refused event from page%d: %s\n", page->number,
+                   emitted.error().c_str());
+    }
+  } else {
+    std::fprintf(stderr, "[kova] bridge: page%d sent an unknown message kind\n", page->number);
+  }
+}
+
+void close_page(Server* server, const std::shared_ptr<Page>& page) {
+  if (!page->open) return;
+  page->open = false;
+  server->core.bus.unsubscribe(page->sink);
+  server->pages.erase(page->number);
+}
+
+void on_ws_message(SoupWebsocketConnection*, gint type, GBytes* message, gpointer user) {
+  auto* handle = static_cast<PageHandle*>(user);
+  auto page = handle->page.lock();
+  if (!page || type != SOUP_WEBSOCKET_DATA_TEXT) return;
+  gsize size = 0;
+  const char* data = static_cast<const char*>(g_bytes_get_data(message, &size));
+  handle_message(handle->server, page, std::string_view(data, size));
+}
+
+void on_ws_closed(SoupWebsocketConnection*, gpointer user) {
+  auto* handle = static_cast<PageHandle*>(user);
+  if (auto page = handle->page.lock()) close_page(handle->server, page);
+}
+
+void on_websocket(SoupServer*, SoupServerMessage*, const char*, SoupWebsocketConnection* ws,
+                  gpointer user) {
+  auto* server = static_cast<Server*>(user);
+  auto page = std::make_shared<Page>();
+  page->number = server->next_page++;
+  page->ws = SOUP_WEBSOCKET_CONNECTION(g_object_ref(ws));
+  // Calls carry whole notes and, for recognition, base64 images: lift the 128 KiB default.
+  soup_websocket_connection_set_max_incoming_payload_size(ws, 64u << 20);
+  soup_websocket_connection_set_keepalive_interval(ws, 0);
+
+  std::weak_ptr<Page> weak = page;
+  page->sink = server->core.bus.subscribe([server, weak](const std::string& name,
+                                                         const Json& payload) {
+    std::string text = dump(Json{{"kind", "event"}, {"event", name}, {"payload", payload}});
+    auto deliver = [server, weak, name, text] {
+      auto p = weak.lock();
+      if (!p || !p->open) return;
+      if (server->debug_events) {
+        std::fprintf(stderr, "[kova] event delivered to page%d %s\n", p->number, text.c_str());
+      }
+      send_text(p, text);
+    };
+    // Always through the queue: an emission from inside a command reaches the page after
+    // that command's result, as with the other transport.
+    server->main.post(std::move(deliver));
+  });
+  server->pages[page->number] = page;
+
+  auto destroy = [](gpointer p, GClosure*) { delete static_cast<PageHandle*>(p); };
+  g_signal_connect_data(ws, "message", G_CALLBACK(on_ws_message), new PageHandle{server, weak},
+                        destroy, GConnectFlags(0));
+  g_signal_connect_data(ws, "closed", G_CALLBACK(on_ws_closed), new PageHandle{server, weak},
+                        destroy, GConnectFlags(0));
+}
+
+RequestFacts facts_of(SoupServerMessage* msg, GHashTable* query) {
+  SoupMessageHeaders* h = soup_server_message_get_request_headers(msg);
+  auto header = [h](const char* name) -> std::optional<std::string_view> {
+    const char* v = soup_message_headers_get_one(h, name);
+    if (!v) return std::nullopt;
+    return std::string_view(v);
+  };
+  RequestFacts f{header("Host"), header("Origin"), std::nullopt, header("Cookie")};
+  if (query) {
+    if (auto* t = static_cast<const char*>(g_hash_table_lookup(query, "token"))) {
+      f.query_token = std::string_view(t);
+    }
+  }
+  return f;
+}
+
+void respond_text(SoupServerMessage* msg, guint status, const char* text) {
+  soup_server_message_set_status(msg, status, nullptr);
+  soup_server_message_set_response(msg, "text/plain; charset=utf-8", SOUP_MEMORY_STATIC, text,
+                                   std::strlen(text));
+}
+
+// Runs before the WebSocket upgrade on /bridge: an unset status lets the upgrade go on.
+void on_bridge_request(SoupServer*, SoupServerMessage* msg, const char*, GHashTable* query,
+                       gpointer user) {
+  auto* server = static_cast<Server*>(user);
+  if (authorize_request(facts_of(msg, query), server->token, server->port) == Access::Forbidden) {
+    respond_text(msg, SOUP_STATUS_FORBIDDEN, "forbidden\n");
+  }
+}
+
+void on_http_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query,
+                     gpointer user) {
+  auto* server = static_cast<Server*>(user);
+  Access access = authorize_request(facts_of(msg, query), server->token, server->port);
+  if (access == Access::Forbidden) {
+    respond_text(msg, SOUP_STATUS_FORBIDDEN, "forbidden\n");
+    return;
+  }
+  std::string_view method = soup_server_message_get_method(msg);
+  if (method != "GET" && method != "HEAD") {
+    respond_text(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "method not allowed\n");
+    return;
+  }
+  auto asset = find_asset(path);
+  if (!asset) {
+    respond_text(msg, SOUP_STATUS_NOT_FOUND, "not found\n");
+    return;
+  }
+  SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
+  if (access == Access::AllowedSetCookie) {
+    soup_message_headers_append(out, "Set-Cookie",
+                                token_cookie(server->token, server->port).c_str());
+  }
+  if (std::string_view(asset->mime).starts_with("text/html")) {
+    soup_message_headers_replace(out, "Content-Security-Policy", page_csp().c_str());
+  }
+  // Pages change between runs of a developer's session; the token in their URL must not leak.
+  soup_message_headers_replace(out, "Cache-Control", "no-store");
+  soup_message_headers_replace(out, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_replace(out, "Referrer-Policy", "no-referrer");
+  soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+  soup_server_message_set_response(msg, asset->mime, SOUP_MEMORY_STATIC,
+                                   reinterpret_cast<const char*>(asset->data), asset->size);
+}
+
+gboolean quit_loop(gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int run_browser_hosted(AppCore& core, int argc, char** argv) {
+  std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+  auto options = parse_serve_options(args);
+  if (!options) {
+    std::fprintf(stderr, "[kova] serve: %s\n", options.error().c_str());
+    return 2;
+  }
+  auto token = make_token();
+  if (!token) {
+    std::fprintf(stderr, "[kova] serve: no random token: %s\n", token.error().c_str());
+    return 1;
+  }
+
+  GlibMainThread main_thread;
+  Server server(core, main_thread, *token);
+  const char* debug = std::getenv("KOVA_DEBUG_EVENTS");
+  server.debug_events = debug && std::string_view(debug) == "1";
+  EventBus::SinkId debug_sink = 0;
+  if (server.debug_events) {
+    debug_sink = core.bus.subscribe([](const std::string& name, const Json& payload) {
+      std::fprintf(stderr, "[kova] event %s %s\n", name.c_str(), dump(payload).c_str());
+    });
+  }
+
+  register_core_commands(core);
+  serve_hooks::install(core, main_thread, *options);
+
+  SoupServer* soup = soup_server_new("server-header", "kova", nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(soup, options->port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    std::fprintf(stderr, "[kova] serve: cannot listen on 127.0.0.1:%u: %s\n", options->port,
+                 error->message);
+    g_error_free(error);
+    g_object_unref(soup);
+    serve_hooks::shutdown(core);
+    if (debug_sink) core.bus.unsubscribe(debug_sink);
+    return 1;
+  }
+  GSList* uris = soup_server_get_uris(soup);
+  server.port = uris ? static_cast<uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data))) : 0;
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+
+  soup_server_add_handler(soup, nullptr, on_http_request, &server, nullptr);
+  soup_server_add_handler(soup, "/bridge", on_bridge_request, &server, nullptr);
+  soup_server_add_websocket_handler(soup, "/bridge", nullptr, nullptr, on_websocket, &server,
+                                    nullptr);
+
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  guint term = g_unix_signal_add(SIGTERM, quit_loop, loop);
+  guint intr = g_unix_signal_add(SIGINT, quit_loop, loop);
+
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
+  std::printf("[kova] serve strip %s/index.html?token=%s\n", base.c_str(), server.token.c_str());
+  std::printf("[kova] serve board %s/workspace.html?token=%s\n", base.c_str(),
+              server.token.c_str());
+  std::printf("[kova] serve edge %s/edge-zone.html?token=%s\n", base.c_str(),
+              server.token.c_str());
+  std::fflush(stdout);
+
+  g_main_loop_run(loop);
+
+  g_source_remove(term);
+  g_source_remove(intr);
+  auto pages = server.pages;
+  for (auto& [number, page] : pages) {
+    close_page(&server, page);
+    if (soup_websocket_connection_get_state(page->ws) == SOUP_WEBSOCKET_STATE_OPEN) {
+      soup_websocket_connection_close(page->ws, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+    }
+  }
+  serve_hooks::shutdown(core);
+  if (debug_sink) core.bus.unsubscribe(debug_sink);
+  soup_server_disconnect(soup);
+  g_object_unref(soup);
+  g_main_loop_unref(loop);
+  std::fprintf(stderr, "[kova] serve: stopped\n");
+  return 0;
+}
+
+}  // namespace kova
