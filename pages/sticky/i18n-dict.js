@@ -14,6 +14,8 @@ export const EN_ONLY_KEYS = Object.freeze([
 ]);
 
 const ja = {
+  saveFailed: '付箋を保存できませんでした。自動で再試行しています。',
+  loadFailed: '付箋の読み込みに失敗しました。データは無事です。アプリを再起動すると復帰します。',
   done: '完了', cancel: 'キャンセル', delete: '削除', archive: 'アーカイブ', settings: '設定', close: '閉じる',
   search: '検索', color: '色', date: '日付', optional: '（任意）', task: 'タスク', memo: 'メモ', body: '本文',
   newNote: '新しい付箋', editNote: '付箋を編集', today: '今日', tomorrow: '明日', yesterday: '昨日',
@@ -79,6 +81,8 @@ const ja = {
 };
 
 const en = {
+  saveFailed: 'Couldn\'t save your notes. Retrying automatically.',
+  loadFailed: 'Couldn\'t load your notes this launch. They\'re safe — restart to restore.',
   done: 'Done', cancel: 'Cancel', delete: 'Delete', archive: 'Archive', settings: 'Settings', close: 'Close',
   search: 'Search', color: 'Color', date: 'Date', optional: '(optional)', task: 'Task', memo: 'Memo', body: 'Text',
   newNote: 'New note', editNote: 'Edit note', today: 'Today', tomorrow: 'Tomorrow', yesterday: 'Yesterday',
@@ -143,6 +147,8 @@ const en = {
 };
 
 const fr = {
+  saveFailed: 'Impossible d’enregistrer vos notes. Nouvel essai automatique.',
+  loadFailed: 'Impossible de charger vos notes à ce lancement. Elles sont intactes — redémarrez pour les retrouver.',
   done: 'Terminé', cancel: 'Annuler', delete: 'Supprimer', archive: 'Archiver', settings: 'Réglages',
   search: 'Rechercher', color: 'Couleur', date: 'Date', optional: '(facultatif)', task: 'Tâche', body: 'Texte',
   newNote: 'Nouvelle note', editNote: 'Modifier la note', today: 'Aujourd’hui', tomorrow: 'Demain', yesterday: 'Hier',
@@ -183,6 +189,8 @@ const fr = {
 };
 
 const de = {
+  saveFailed: 'Notizen konnten nicht gespeichert werden. Neuer Versuch läuft automatisch.',
+  loadFailed: 'Notizen konnten diesmal nicht geladen werden. Sie sind sicher — starte neu, um sie wiederherzustellen.',
   done: 'Fertig', cancel: 'Abbrechen', delete: 'Löschen', archive: 'Archivieren', settings: 'Einstellungen',
   search: 'Suchen', color: 'Farbe', date: 'Datum', optional: '(optional)', task: 'Aufgabe', body: 'Text',
   newNote: 'Neue Notiz', editNote: 'Notiz bearbeiten', today: 'Heute', tomorrow: 'Morgen', yesterday: 'Gestern',
@@ -223,6 +231,8 @@ const de = {
 };
 
 const es = {
+  saveFailed: 'No se pudieron guardar las notas. Reintentando automáticamente.',
+  loadFailed: 'No se pudieron cargar las notas esta vez. Están a salvo: reinicia para recuperarlas.',
   done: 'Listo', cancel: 'Cancelar', delete: 'Eliminar', archive: 'Archivar', settings: 'Ajustes',
   search: 'Buscar', color: 'Color', date: 'Fecha', optional: '(opcional)', task: 'Tarea', body: 'Texto',
   newNote: 'Nueva nota', editNote: 'Editar nota', today: 'Hoy', tomorrow: 'Mañana', yesterday: 'Ayer',
@@ -263,6 +273,8 @@ const es = {
 };
 
 const zh = {
+  saveFailed: '无法保存便签，正在自动重试。',
+  loadFailed: '本次启动无法读取便签。数据是安全的，重启应用即可恢复。',
   done: '完成', cancel: '取消', delete: '删除', archive: '归档', settings: '设置',
   search: '搜索', color: '颜色', date: '日期', optional: '（可选）', task: '任务', body: '正文',
   newNote: '新便签', editNote: '编辑便签', today: '今天', tomorrow: '明天', yesterday: '昨天',
@@ -303,6 +315,8 @@ const zh = {
 };
 
 const ko = {
+  saveFailed: '메모를 저장하지 못했습니다. 자동으로 다시 시도합니다.',
+  loadFailed: '이번 실행에서 메모를 불러오지 못했습니다. 데이터는 안전합니다. 다시 시작하면 복구됩니다.',
   done: '완료', cancel: '취소', delete: '삭제', archive: '보관', settings: '설정',
   search: '검색', color: '색상', date: '날짜', optional: '(선택)', task: '할 일', body: '본문',
   newNote: '새 메모', editNote: '메모 편집', today: '오늘', tomorrow: '내일', yesterday: '어제',
@@ -343,6 +357,8 @@ const ko = {
 };
 
 const pt = {
+  saveFailed: 'Não foi possível salvar as notas. Tentando novamente automaticamente.',
+  loadFailed: 'Não foi possível carregar as notas desta vez. Elas estão seguras — reinicie para recuperar.',
   done: 'Concluir', cancel: 'Cancelar', delete: 'Excluir', archive: 'Arquivar', settings: 'Ajustes',
   search: 'Buscar', color: 'Cor', date: 'Data', optional: '(opcional)', task: 'Tarefa', body: 'Texto',
   newNote: 'Nova nota', editNote: 'Editar nota', today: 'Hoje', tomorrow: 'Amanhã', yesterday: 'Ontem',
@@ -383,6 +399,8 @@ const pt = {
 };
 
 const id = {
+  saveFailed: 'Catatan tidak dapat disimpan. Mencoba lagi secara otomatis.',
+  loadFailed: 'Catatan tidak dapat dimuat kali ini. Datanya aman — mulai ulang untuk memulihkan.',
   done: 'Selesai', cancel: 'Batal', delete: 'Hapus', archive: 'Arsipkan', settings: 'Pengaturan',
   search: 'Cari', color: 'Warna', date: 'Tanggal', optional: '(opsional)', task: 'Tugas', body: 'Isi',
   newNote: 'Catatan baru', editNote: 'Edit catatan', today: 'Hari ini', tomorrow: 'Besok', yesterday: 'Kemarin',

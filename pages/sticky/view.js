@@ -1,0 +1,194 @@
+// DOM of the strip's note list: one card per note, the schedule buckets, the search view.
+// Reads of the list's size happen once, before any DOM write of a render.
+
+import { noteTextHTML } from './note-text.js';
+import { dueBucket, dueHead } from './dates.js';
+import { applySortOrderToNotes, clampPos, scheduleBuckets, searchNotes, normalizeQuery } from './list-logic.js';
+import { COLORS } from './note-model.js';
+import { effectiveDueDeadline } from './sync-hooks.js';
+
+/** @typedef {import('./note-model.js').Note} Note */
+/** @typedef {import('./list-logic.js').SortMode} SortMode */
+
+/**
+ * @typedef {object} RenderContext
+ * @property {Note[]} notes
+ * @property {Note[]} archive
+ * @property {SortMode} sortMode
+ * @property {string} query
+ * @property {boolean} dockLeft
+ * @property {string} lang
+ * @property {(key: string) => string} t
+ * @property {string[]} weekdays  Sunday first
+ * @property {Date} [now]
+ */
+
+export const RESIZE_TIP = '下に引くと正方形、戻すと標準';
+
+/** @param {string} color */
+function colorClass(color) {
+  if (Object.prototype.hasOwnProperty.call(COLORS, color)) return 'c-' + color;
+  return 'c-' + String(color).replace(/[^A-Za-z0-9_-]/g, '_');
+}
+
+const ARCHIVE_ICON = '<svg viewBox="0 0 16 16" width="12" height="12" aria-hidden="true"><path d="M2 3h12v3H2zM3 6h10v7H3zM6 8.5h4" fill="none" stroke="currentColor" stroke-width="1.4" stroke-linejoin="round"/></svg>';
+const DELETE_ICON = '<svg viewBox="0 0 16 16" width="12" height="12" aria-hidden="true"><path d="M4 4l8 8M12 4l-8 8" stroke="currentColor" stroke-width="1.6" stroke-linecap="round"/></svg>';
+
+/**
+ * The date head line of a card, or null when the due does not read.
+ * @param {Note} note
+ * @param {string[]} weekdays
+ */
+function makeDueHead(note, weekdays) {
+  const head = dueHead(note.due);
+  if (!head) return null;
+  const el = document.createElement('div');
+  el.className = 'due-head';
+  if (effectiveDueDeadline(note)) el.append('〜');
+  const md = document.createElement('span');
+  md.className = 'due-md' + (head.weekday === 0 ? ' is-sun' : head.weekday === 6 ? ' is-sat' : '');
+  md.textContent = head.md;
+  const wd = document.createElement('span');
+  wd.className = 'due-wd';
+  wd.textContent = '(' + (weekdays[head.weekday] || '') + ')';
+  el.append(md, wd);
+  return el;
+}
+
+/**
+ * One card.
+ * @param {Note} note
+ * @param {{positioned: boolean, weekdays: string[], t: (k: string) => string, now?: Date, readOnly?: boolean}} opts
+ */
+export function makeNoteElement(note, opts) {
+  const el = document.createElement('div');
+  let cls = 'note ' + colorClass(note.color);
+  if (note.done) cls += ' done';
+  if (opts.positioned) cls += ' free-positioned';
+  const square = typeof note.height === 'number' && note.height >= 200;
+  if (typeof note.height === 'number' && note.height > 0) cls += ' has-height';
+  if (square) cls += ' is-square';
+  if (note.due) {
+    const deadline = effectiveDueDeadline(note);
+    cls += ' has-due due-' + dueBucket(note.due, deadline, opts.now);
+    if (deadline) cls += ' is-deadline';
+  }
+  if (opts.readOnly) cls += ' is-readonly';
+  el.className = cls;
+  el.dataset.id = note.id;
+  const style = el.style;
+  if (note.tilt) style.transform = `rotate(${note.tilt}deg)`;
+  if (opts.positioned && note.freePos) {
+    style.left = note.freePos.x + 'px';
+    style.top = note.freePos.y + 'px';
+  }
+  if (typeof note.height === 'number' && note.height > 0) style.height = note.height + 'px';
+
+  const inner = document.createElement('div');
+  inner.className = 'note-inner';
+  if (opts.readOnly) {
+    const badge = document.createElement('span');
+    badge.className = 'note-badge';
+    badge.textContent = opts.t('archive');
+    inner.append(badge);
+  }
+  if (note.due) {
+    const head = makeDueHead(note, opts.weekdays);
+    if (head) inner.append(head);
+  }
+  const text = document.createElement('div');
+  text.className = 'note-text';
+  text.innerHTML = noteTextHTML(note.text); // escaped: the only markup built from note text
+  inner.append(text);
+  el.append(inner);
+
+  if (!opts.readOnly) {
+    const actions = document.createElement('div');
+    actions.className = 'note-actions';
+    const arch = document.createElement('button');
+    arch.type = 'button';
+    arch.className = 'note-btn note-archive';
+    arch.title = opts.t('archiveMove');
+    arch.innerHTML = ARCHIVE_ICON;
+    const del = document.createElement('button');
+    del.type = 'button';
+    del.className = 'note-btn note-delete';
+    del.title = opts.t('delete');
+    del.innerHTML = DELETE_ICON;
+    actions.append(arch, del);
+    const handle = document.createElement('div');
+    handle.className = 'resize-handle';
+    handle.title = RESIZE_TIP;
+    el.append(actions, handle);
+  }
+  return el;
+}
+
+/**
+ * @param {DocumentFragment | HTMLElement} parent
+ * @param {string} cls
+ * @param {string} text
+ */
+function addText(parent, cls, text) {
+  const el = document.createElement('div');
+  el.className = cls;
+  el.textContent = text;
+  parent.append(el);
+  return el;
+}
+
+/**
+ * Rebuild the list. Positions outside the list are clamped on the notes themselves (saved with
+ * the next change); returns whether any note was corrected.
+ * @param {HTMLElement} area  the positioned container inside the scrolling list
+ * @param {{width: number, height: number}} size  the list's size, read before this call
+ * @param {RenderContext} ctx
+ */
+export function renderNoteList(area, size, ctx) {
+  const { t } = ctx;
+  const frag = document.createDocumentFragment();
+  const q = normalizeQuery(ctx.query);
+  let clamped = false;
+  let maxBottom = 0;
+  const cardOpts = { positioned: false, weekdays: ctx.weekdays, t, now: ctx.now };
+
+  if (q) {
+    const hits = searchNotes(ctx.notes, ctx.archive, ctx.query, ctx.sortMode);
+    for (const n of hits.strip) frag.append(makeNoteElement(n, cardOpts));
+    if (hits.archive.length) {
+      addText(frag, 'search-divider', `${t('searchArchive')}（${hits.archive.length}）`);
+      for (const n of hits.archive) frag.append(makeNoteElement(n, { ...cardOpts, readOnly: true }));
+    }
+    if (!hits.strip.length && !hits.archive.length) {
+      const raw = ctx.query.trim();
+      const msg = ctx.lang === 'ja' ? `「${raw}」${t('noMatch')}` : `${t('noMatch')} “${raw}”`;
+      addText(frag, 'empty-hint no-match', msg);
+    }
+  } else if (!ctx.notes.length) {
+    addText(frag, 'empty-hint', t('emptyHint'));
+  } else if (ctx.sortMode === 'schedule') {
+    for (const group of scheduleBuckets(ctx.notes, effectiveDueDeadline, ctx.now)) {
+      addText(frag, 'bucket-header', `${t(group.labelKey)}  (${group.notes.length})`)
+        .dataset.bucket = group.bucket;
+      for (const n of group.notes) frag.append(makeNoteElement(n, cardOpts));
+    }
+  } else {
+    const free = ctx.sortMode === 'free';
+    for (const n of applySortOrderToNotes(ctx.notes, ctx.sortMode)) {
+      if (n.isProject) continue; // project boxes live on the board only
+      const positioned = free && !!n.freePos;
+      if (positioned && n.freePos) {
+        const c = clampPos(n.freePos, { width: size.width, height: size.height, dockLeft: ctx.dockLeft });
+        if (c.x !== n.freePos.x || c.y !== n.freePos.y) {
+          n.freePos = c;
+          clamped = true;
+        }
+        maxBottom = Math.max(maxBottom, c.y + (n.height || 60) + 10);
+      }
+      frag.append(makeNoteElement(n, positioned ? { ...cardOpts, positioned } : cardOpts));
+    }
+  }
+  area.replaceChildren(frag);
+  area.style.minHeight = maxBottom ? maxBottom + 'px' : '';
+  return { clamped };
+}
