@@ -23,6 +23,7 @@ const kv = safeStorage(globalThis.localStorage);
 const i18n = createI18n(DICT, { emit });
 const panel = /** @type {HTMLElement} */ (document.getElementById('wsContent'));
 const root = document.documentElement;
+const headBand = /** @type {HTMLElement} */ (document.querySelector('.ws-headtevra'));
 
 Object.assign(app, {
   t: i18n.t,
@@ -46,7 +47,8 @@ const widthModel = new WidthModel();
 /** @param {number} w */
 function setWidth(w) {
   const c = widthModel.set(w);
-  root.style.setProperty('--ws-width', `${c.width}px`);
+  panel.style.setProperty('--ws-width', `${c.width}px`);
+  headBand.style.setProperty('--ws-width', `${c.width}px`);
   panel.classList.toggle('is-open', c.open);
   document.body.classList.toggle('ws-open', c.open);
   kv.set(KEYS.width, String(c.width));
