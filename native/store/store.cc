@@ -1,0 +1,422 @@
+#include "native/store/store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "native/store/text.h"
+
+extern char** environ;
+
+namespace kova {
+
+namespace {
+
+constexpr std::string_view kScopes[] = {"sticky", "workspace", "archive", "trash"};
+
+std::unexpected<std::string> os_fail(int err) { return std::unexpected(os_error_text(err)); }
+std::unexpected<std::string> os_fail(const std::error_code& ec) { return os_fail(ec.value()); }
+
+// "x/id.md" -> "x/id.md.<suffix>".
+fs::path sibling(const fs::path& note_path, std::string_view suffix) {
+  fs::path p = note_path;
+  p += ".";
+  p += std::string(suffix);
+  return p;
+}
+
+bool has_md_extension(std::string_view name) {
+  // A leading dot alone does not start an extension, so ".md" itself is not a note.
+  return name.size() > 3 && name.ends_with(".md");
+}
+
+Status write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_fail(errno);
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+// Writes `data` to `tmp`, flushes it, renames it over `dest` and flushes the folder, so
+// that a power loss leaves either the old or the new complete file, never an empty one.
+// On failure the temporary file may remain; `dest` is untouched unless the rename ran.
+Status write_then_rename(const fs::path& tmp, const fs::path& dest, std::string_view data) {
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return os_fail(errno);
+  Status st = write_all(fd, data);
+  if (st && ::fsync(fd) != 0) st = os_fail(errno);
+  if (::close(fd) != 0 && st) st = os_fail(errno);
+  if (!st) return st;
+  if (::rename(tmp.c_str(), dest.c_str()) != 0) return os_fail(errno);
+  fs::path dir = dest.parent_path();
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return os_fail(errno);
+  int rc = ::fsync(dfd);
+  int err = errno;
+  ::close(dfd);
+  // Some file systems cannot flush a folder at all; that is not a failed save.
+  if (rc != 0 && err != EINVAL && err != ENOTSUP) return os_fail(err);
+  return {};
+}
+
+// Reads a regular file into `out` with as few calls as possible. False when the entry is
+// not a readable regular file (a FIFO named x.md must not block the listing).
+bool read_regular_file(int dirfd, const char* name, std::string& out) {
+  int fd = ::openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  size_t size = static_cast<size_t>(st.st_size);
+  out.resize(size + 1);
+  size_t got = 0;
+  bool ok = true;
+  while (true) {
+    if (got == out.size()) out.resize(out.size() * 2 + 64);  // the file grew meanwhile
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(got);
+  return ok;
+}
+
+bool needs_color_migration(std::string_view raw) {
+  return raw.find("\ncolor: claude\n") != std::string_view::npos ||
+         raw.find("\ncolor: claude\r") != std::string_view::npos || raw.ends_with("\ncolor: claude") ||
+         raw.starts_with("color: claude\n");
+}
+
+Status atomic_write_note(const fs::path& path, const Note& note) {
+  std::string md = render_md(note);
+  backup_if_exists(path);
+  return write_then_rename(sibling(path, "tmp"), path, md);
+}
+
+void stamp(Note& note) {
+  std::string now = now_iso();
+  if (note.created.empty()) note.created = now;
+  note.updated = std::move(now);
+}
+
+bool path_exists(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// Component-wise prefix test, so /a/KOVA2 is not inside /a/KOVA.
+bool is_within(const fs::path& inner, const fs::path& root) {
+  auto i = inner.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++i) {
+    if (i == inner.end() || *i != *r) return false;
+  }
+  return true;
+}
+
+fs::path home_based(const char* var, std::initializer_list<const char*> parts) {
+  const char* home = std::getenv(var);
+  fs::path p = home ? fs::path(home) : fs::path();
+  for (const char* part : parts) p /= part;
+  return p;
+}
+
+}  // namespace
+
+std::string os_error_text(int err) {
+  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
+}
+
+fs::path tevra_dir() { return home_based("HOME", {"Documents", "KOVA"}); }
+
+fs::path legacy_tevra_dir() { return home_based("HOME", {"Documents", "tevra"}); }
+
+fs::path support_dir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return fs::path(xdg) / "KOVA";
+  return home_based("HOME", {".local", "share", "KOVA"});
+}
+
+Status ensure_dirs() {
+  fs::path root = tevra_dir();
+  fs::path legacy = legacy_tevra_dir();
+  if (path_exists(legacy) && !path_exists(root)) {
+    std::error_code ignored;
+    fs::rename(legacy, root, ignored);
+  }
+  for (std::string_view scope : kScopes) {
+    std::error_code ec;
+    fs::create_directories(root / scope, ec);
+    if (ec) return os_fail(ec);
+  }
+  return {};
+}
+
+std::expected<std::string, std::string> validate_scope(std::string_view scope) {
+  for (std::string_view s : kScopes) {
+    if (s == scope) return std::string(s);
+  }
+  return std::unexpected("invalid scope: " + text::debug_quote(scope));
+}
+
+std::expected<fs::path, std::string> note_path_for(std::string_view scope, std::string_view id) {
+  auto folder = validate_scope(scope);
+  if (!folder) return std::unexpected(folder.error());
+  if (id.empty()) return std::unexpected("note.id empty");
+  if (id.size() > 64) return std::unexpected("note.id too long: " + std::to_string(id.size()) + " chars");
+  for (size_t i = 0; i < id.size();) {
+    char c = id[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    size_t len = text::decode_utf8(id, i, cp);
+    if (len == 0) cp = 0xFFFD;  // ids come from JSON and are valid UTF-8; be safe anyway
+    return std::unexpected("note.id has invalid char: " + text::debug_quote_char(cp));
+  }
+  std::string file = std::string(id) + ".md";
+  fs::path root = tevra_dir();
+  fs::path dir = root / *folder;
+  std::error_code ec1, ec2;
+  fs::path real_root = fs::canonical(root, ec1);
+  fs::path real_dir = fs::canonical(dir, ec2);
+  if (ec1 || ec2) return dir / file;
+  if (is_within(real_dir, real_root)) return real_dir / file;
+  return std::unexpected("scope dir escaped KOVA root: " + text::debug_quote(real_dir.native()));
+}
+
+void backup_if_exists(const fs::path& path) {
+  if (!path_exists(path)) return;
+  std::error_code ignored;
+  fs::copy_file(path, sibling(path, "bak"), fs::copy_options::overwrite_existing, ignored);
+}
+
+std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope) {
+  auto folder = validate_scope(scope);
+  if (!folder) return std::unexpected(folder.error());
+  if (auto st = ensure_dirs(); !st) return std::unexpected(st.error());
+  fs::path dir = tevra_dir() / *folder;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return os_fail(errno);
+  int dfd = ::dirfd(d);
+
+  std::vector<Note> notes;
+  std::string raw;
+  size_t migrated = 0;
+  while (true) {
+    errno = 0;
+    struct dirent* ent = ::readdir(d);
+    if (!ent) break;  // an unreadable entry ends the listing like its end would
+    std::string_view name = ent->d_name;
+    if (!has_md_extension(name)) continue;
+    if (ent->d_type == DT_DIR) continue;
+    if (!read_regular_file(dfd, ent->d_name, raw)) continue;
+    if (!text::is_valid_utf8(raw)) continue;
+    bool legacy = needs_color_migration(raw);
+    std::optional<Note> note = parse_md(raw);
+    if (!note) continue;
+    if (legacy && note->color == "post-blue") {
+      fs::path path = dir / name;
+      if (write_then_rename(sibling(path, "tmp"), path, render_md(*note))) ++migrated;
+    }
+    notes.push_back(std::move(*note));
+  }
+  ::closedir(d);
+  if (migrated > 0) {
+    std::string line = "[v4.2 migrate] color claude → post-blue: " + std::to_string(migrated) +
+                       " notes (scope=" + *folder + ")\n";
+    std::fputs(line.c_str(), stderr);
+  }
+  return notes;
+}
+
+Status note_save(std::string_view scope, Note note) {
+  if (auto st = ensure_dirs(); !st) return st;
+  auto path = note_path_for(scope, note.id);
+  if (!path) return std::unexpected(path.error());
+  stamp(note);
+  return atomic_write_note(*path, note);
+}
+
+Status note_delete(std::string_view scope, std::string_view id) {
+  auto path = note_path_for(scope, id);
+  if (!path) return std::unexpected(path.error());
+  if (!path_exists(*path)) return {};
+  if (::unlink(path->c_str()) != 0) return os_fail(errno);
+  return {};
+}
+
+Status notes_clear(std::string_view scope) {
+  auto folder = validate_scope(scope);
+  if (!folder) return std::unexpected(folder.error());
+  fs::path dir = tevra_dir() / *folder;
+  if (!path_exists(dir)) return {};
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return os_fail(errno);
+  std::vector<std::string> names;
+  while (struct dirent* ent = ::readdir(d)) {
+    if (has_md_extension(ent->d_name)) names.emplace_back(ent->d_name);
+  }
+  ::closedir(d);
+  for (const std::string& name : names) {
+    ::unlink((dir / name).c_str());  // failures ignored; a folder named x.md is never removed
+  }
+  return {};
+}
+
+Status note_move(std::string_view from, std::string_view to, Note note) {
+  if (auto st = ensure_dirs(); !st) return st;
+  auto dest = note_path_for(to, note.id);
+  if (!dest) return std::unexpected(dest.error());
+  auto src = note_path_for(from, note.id);
+  if (!src) return std::unexpected(src.error());
+  stamp(note);
+  if (auto st = atomic_write_note(*dest, note); !st) return st;
+  if (from != to && path_exists(*src)) ::unlink(src->c_str());  // a failure leaves it in both scopes
+  return {};
+}
+
+namespace {
+
+std::string index_first_line(std::string_view body) {
+  size_t nl = body.find('\n');
+  std::string_view first = body.substr(0, nl);
+  if (nl != std::string_view::npos && first.ends_with('\r')) first.remove_suffix(1);
+  first = text::trim(first);
+  if (first.empty()) return "(空)";
+  std::string escaped;
+  escaped.reserve(first.size() + 4);
+  for (char c : first) {
+    if (c == '|') escaped += '\\';
+    escaped += c;
+  }
+  return std::string(text::take_chars(escaped, 60));
+}
+
+std::string_view index_kind(const Note& n) {
+  if (n.is_project) return "📦プロジェクト";
+  if (n.has_checkbox && n.done) return "☑完了";
+  if (n.has_checkbox) return "☐タスク";
+  return "ふせん";
+}
+
+}  // namespace
+
+std::string render_index(const std::vector<Note> (&scopes)[4], std::string_view generated_at) {
+  static constexpr std::string_view kLabels[] = {"付箋エリア", "ワークスペース", "アーカイブ", "ゴミ箱"};
+  std::string out;
+  out += "# KOVA 付箋インデックス\n";
+  out += "\n";
+  out += "> このファイルは KOVA が自動生成します（手で書き換えても次回保存で上書きされます）。\n";
+  out += "> 各付箋の実データは `<scope>/<id>.md`。本文は各ファイルの `---` 区切りの**下**にあります。\n";
+  out += "> 付箋を編集するときは、その `.md` の本文部分を書き換えれば KOVA が拾います（frontmatter の `id` は変えない）。\n";
+  out += "\n";
+  size_t total = 0;
+  for (size_t s = 0; s < 4; ++s) {
+    const std::vector<Note>& notes = scopes[s];
+    total += notes.size();
+    out += "## ";
+    out += kLabels[s];
+    out += "（";
+    out += kScopes[s];
+    out += "）— " + std::to_string(notes.size()) + " 件\n\n";
+    if (notes.empty()) {
+      out += "（なし）\n\n";
+      continue;
+    }
+    out += "| 付箋（1行目） | 期日 | 色 | 種別 | ファイル |\n";
+    out += "|---|---|---|---|---|\n";
+    for (const Note& n : notes) {
+      out += "| ";
+      out += index_first_line(n.text);
+      out += " | ";
+      out += n.due.empty() ? std::string_view("—") : std::string_view(n.due);
+      out += " | ";
+      out += n.color;
+      out += " | ";
+      out += index_kind(n);
+      out += " | `";
+      out += kScopes[s];
+      out += "/";
+      out += n.id;
+      out += ".md` |\n";
+    }
+    out += "\n";
+  }
+  out += "---\n\n";
+  out += "合計 " + std::to_string(total) + " 件 / 生成 " + std::string(generated_at) + "\n";
+  return out;
+}
+
+Status rebuild_index() {
+  std::vector<Note> lists[4];
+  for (size_t s = 0; s < 4; ++s) {
+    auto notes = notes_list(kScopes[s]);
+    if (notes) lists[s] = std::move(*notes);
+  }
+  std::string text = render_index(lists, now_iso());
+  fs::path root = tevra_dir();
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec) return os_fail(ec);
+  fs::path index = root / "INDEX.md";
+  int fd = ::open(index.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return os_fail(errno);
+  Status st = write_all(fd, text);
+  if (::close(fd) != 0 && st) st = os_fail(errno);
+  return st;
+}
+
+Status open_with_system(const std::string& target) {
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(target.c_str()), nullptr};
+  pid_t pid;
+  int rc = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  if (rc != 0) return os_fail(rc);
+  // Nobody waits for the handler; a small thread reaps it so no zombie is left.
+  try {
+    std::thread([pid] {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // Without a thread the child stays a zombie until exit; the open itself succeeded.
+  }
+  return {};
+}
+
+Status open_notes_dir() {
+  fs::path root = tevra_dir();
+  std::error_code ignored;
+  fs::create_directories(root, ignored);
+  if (auto st = open_with_system(root.native()); !st) {
+    return std::unexpected("failed to open folder: " + st.error());
+  }
+  return {};
+}
+
+std::string tevra_dir_path() { return text::lossy_utf8(tevra_dir().native()); }
+
+}  // namespace kova

@@ -1,0 +1,66 @@
+// The note store: one note file per note in one of four scope folders under the notes
+// folder ($HOME/Documents/KOVA).
+//
+// The store keeps no state between calls; every operation works on the folders as they
+// are. Every failure is a message text ready to hand to a page. Operating-system failures
+// read as "<description> (os error N)". Functions are synchronous and meant to run one at a
+// time (the shell runs them on the main thread); the daily backup may read concurrently,
+// which the write-then-rename of saves makes safe.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "native/store/note.h"
+
+namespace kova {
+
+namespace fs = std::filesystem;
+
+using Status = std::expected<void, std::string>;
+
+// $HOME/Documents/KOVA ("Documents/KOVA" when HOME is unset). Does not touch the disk.
+fs::path tevra_dir();
+// $HOME/Documents/tevra, where earlier versions kept the notes.
+fs::path legacy_tevra_dir();
+// App data folder: $XDG_DATA_HOME/KOVA when XDG_DATA_HOME is absolute, else
+// $HOME/.local/share/KOVA. Does not touch the disk.
+fs::path support_dir();
+
+// Renames the legacy folder once, then creates the four scope folders.
+Status ensure_dirs();
+// The folder name of a scope, or "invalid scope: \"...\"".
+std::expected<std::string, std::string> validate_scope(std::string_view scope);
+// Path of <id>.md in the scope folder, after checking the id and that the scope folder
+// does not resolve outside the notes folder.
+std::expected<fs::path, std::string> note_path_for(std::string_view scope, std::string_view id);
+// Copies <id>.md to <id>.md.bak when it exists. Never fails.
+void backup_if_exists(const fs::path& path);
+
+// "<strerror> (os error N)".
+std::string os_error_text(int err);
+
+std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope);
+// Stamps created (when empty) and updated, then writes atomically.
+Status note_save(std::string_view scope, Note note);
+Status note_delete(std::string_view scope, std::string_view id);
+Status notes_clear(std::string_view scope);
+Status note_move(std::string_view from, std::string_view to, Note note);
+// Writes INDEX.md in the notes folder.
+Status rebuild_index();
+// The INDEX.md text for the given listings (sticky, workspace, archive, trash) and time.
+std::string render_index(const std::vector<Note> (&scopes)[4], std::string_view generated_at);
+// Opens the notes folder in the desktop's file manager.
+Status open_notes_dir();
+// The notes folder path, invalid UTF-8 replaced by U+FFFD.
+std::string tevra_dir_path();
+
+// Starts the desktop's default handler (xdg-open) for one argument without a shell and
+// without waiting; the child is reaped in the background. On failure returns the OS error
+// text.
+Status open_with_system(const std::string& target);
+
+}  // namespace kova

@@ -1,0 +1,327 @@
+#include "native/store/store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "native/store/test_home.h"
+
+namespace kova {
+namespace {
+
+using Store = testing_support::TempHome;
+
+Note make_note(std::string id, std::string text = "hello") {
+  Note n;
+  n.id = std::move(id);
+  n.text = std::move(text);
+  n.color = "p-yellow";
+  return n;
+}
+
+// Every file below the notes folder, relative, sorted.
+std::vector<std::string> tree(const fs::path& root) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_directory()) out.push_back(fs::relative(it->path(), root).string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(Store, BadScopeOrIdFailsWithItsMessageAndWritesNothing) {
+  static const struct {
+    const char* scope;
+    std::string id;
+    const char* error;
+  } kCases[] = {
+      {"Sticky", "a", "invalid scope: \"Sticky\""},
+      {"a\"b\n", "a", "invalid scope: \"a\\\"b\\n\""},
+      {"sticky", "", "note.id empty"},
+      {"sticky", std::string(65, 'a'), "note.id too long: 65 chars"},
+      {"sticky", std::string(22, 'x') + "\xE3\x81\x82", "note.id has invalid char: 'あ'"},
+      {"sticky", "../x", "note.id has invalid char: '.'"},
+      {"sticky", "a'b", "note.id has invalid char: '\\''"},
+      {"sticky", "a\tb", "note.id has invalid char: '\\t'"},
+      {"sticky", "a/b", "note.id has invalid char: '/'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.error);
+    auto save = note_save(c.scope, make_note(c.id));
+    ASSERT_FALSE(save);
+    EXPECT_EQ(save.error(), c.error);
+    auto del = note_delete(c.scope, c.id);
+    ASSERT_FALSE(del);
+    EXPECT_EQ(del.error(), c.error);
+    auto move = note_move("sticky", c.scope, make_note(c.id));
+    ASSERT_FALSE(move);
+    EXPECT_EQ(move.error(), c.error);
+    EXPECT_EQ(tree(home_), std::vector<std::string>{});
+  }
+  EXPECT_EQ(notes_list("Trash").error(), "invalid scope: \"Trash\"");
+  EXPECT_EQ(notes_clear("").error(), "invalid scope: \"\"");
+  // 64 bytes is still fine.
+  EXPECT_TRUE(note_save("sticky", make_note(std::string(64, 'Z'))));
+}
+
+TEST_F(Store, ListingReturnsOnlyNoteFiles) {
+  ASSERT_TRUE(note_save("sticky", make_note("a", "the note")));
+  ASSERT_TRUE(note_save("sticky", make_note("a", "the note")));  // makes a.md.bak
+  fs::path dir = notes() / "sticky";
+  write(dir / "a.md.tmp", "---\nid: tmp\n---\n");
+  write(dir / "notes.txt", "---\nid: txt\n---\n");
+  write(dir / "b.md", "just some markdown\n");
+  write(dir / "c.md", "---\nid: c\n---\nbad \xFF utf-8\n");
+  write(dir / ".md", "---\nid: hidden\n---\n");
+  fs::create_directories(dir / "d.md");
+  ASSERT_EQ(::mkfifo((dir / "e.md").c_str(), 0600), 0);
+  ASSERT_TRUE(fs::exists(dir / "a.md.bak"));
+
+  auto list = notes_list("sticky");
+  ASSERT_TRUE(list) << list.error();
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].id, "a");
+  EXPECT_EQ((*list)[0].text, "the note");
+  // Nothing that is not a note was touched.
+  EXPECT_EQ(read(dir / "b.md"), "just some markdown\n");
+  EXPECT_EQ(read(dir / "c.md"), "---\nid: c\n---\nbad \xFF utf-8\n");
+}
+
+TEST_F(Store, SaveStampsAndKeepsOnePreviousVersion) {
+  Note n = make_note("n_1", "first");
+  ASSERT_TRUE(note_save("workspace", n));
+  fs::path file = notes() / "workspace" / "n_1.md";
+  auto one = parse_md(read(file));
+  ASSERT_TRUE(one);
+  EXPECT_FALSE(one->created.empty());
+  EXPECT_EQ(one->created, one->updated);
+  EXPECT_FALSE(fs::exists(notes() / "workspace" / "n_1.md.bak"));
+  std::string first_text = read(file);
+
+  n.text = "second";
+  n.created = "2024-01-01T00:00:00.000Z";
+  ASSERT_TRUE(note_save("workspace", n));
+  auto two = parse_md(read(file));
+  EXPECT_EQ(two->text, "second");
+  EXPECT_EQ(two->created, "2024-01-01T00:00:00.000Z");
+  EXPECT_EQ(read(notes() / "workspace" / "n_1.md.bak"), first_text);
+  EXPECT_FALSE(fs::exists(notes() / "workspace" / "n_1.md.tmp"));
+  // The folders of all four scopes exist after a save.
+  for (const char* s : {"sticky", "workspace", "archive", "trash"}) EXPECT_TRUE(fs::is_directory(notes() / s));
+}
+
+TEST_F(Store, FailedSaveLeavesThePreviousFile) {
+  ASSERT_TRUE(note_save("sticky", make_note("a", "kept")));
+  std::string before = read(notes() / "sticky" / "a.md");
+  // A folder where the temporary file should go makes the write fail.
+  fs::create_directories(notes() / "sticky" / "a.md.tmp");
+  auto r = note_save("sticky", make_note("a", "lost"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(read(notes() / "sticky" / "a.md"), before);
+
+  // Same for a move: the source stays.
+  ASSERT_TRUE(note_save("archive", make_note("a", "archived")));
+  auto m = note_move("archive", "sticky", make_note("a", "moved"));
+  ASSERT_FALSE(m);
+  EXPECT_TRUE(fs::exists(notes() / "archive" / "a.md"));
+  EXPECT_EQ(read(notes() / "sticky" / "a.md"), before);
+}
+
+TEST_F(Store, MoveReplacesDestinationAndRemovesSource) {
+  ASSERT_TRUE(note_save("archive", make_note("a", "old archive text")));
+  std::string old_archive = read(notes() / "archive" / "a.md");
+  ASSERT_TRUE(note_save("sticky", make_note("a", "from the strip")));
+
+  ASSERT_TRUE(note_move("sticky", "archive", make_note("a", "from the strip")));
+  EXPECT_FALSE(fs::exists(notes() / "sticky" / "a.md"));
+  EXPECT_EQ(parse_md(read(notes() / "archive" / "a.md"))->text, "from the strip");
+  EXPECT_EQ(read(notes() / "archive" / "a.md.bak"), old_archive);
+
+  // from == to: a plain save, nothing deleted.
+  ASSERT_TRUE(note_move("archive", "archive", make_note("a", "again")));
+  EXPECT_EQ(parse_md(read(notes() / "archive" / "a.md"))->text, "again");
+
+  // Moving a note whose source file does not exist just writes the destination.
+  ASSERT_TRUE(note_move("workspace", "trash", make_note("b")));
+  EXPECT_TRUE(fs::exists(notes() / "trash" / "b.md"));
+}
+
+TEST_F(Store, DeleteAndClear) {
+  EXPECT_TRUE(note_delete("sticky", "missing"));
+  ASSERT_TRUE(note_save("trash", make_note("a")));
+  ASSERT_TRUE(note_save("trash", make_note("a")));
+  ASSERT_TRUE(note_save("trash", make_note("b")));
+  write(notes() / "trash" / "c.md.tmp", "x");
+  write(notes() / "trash" / "keep.txt", "x");
+  fs::create_directories(notes() / "trash" / "folder.md");
+
+  ASSERT_TRUE(note_delete("trash", "b"));
+  EXPECT_FALSE(fs::exists(notes() / "trash" / "b.md"));
+  EXPECT_FALSE(fs::exists(notes() / "trash" / "b.md.bak"));  // saved once: no backup
+
+  ASSERT_TRUE(note_save("trash", make_note("d")));
+  ASSERT_TRUE(notes_clear("trash"));
+  EXPECT_EQ(tree(notes() / "trash"), (std::vector<std::string>{"a.md.bak", "c.md.tmp", "keep.txt"}));
+  EXPECT_TRUE(fs::is_directory(notes() / "trash" / "folder.md"));
+
+  // Clearing a scope whose folder does not exist succeeds and creates nothing.
+  fs::remove_all(notes() / "archive");
+  EXPECT_TRUE(notes_clear("archive"));
+  EXPECT_FALSE(fs::exists(notes() / "archive"));
+}
+
+TEST_F(Store, LegacyFolderIsRenamedOnce) {
+  fs::path legacy = home_ / "Documents" / "tevra";
+  write(legacy / "sticky" / "old.md", "---\nid: old\ncolor: post-red\n---\nfrom before\n");
+  auto list = notes_list("sticky");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].text, "from before");
+  EXPECT_FALSE(fs::exists(legacy));
+  EXPECT_TRUE(fs::exists(notes() / "sticky" / "old.md"));
+
+  // With both present, nothing is renamed.
+  write(legacy / "sticky" / "other.md", "---\nid: other\n---\n");
+  ASSERT_TRUE(notes_list("sticky"));
+  EXPECT_TRUE(fs::exists(legacy / "sticky" / "other.md"));
+}
+
+TEST_F(Store, LegacyColourIsMigratedOnDisk) {
+  fs::path dir = notes() / "sticky";
+  const std::string legacy = "---\nid: a\ncolor: claude\ntilt: 0\nupdated: 2020-01-01T00:00:00Z\n---\nblue\n";
+  write(dir / "a.md", legacy);
+  write(dir / "b.md", "---\nid: b\ncolor: claude\r\n---\ncrlf\n");
+  write(dir / "c.md", "---\nid: c\ncolor: claudette\n---\nnot legacy\n");
+  testing::internal::CaptureStderr();
+  auto list = notes_list("sticky");
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(err, "[v4.2 migrate] color claude → post-blue: 2 notes (scope=sticky)\n");
+  auto a = parse_md(read(dir / "a.md"));
+  EXPECT_EQ(a->color, "post-blue");
+  EXPECT_EQ(a->updated, "2020-01-01T00:00:00Z");  // timestamps untouched
+  EXPECT_FALSE(fs::exists(dir / "a.md.bak"));
+  EXPECT_EQ(parse_md(read(dir / "c.md"))->color, "claudette");
+
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(notes_list("sticky"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(Store, ScopeFolderLinkedOutsideIsRefused) {
+  ASSERT_TRUE(ensure_dirs());
+  fs::path outside = home_ / "elsewhere";
+  fs::create_directories(outside);
+  fs::remove(notes() / "sticky");
+  fs::create_directory_symlink(outside, notes() / "sticky");
+
+  auto r = note_save("sticky", make_note("a"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "scope dir escaped KOVA root: \"" + fs::canonical(outside).string() + "\"");
+  EXPECT_TRUE(fs::is_empty(outside));
+
+  // A link that stays inside the notes folder is fine.
+  fs::remove(notes() / "sticky");
+  fs::create_directories(notes() / "inner");
+  fs::create_directory_symlink(notes() / "inner", notes() / "sticky");
+  EXPECT_TRUE(note_save("sticky", make_note("a")));
+  EXPECT_TRUE(fs::exists(notes() / "inner" / "a.md"));
+}
+
+TEST_F(Store, IndexText) {
+  std::vector<Note> empty[4];
+  EXPECT_EQ(render_index(empty, "2025-01-01T00:00:00Z"),
+            "# KOVA 付箋インデックス\n\n"
+            "> このファイルは KOVA が自動生成します（手で書き換えても次回保存で上書きされます）。\n"
+            "> 各付箋の実データは `<scope>/<id>.md`。本文は各ファイルの `---` 区切りの**下**にあります。\n"
+            "> 付箋を編集するときは、その `.md` の本文部分を書き換えれば KOVA が拾います（frontmatter の `id` は変えない）。\n"
+            "\n"
+            "## 付箋エリア（sticky）— 0 件\n\n（なし）\n\n"
+            "## ワークスペース（workspace）— 0 件\n\n（なし）\n\n"
+            "## アーカイブ（archive）— 0 件\n\n（なし）\n\n"
+            "## ゴミ箱（trash）— 0 件\n\n（なし）\n\n"
+            "---\n\n合計 0 件 / 生成 2025-01-01T00:00:00Z\n");
+
+  std::vector<Note> lists[4];
+  Note pipe = make_note("a", "  a|b  \r\nsecond");
+  pipe.due = "2025-03-01";
+  Note blank = make_note("b", " \n text");
+  blank.has_checkbox = true;
+  Note done = make_note("c", std::string(58, 'x') + "||tail");
+  done.has_checkbox = done.done = true;
+  Note project = make_note("d", "あいう");
+  project.is_project = true;
+  project.color = "post-blue";
+  lists[0] = {pipe, blank};
+  lists[2] = {done, project};
+  std::string text = render_index(lists, "T");
+  EXPECT_NE(text.find("## 付箋エリア（sticky）— 2 件\n\n| 付箋（1行目） | 期日 | 色 | 種別 | ファイル |\n|---|---|---|---|---|\n"
+                      "| a\\|b | 2025-03-01 | p-yellow | ふせん | `sticky/a.md` |\n"
+                      "| (空) | — | p-yellow | ☐タスク | `sticky/b.md` |\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("| " + std::string(58, 'x') + "\\| | — | p-yellow | ☑完了 | `archive/c.md` |\n"), std::string::npos);
+  EXPECT_NE(text.find("| あいう | — | post-blue | 📦プロジェクト | `archive/d.md` |\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("---\n\n合計 4 件 / 生成 T\n"));
+}
+
+TEST_F(Store, RebuildIndexWritesTheFile) {
+  ASSERT_TRUE(note_save("sticky", make_note("a", "one")));
+  ASSERT_TRUE(note_save("trash", make_note("b", "two")));
+  ASSERT_TRUE(rebuild_index());
+  std::string text = read(notes() / "INDEX.md");
+  EXPECT_NE(text.find("| one | — | p-yellow | ふせん | `sticky/a.md` |"), std::string::npos);
+  EXPECT_NE(text.find("## ゴミ箱（trash）— 1 件"), std::string::npos);
+  EXPECT_NE(text.find("合計 2 件 / 生成 "), std::string::npos);
+  // INDEX.md is not a note of any scope.
+  EXPECT_EQ(notes_list("sticky")->size(), 1u);
+}
+
+TEST_F(Store, FolderLocations) {
+  EXPECT_EQ(tevra_dir(), home_ / "Documents" / "KOVA");
+  EXPECT_EQ(tevra_dir_path(), (home_ / "Documents" / "KOVA").string());
+  static const struct {
+    const char* xdg;  // nullptr: unset
+    const char* expected_under_home;  // nullptr: the XDG folder itself
+  } kCases[] = {
+      {"/srv/data", nullptr},
+      {"", ".local/share/KOVA"},
+      {"relative/data", ".local/share/KOVA"},
+      {nullptr, ".local/share/KOVA"},
+  };
+  for (const auto& c : kCases) {
+    if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    fs::path want = c.expected_under_home ? home_ / c.expected_under_home : fs::path(c.xdg) / "KOVA";
+    EXPECT_EQ(support_dir(), want) << (c.xdg ? c.xdg : "(unset)");
+  }
+  ::unsetenv("HOME");
+  EXPECT_EQ(tevra_dir(), fs::path("Documents/KOVA"));
+  ::setenv("HOME", "/tmp/bad\xFFhome", 1);
+  EXPECT_EQ(tevra_dir_path(), "/tmp/bad\xEF\xBF\xBDhome/Documents/KOVA");
+}
+
+TEST_F(Store, OpenNotesDirStartsTheDesktopHandler) {
+  fs::path bin = home_ / "bin";
+  fs::path log = home_ / "opened.txt";
+  write(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + log.string() + ".part'\nmv '" + log.string() +
+                              ".part' '" + log.string() + "'\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+  ASSERT_TRUE(open_notes_dir());
+  EXPECT_TRUE(fs::is_directory(notes()));
+  for (int i = 0; i < 500 && !fs::exists(log); ++i) ::usleep(10000);
+  EXPECT_EQ(read(log), notes().string() + "|");
+
+  ::setenv("PATH", (home_ / "empty").c_str(), 1);
+  auto r = open_notes_dir();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "failed to open folder: No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace kova
