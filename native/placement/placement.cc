@@ -294,12 +294,8 @@ void Placement::summon_here(std::optional<bool> side) {
 }
 
 ShellResult<void> Placement::move_to_active_monitor() {
-  auto present = dispatch_to_main(main_, [this] {
-    return std::pair{ws_.has_window(WindowLabel::Sticky), ws_.has_window(WindowLabel::Workspace)};
-  });
-  // A main thread that does not answer reads as missing windows.
-  if (!present || !present->first) return std::unexpected("no sticky window");
-  if (!present->second) return std::unexpected("no workspace window");
+  if (!ws_.has_window(WindowLabel::Sticky)) return std::unexpected("no sticky window");
+  if (!ws_.has_window(WindowLabel::Workspace)) return std::unexpected("no workspace window");
 
   auto pairs = screen_pairs();
   if (!pairs || pairs->size() < 2) return std::unexpected("モニターが1つしか接続されていません");
@@ -355,17 +351,13 @@ void Placement::startup_edge_zone() {
 ShellResult<void> Placement::set_dock_edge(bool left) {
   DOCK_LEFT = left;
   write_pref_file(data_dir(), "dock_edge", left ? "left" : "right");
-  auto present = shell<std::pair<bool, bool>>([](WindowSystem& ws) -> ShellResult<std::pair<bool, bool>> {
-    return std::pair{ws.has_window(WindowLabel::Sticky), ws.has_window(WindowLabel::Workspace)};
-  });
-  if (!present) return std::unexpected(present.error());
-  if (!present->first) return std::unexpected("no sticky window");
+  if (!ws_.has_window(WindowLabel::Sticky)) return std::unexpected("no sticky window");
   auto m = shell<std::optional<MonitorInfo>>(
       [](WindowSystem& ws) { return ws.current_monitor(WindowLabel::Sticky); });
   if (!m) return std::unexpected(m.error());
   if (*m) {
     place_sticky_on(**m);
-    if (present->second) place_workspace_max_on(**m);
+    if (ws_.has_window(WindowLabel::Workspace)) place_workspace_max_on(**m);
   }
   return {};
 }
@@ -387,6 +379,7 @@ void Placement::set_sticky_collapsed(bool collapsed) {
 
 namespace {
 ShellResult<void> with_workspace(Placement& p, ShellResult<void> (*op)(WindowSystem&)) {
+  if (!p.window_system().has_window(WindowLabel::Workspace)) return std::unexpected("no workspace window");
   return p.shell<void>([op](WindowSystem& ws) -> ShellResult<void> {
     if (!ws.has_window(WindowLabel::Workspace)) return std::unexpected("no workspace window");
     return op(ws);
@@ -441,11 +434,8 @@ void Placement::update_workspace_visible_width(uint32_t width) {
 void Placement::set_always_floating(bool floating) {
   ALWAYS_FLOATING = floating;
   const bool collapsed = STICKY_COLLAPSED.load();
-  auto present = dispatch_to_main(main_, [this] {
-    return std::array{ws_.has_window(WindowLabel::Sticky), ws_.has_window(WindowLabel::Workspace),
-                      ws_.has_window(WindowLabel::EdgeZone)};
-  });
-  const std::array<bool, 3> has = present ? *present : std::array{true, true, true};
+  const std::array<bool, 3> has{ws_.has_window(WindowLabel::Sticky), ws_.has_window(WindowLabel::Workspace),
+                                ws_.has_window(WindowLabel::EdgeZone)};
   if (has[0]) {
     configure_ns_window_inner(WindowLabel::Sticky, (floating || collapsed) ? kLevelFloating : kLevelNormal,
                               false);
@@ -467,8 +457,7 @@ ShellResult<void> Placement::set_tevra_style(std::string_view style) {
   const std::string canonical = canonical_tevra_style(style);
   write_pref_file(data_dir(), "tevra_style", canonical);
   TEVRA_STYLE_GLASS = canonical == "glass";
-  auto has = dispatch_to_main(main_, [this] { return ws_.has_window(WindowLabel::Sticky); });
-  if (!has || !*has) return std::unexpected("no sticky window");
+  if (!ws_.has_window(WindowLabel::Sticky)) return std::unexpected("no sticky window");
   return sync_tevra_glass();
 }
 
@@ -543,9 +532,7 @@ ShellResult<void> Placement::sync_tevra_glass() {
         if (done) {
           applied = true;
         } else {
-          std::string line = "[tevra] glass apply failed: " + nlohmann::json(done.error()).dump() + "\n";
-          std::fwrite(line.data(), 1, line.size(), stdout);
-          std::fflush(stdout);
+          health_line("[tevra] glass apply failed: " + nlohmann::json(done.error()).dump());
           ok = false;
         }
       } else {

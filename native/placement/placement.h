@@ -61,7 +61,8 @@ class Placement {
   void set_emitter(EmitFn emit) { emit_ = std::move(emit); }
   void set_app_data_dir(std::function<std::filesystem::path()> dir) { data_dir_ = std::move(dir); }
   void set_guard(GuardHooks guard) { guard_ = std::move(guard); }
-  void set_health_sink(LineSink sink) { health_out_ = std::move(sink); }  // default: stdout
+  // "[tevra] ..." lines (health check, glass failures); default: standard output.
+  void set_health_sink(LineSink sink) { health_out_ = std::move(sink); }
   void set_zone_sink(LineSink sink) { zone_out_ = std::move(sink); }      // default: zone log
 
   WindowSystem& window_system() { return ws_; }

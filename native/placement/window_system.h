@@ -9,8 +9,9 @@
 //   physical, top-left   origin at the top-left of the primary monitor, y grows downwards,
 //                        in pixels: every PhysRect, MonitorInfo, outer position and size
 //
-// Threading: every method runs on the main thread only. Code on other threads reaches it
-// through dispatch_to_main (dispatch.h) or Placement's helpers.
+// Threading: every method runs on the main thread only, except has_window, which any thread
+// may call (the set of windows is fixed once start-up has created them). Code on other
+// threads reaches the rest through dispatch_to_main (dispatch.h) or Placement's helpers.
 #pragma once
 
 #include <chrono>
@@ -108,7 +109,7 @@ class WindowSystem {
   virtual PointPts cursor() = 0;
 
   // --- native window operations (a missing window makes each a no-op / absent) ---------
-  virtual bool has_window(WindowLabel w) = 0;
+  virtual bool has_window(WindowLabel w) = 0;  // any thread
   // Frame of the screen the window is on; absent when the window or its screen is unknown.
   virtual std::optional<ScreenPts> window_screen_frame(WindowLabel w) = 0;
   // The window takes exactly this frame (bottom-left point space), over panels included.
