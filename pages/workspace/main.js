@@ -246,6 +246,20 @@ export async function moveNoteToTrash(note) {
   return ok;
 }
 
+/** Switches to the board and points at one note (the schedule cards' jump button). @param {string} id */
+export function showNoteOnBoard(id) {
+  app.wsViewMode = 'free';
+  kv.set(KEYS.viewMode, 'free');
+  applyWsViewMode();
+  setTimeout(() => {
+    const card = /** @type {HTMLElement|null} */ (document.querySelector(`#wsNotes [data-id="${CSS.escape(id)}"]`));
+    if (!card) return;
+    card.scrollIntoView({ behavior: 'smooth', block: 'center', inline: 'center' });
+    card.classList.add('ws-flash');
+    setTimeout(() => card.classList.remove('ws-flash'), 1200);
+  }, 40);
+}
+
 // ---------------------------------------------------------------- start-up
 
 async function initFromDisk() {
@@ -290,4 +304,4 @@ function start() {
 
 start();
 
-Object.assign(app, { loadAllNotesForSchedule, moveNoteToTrash });
+Object.assign(app, { loadAllNotesForSchedule, moveNoteToTrash, showNoteOnBoard });
