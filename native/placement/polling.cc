@@ -1,0 +1,410 @@
+#include "native/placement/polling.h"
+
+#include <asio/steady_timer.hpp>
+#include <cmath>
+#include <mutex>
+
+#include "native/placement/flags.h"
+#include "native/placement/mc_guard.h"
+
+namespace kova {
+
+namespace {
+
+constexpr WindowLabel kAllWindows[] = {WindowLabel::Sticky, WindowLabel::Workspace,
+                                       WindowLabel::EdgeZone};
+
+// Whole points, halves away from zero.
+int64_t round_pts(double v) { return std::llround(v); }
+
+bool inside(double v, double lo, double hi) { return lo <= v && v <= hi; }
+
+}  // namespace
+
+std::string debug_text(const ZoneRectPts& z) {
+  return "ZoneRectPts { x: " + debug_number(z.x) + ", y: " + debug_number(z.y) +
+         ", w: " + debug_number(z.w) + ", h: " + debug_number(z.h) + " }";
+}
+
+std::optional<ZoneRectPts> plan_edge_zone_pts(std::span<const ScreenPts> frames,
+                                              std::optional<size_t> strip_index, double cx,
+                                              double cy) {
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (strip_index && *strip_index == i) continue;
+    const ScreenPts& f = frames[i];
+    const double zh = std::round(0.4 * f.h);
+    const double zy = f.y + (f.h - zh) * 0.5;
+    if (!inside(cy, zy, zy + zh)) continue;
+    double x;
+    if (inside(cx, f.x, f.x + 24)) {
+      x = f.x;
+    } else if (inside(cx, f.x + f.w - 24, f.x + f.w)) {
+      x = f.x + f.w - 16;
+    } else {
+      continue;
+    }
+    return ZoneRectPts{x, zy, 16, zh};
+  }
+  return std::nullopt;
+}
+
+CursorDecision plan_cursor(const CursorInputs& in) {
+  const MonitorInfo& m = in.monitor;
+  const double s = m.scale_factor > 0 ? m.scale_factor : 1.0;
+  const double left = m.x / s;
+  const double right = left + m.w / s;
+  const double top = m.y / s;
+  double p = m.h / s;
+  if (in.primary) {
+    const double ps = in.primary->scale_factor > 0 ? in.primary->scale_factor : 1.0;
+    p = in.primary->h / ps;
+  }
+  const double cx = in.cursor.x;
+  const double dy = p - in.cursor.y - top;
+
+  CursorPlan plan;
+  if (in.collapsed) {
+    const bool in_tab = in.dock_left ? inside(cx, left, left + 26) : inside(cx, right - 26, right);
+    if (in_tab) {
+      plan.ws_ignore = true;
+      plan.tab_hover = true;
+    } else {
+      plan.sticky_ignore = true;
+      plan.ws_ignore = true;
+    }
+  } else {
+    const bool in_strip = in.dock_left ? inside(cx, left, left + kStickyWidthPts)
+                                       : inside(cx, right - kStickyWidthPts, right);
+    if (in_strip && 0 <= dy && dy < 32) {
+      plan.sticky_ignore = true;
+      plan.ws_ignore = true;
+      plan.menu_area = true;
+    } else if (!in.ws_visible) {
+      plan.ws_ignore = true;
+    } else {
+      // The opaque board stands beside the strip, 2 points into it.
+      const double w = in.ws_visible_width;
+      const bool in_board = in.dock_left ? inside(cx, left + 268, left + 268 + w)
+                                         : inside(cx, right - 268 - w, right - 268);
+      plan.ws_ignore = !in_board;
+    }
+  }
+  if (in.ws_visible && in.ws_gesture) plan.ws_ignore = false;
+  return {plan, p};
+}
+
+void reset_polling_values() {
+  EDGE_ZONE_GRACE_UNTIL = 0;
+  PRIMARY_HEIGHT_BITS = 0;
+  IGNORE_HOLD_UNTIL = 0;
+  STICKY_CURRENT_IGNORE = false;
+  LAST_TAB_HOVER = false;
+  LAST_MENU_AREA = false;
+}
+
+PollingTask::PollingTask(Placement& placement, std::shared_ptr<StateBus> bus, Options options)
+    : placement_(placement), bus_(std::move(bus)), opt_(std::move(options)) {
+  if (!opt_.power_log) opt_.power_log = log_to_stderr;
+  sub_ = bus_->subscribe();
+  last_state_ = bus_->current();
+}
+
+std::chrono::milliseconds PollingTask::next_delay() const {
+  return is_dormant(bus_->current()) ? kTickDormant : kTickActive;
+}
+
+void PollingTask::post(std::function<void(WindowSystem&)> work) {
+  WindowSystem& ws = placement_.window_system();
+  post_to_main(placement_.main_thread(), [&ws, work = std::move(work)] { work(ws); });
+}
+
+void PollingTask::hide_edge_zone() {
+  post([](WindowSystem& ws) {
+    if (ws.has_window(WindowLabel::EdgeZone)) (void)ws.hide(WindowLabel::EdgeZone);
+  });
+  EDGE_ZONE_LAST_X = kEdgeZoneUnset;
+  EDGE_ZONE_LAST_Y = kEdgeZoneUnset;
+}
+
+void PollingTask::handle_power_transition(PowerState prev, PowerState next) {
+  const PowerTransitionPlan p = plan_power_transition(prev, next, CLOAK_PREF.load());
+  if (p.cloak) {
+    post([](WindowSystem& ws) {
+      for (WindowLabel w : kAllWindows) {
+        if (!ws.has_window(w)) continue;
+        ws.set_sharing_type(w, 0);
+        ws.set_alpha(w, 0.0);
+        ws.set_ignores_mouse(w, true);
+      }
+    });
+    opt_.power_log(cloak_line(prev, next));
+  }
+  if (p.wake) {
+    post([](WindowSystem& ws) {
+      for (WindowLabel w : kAllWindows) {
+        if (!ws.has_window(w)) continue;
+        ws.set_ignores_mouse(w, false);
+        ws.set_alpha(w, 1.0);
+        ws.set_sharing_type(w, kHealthySharingType);
+      }
+    });
+    // The levels a wake restores leave out the open-board level on purpose: the health check
+    // raises them again once the screens have settled.
+    const bool floating = ALWAYS_FLOATING.load();
+    placement_.reassert_window_chrome(WindowLabel::Sticky, STICKY_COLLAPSED.load() || floating
+                                                               ? kLevelFloating
+                                                               : kLevelNormal);
+    placement_.reassert_window_chrome(WindowLabel::Workspace,
+                                      floating ? kLevelFloating : kLevelNormal);
+    placement_.reassert_window_chrome(WindowLabel::EdgeZone, kLevelFloating);
+    const int64_t now = now_ms();
+    IGNORE_HOLD_UNTIL = now + 300;
+    EDGE_ZONE_GRACE_UNTIL = now + 1500;
+    auto mon = placement_.shell<std::optional<MonitorInfo>>(
+        [](WindowSystem& ws) { return ws.current_monitor(WindowLabel::Sticky); });
+    if (mon && *mon) {
+      placement_.place_sticky_on(**mon);
+      placement_.place_workspace_max_on(**mon);
+    }
+    opt_.power_log(wake_line(prev));
+  }
+}
+
+void PollingTask::apply_plan(const CursorPlan& plan) {
+  const bool hold = now_ms() < IGNORE_HOLD_UNTIL.load();
+  const bool sticky = plan.sticky_ignore && !hold;
+  const bool ws = plan.ws_ignore && !hold;
+  if (STICKY_CURRENT_IGNORE.exchange(sticky) != sticky) {
+    post([sticky](WindowSystem& w) {
+      if (w.has_window(WindowLabel::Sticky)) w.set_ignores_mouse(WindowLabel::Sticky, sticky);
+    });
+  }
+  if (WS_CURRENT_IGNORE.exchange(ws) != ws) {
+    post([ws](WindowSystem& w) {
+      if (w.has_window(WindowLabel::Workspace)) w.set_ignores_mouse(WindowLabel::Workspace, ws);
+    });
+  }
+  if (LAST_TAB_HOVER.exchange(plan.tab_hover) != plan.tab_hover && opt_.emit) {
+    opt_.emit("tab-hover", plan.tab_hover);
+  }
+  if (LAST_MENU_AREA.exchange(plan.menu_area) != plan.menu_area && opt_.emit) {
+    opt_.emit("menu-area", plan.menu_area);
+  }
+}
+
+void PollingTask::tick() {
+  MainThread& main = placement_.main_thread();
+
+  // 2. Windows.
+  struct Present {
+    bool sticky, workspace, edge;
+  };
+  auto present = dispatch_to_main(main, [&ws = placement_.window_system()] {
+    return Present{ws.has_window(WindowLabel::Sticky), ws.has_window(WindowLabel::Workspace),
+                   ws.has_window(WindowLabel::EdgeZone)};
+  });
+  if (!present || !present->sticky || !present->workspace) return;
+
+  // 3. Power state: bursts collapse into one transition from the last state seen.
+  sub_->drain();
+  const PowerState state = bus_->current();
+  if (state != last_state_) {
+    handle_power_transition(last_state_, state);
+    last_state_ = state;
+  }
+
+  // 4. Chrome changes deferred by the guard.
+  if (mc_guard::take_drift_pending_if_clear()) {
+    Placement* p = &placement_;
+    auto catch_up = [p] {
+      const bool floating = ALWAYS_FLOATING.load();
+      p->configure_ns_window_inner(WindowLabel::Sticky,
+                                   STICKY_COLLAPSED.load() || floating ? kLevelFloating : kLevelNormal,
+                                   /*bypass_guard=*/true);
+      p->configure_ns_window_inner(WindowLabel::Workspace, floating ? kLevelFloating : kLevelNormal,
+                                   /*bypass_guard=*/true);
+    };
+    if (opt_.later) {
+      opt_.later(std::chrono::milliseconds(16), catch_up);
+    } else {
+      catch_up();
+    }
+  }
+
+  // 5. Screens asleep or session locked.
+  if (is_dormant(state)) {
+    if (EDGE_ZONE_SHOWN.exchange(false)) hide_edge_zone();
+    return;
+  }
+
+  // 6. A workspace drag keeps every click.
+  if (WS_DRAG_ACTIVE.load()) {
+    if (WS_CURRENT_IGNORE.exchange(false)) {
+      post([](WindowSystem& ws) {
+        if (ws.has_window(WindowLabel::Workspace)) ws.set_ignores_mouse(WindowLabel::Workspace, false);
+      });
+    }
+    return;
+  }
+
+  // 7. Health check.
+  const uint32_t ticks_before = HEALTH_CHECK_TICKS.fetch_add(1);
+  const int64_t since_change = now_ms() - static_cast<int64_t>(bus_->last_change_ms());
+  if (Placement::health_check_due(state == PowerState::Active, ticks_before, since_change)) {
+    placement_.health_check(health_);
+  }
+
+  // 8. Cursor plan, from one main-thread read.
+  const bool collapsed = STICKY_COLLAPSED.load();
+  struct Reads {
+    PointPts cursor;
+    ShellResult<std::optional<MonitorInfo>> monitor;
+    ShellResult<std::optional<MonitorInfo>> primary;
+    bool ws_visible = false;
+    std::optional<ScreenPts> strip_screen;
+  };
+  auto reads = dispatch_to_main(main, [&ws = placement_.window_system(), collapsed] {
+    Reads r{ws.cursor(), ws.current_monitor(WindowLabel::Sticky), ws.primary_monitor(), false,
+            std::nullopt};
+    auto vis = ws.is_visible(WindowLabel::Workspace);
+    r.ws_visible = vis && *vis;
+    if (collapsed) r.strip_screen = ws.window_screen_frame(WindowLabel::Sticky);
+    return r;
+  });
+  if (!reads || !reads->monitor || !*reads->monitor) return;
+
+  CursorInputs in;
+  in.cursor = reads->cursor;
+  in.monitor = **reads->monitor;
+  if (reads->primary && *reads->primary) in.primary = **reads->primary;
+  in.ws_visible = reads->ws_visible;
+  in.dock_left = DOCK_LEFT.load();
+  in.collapsed = collapsed;
+  in.ws_visible_width = WS_VISIBLE_WIDTH.load();
+  in.ws_gesture = WS_GESTURE_ACTIVE.load();
+  const CursorDecision d = plan_cursor(in);
+  PRIMARY_HEIGHT_BITS = std::bit_cast<uint64_t>(d.primary_height);
+  apply_plan(d.plan);
+
+  // 9. Edge zone.
+  if (!present->edge) return;
+  edge_zone(collapsed, reads->cursor, reads->strip_screen);
+}
+
+void PollingTask::edge_zone(bool collapsed, PointPts cursor,
+                            const std::optional<ScreenPts>& strip_screen) {
+  std::optional<ZoneRectPts> zone;
+  std::optional<size_t> index;
+  if (collapsed && now_ms() >= EDGE_ZONE_GRACE_UNTIL.load()) {
+    if (refresh_counter_ == 0) cached_frames_ = placement_.ns_screen_frames_pts_safe();
+    refresh_counter_ = (refresh_counter_ + 1) % 15;
+    if (strip_screen) index = screen_index_of_frame(cached_frames_, *strip_screen);
+    if (index && cached_frames_.size() > 1) {
+      zone = plan_edge_zone_pts(cached_frames_, index, cursor.x, cursor.y);
+    }
+  } else {
+    refresh_counter_ = 0;
+  }
+
+  ++tick_counter_;
+  if (collapsed && tick_counter_ % 30 == 0) {
+    placement_.zone_log("tick cursor_pts=(" + std::to_string(round_pts(cursor.x)) + "," +
+                        std::to_string(round_pts(cursor.y)) + ") kova_idx=" +
+                        (index ? std::to_string(*index) : "-1") +
+                        " dock_left=" + (DOCK_LEFT.load() ? "true" : "false") +
+                        " plan=" + (zone ? "Some(" + debug_text(*zone) + ")" : "None") +
+                        " screens=" + debug_text(std::span<const ScreenPts>(cached_frames_)));
+  }
+
+  if (zone) {
+    const int64_t rx = round_pts(zone->x);
+    const int64_t ry = round_pts(zone->y);
+    const int64_t px = EDGE_ZONE_LAST_X.exchange(rx);
+    const int64_t py = EDGE_ZONE_LAST_Y.exchange(ry);
+    const ScreenPts frame{zone->x, zone->y, zone->w, zone->h};
+    if (px != rx || py != ry) placement_.set_window_frame_pts(WindowLabel::EdgeZone, frame);
+    if (!EDGE_ZONE_SHOWN.exchange(true)) {
+      placement_.zone_log("show zone_pts=(" + std::to_string(rx) + "," + std::to_string(ry) + " " +
+                          std::to_string(round_pts(zone->w)) + "x" +
+                          std::to_string(round_pts(zone->h)) + ")");
+      post([](WindowSystem& ws) {
+        if (ws.has_window(WindowLabel::EdgeZone)) (void)ws.show(WindowLabel::EdgeZone);
+      });
+      placement_.set_window_frame_pts(WindowLabel::EdgeZone, frame);
+    }
+  } else if (EDGE_ZONE_SHOWN.exchange(false)) {
+    hide_edge_zone();
+  }
+}
+
+// --- the task on the runtime -------------------------------------------------------------
+
+namespace {
+
+class AsioPolling final : public CursorPolling,
+                          public std::enable_shared_from_this<AsioPolling> {
+ public:
+  AsioPolling(asio::io_context& io, Placement& placement, std::shared_ptr<StateBus> bus,
+              PollingTask::Options options)
+      : timer_(io), task_(placement, std::move(bus), std::move(options)) {}
+
+  void schedule() {
+    std::lock_guard lock(mu_);
+    if (stopped_) return;
+    timer_.expires_after(task_.next_delay());
+    timer_.async_wait([self = shared_from_this()](const std::error_code& ec) {
+      if (ec) return;
+      {
+        std::lock_guard lock(self->mu_);
+        if (self->stopped_) return;
+      }
+      self->task_.tick();
+      self->schedule();
+    });
+  }
+
+  void stop() override {
+    std::lock_guard lock(mu_);
+    stopped_ = true;
+    timer_.cancel();
+  }
+
+ private:
+  std::mutex mu_;
+  bool stopped_ = false;
+  asio::steady_timer timer_;
+  PollingTask task_;
+};
+
+// Owns the running task; stopping on destruction keeps ticks from outliving the caller.
+class PollingHandle final : public CursorPolling {
+ public:
+  explicit PollingHandle(std::shared_ptr<AsioPolling> p) : p_(std::move(p)) {}
+  ~PollingHandle() override { p_->stop(); }
+  void stop() override { p_->stop(); }
+
+ private:
+  std::shared_ptr<AsioPolling> p_;
+};
+
+}  // namespace
+
+std::unique_ptr<CursorPolling> start_cursor_polling(asio::io_context& io, Placement& placement,
+                                                    std::shared_ptr<StateBus> bus,
+                                                    PollingTask::Options options) {
+  if (!options.later) options.later = asio_delayed_runner(io);
+  auto p = std::make_shared<AsioPolling>(io, placement, std::move(bus), std::move(options));
+  p->schedule();
+  return std::make_unique<PollingHandle>(std::move(p));
+}
+
+DelayedRunner asio_delayed_runner(asio::io_context& io) {
+  return [&io](std::chrono::milliseconds delay, std::function<void()> work) {
+    auto timer = std::make_shared<asio::steady_timer>(io, delay);
+    timer->async_wait([timer, work = std::move(work)](const std::error_code& ec) {
+      if (!ec) work();
+    });
+  };
+}
+
+}  // namespace kova

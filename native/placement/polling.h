@@ -1,0 +1,141 @@
+// The cursor-polling task: about 30 times a second it decides, from the cursor, which of the
+// strip and the workspace takes clicks, tells the pages where the cursor is ("menu-area",
+// "tab-hover"), drives the edge zone on other screens, and acts on power-state changes, the
+// guard's drift catch-up and the health check.
+//
+// One tick, in order:
+//   1 wait 33 ms (1 s while Idle or Frozen)     6 workspace drag: workspace takes clicks, end
+//   2 windows missing: end                      7 health check when due (Active only)
+//   3 drain the power bus; on a new state run   8 cursor plan -> apply_plan (changes only)
+//     the transition (cloak / wake recovery)    9 edge zone: plan, frame on a moved origin,
+//   4 drift catch-up after the guard                show / hide on change, zone log lines
+//   5 Idle/Frozen: hide the edge zone, end
+//
+// The planning steps are pure functions (plan_cursor, plan_edge_zone_pts); PollingTask runs
+// one tick at a time on the async runtime and talks to windows only through posted messages
+// and bounded main-thread reads.
+#pragma once
+
+#include <asio/io_context.hpp>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "native/placement/placement.h"
+#include "native/placement/power.h"
+
+namespace kova {
+
+// The edge zone's frame in bottom-left points.
+struct ZoneRectPts {
+  double x = 0;
+  double y = 0;
+  double w = 0;
+  double h = 0;
+  bool operator==(const ZoneRectPts&) const = default;
+};
+// "ZoneRectPts { x: 0.0, y: 324.0, w: 16.0, h: 432.0 }"
+std::string debug_text(const ZoneRectPts& z);
+
+// The zone on the first screen other than the strip's whose left or right 24-point edge band,
+// within its vertically centred 40 %, holds the cursor. None on a single screen.
+std::optional<ZoneRectPts> plan_edge_zone_pts(std::span<const ScreenPts> frames,
+                                              std::optional<size_t> strip_index, double cx,
+                                              double cy);
+
+// Which window lets clicks through, and where the cursor is for the pages.
+struct CursorPlan {
+  bool sticky_ignore = false;
+  bool ws_ignore = false;
+  bool tab_hover = false;
+  bool menu_area = false;
+  bool operator==(const CursorPlan&) const = default;
+};
+
+struct CursorInputs {
+  PointPts cursor;                     // bottom-left points
+  MonitorInfo monitor;                 // the strip's monitor
+  std::optional<MonitorInfo> primary;  // absent when it cannot be read
+  bool ws_visible = false;
+  bool dock_left = false;
+  bool collapsed = false;
+  uint32_t ws_visible_width = 14;
+  bool ws_gesture = false;
+};
+
+struct CursorDecision {
+  CursorPlan plan;
+  double primary_height = 0;  // points
+};
+CursorDecision plan_cursor(const CursorInputs& in);
+
+// Process-wide values of the polling task (the rest are in flags.h).
+inline std::atomic<int64_t> EDGE_ZONE_GRACE_UNTIL{0};  // epoch ms: no zone before this
+inline std::atomic<uint64_t> PRIMARY_HEIGHT_BITS{0};    // f64 bits; 0 = unknown
+inline std::atomic<int64_t> IGNORE_HOLD_UNTIL{0};       // epoch ms: no click-through before this
+inline std::atomic<bool> STICKY_CURRENT_IGNORE{false};
+inline std::atomic<bool> LAST_TAB_HOVER{false};
+inline std::atomic<bool> LAST_MENU_AREA{false};
+
+inline double primary_height_pts() { return std::bit_cast<double>(PRIMARY_HEIGHT_BITS.load()); }
+// Puts the values above back to their initial state (tests).
+void reset_polling_values();
+
+inline constexpr std::chrono::milliseconds kTickActive{33};
+inline constexpr std::chrono::milliseconds kTickDormant{1000};
+
+class PollingTask {
+ public:
+  struct Options {
+    EmitFn emit;                     // "menu-area", "tab-hover"
+    LogSink power_log;               // "[kova-power]" lines; default standard error
+    DelayedRunner later;             // the 16 ms wait of the drift catch-up
+  };
+  PollingTask(Placement& placement, std::shared_ptr<StateBus> bus, Options options);
+
+  // Wait before the next tick: 1 s while the bus is Idle or Frozen, else 33 ms.
+  std::chrono::milliseconds next_delay() const;
+  // One tick (steps 2 to 9). Never runs concurrently with itself.
+  void tick();
+
+  void apply_plan(const CursorPlan& plan);
+  void handle_power_transition(PowerState prev, PowerState next);
+
+ private:
+  int64_t now_ms() const { return placement_.clock().epoch_ms(); }
+  void post(std::function<void(WindowSystem&)> work);
+  void edge_zone(bool collapsed, PointPts cursor, const std::optional<ScreenPts>& strip_screen);
+  void hide_edge_zone();
+
+  Placement& placement_;
+  std::shared_ptr<StateBus> bus_;
+  Options opt_;
+  std::shared_ptr<StateBus::Subscription> sub_;
+  PowerState last_state_;
+  std::vector<ScreenPts> cached_frames_;
+  uint32_t refresh_counter_ = 0;  // 0..14
+  uint32_t tick_counter_ = 0;
+  HealthCheckState health_;
+};
+
+// Runs a PollingTask on `io` until stop() or destruction. Ticks run one at a time on
+// whichever runtime thread the timer completes on.
+class CursorPolling {
+ public:
+  virtual ~CursorPolling() = default;
+  virtual void stop() = 0;
+};
+std::unique_ptr<CursorPolling> start_cursor_polling(asio::io_context& io, Placement& placement,
+                                                    std::shared_ptr<StateBus> bus,
+                                                    PollingTask::Options options);
+
+// A DelayedRunner on an Asio context (steady_timer per call).
+DelayedRunner asio_delayed_runner(asio::io_context& io);
+
+}  // namespace kova

@@ -1,0 +1,455 @@
+#include "native/placement/polling.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "native/placement/flags.h"
+#include "native/placement/mc_guard.h"
+#include "native/placement/sim_window_system.h"
+
+namespace kova {
+
+// Readable failures.
+void PrintTo(const ZoneRectPts& z, std::ostream* os) { *os << debug_text(z); }
+void PrintTo(const ScreenPts& r, std::ostream* os) { *os << debug_text(r); }
+void PrintTo(const CursorPlan& p, std::ostream* os) {
+  *os << "{sticky_ignore " << p.sticky_ignore << ", ws_ignore " << p.ws_ignore << ", tab_hover "
+      << p.tab_hover << ", menu_area " << p.menu_area << "}";
+}
+
+namespace {
+
+// --- pure planning -----------------------------------------------------------------------
+
+MonitorInfo monitor(int32_t x, int32_t y, uint32_t w, uint32_t h, double scale = 1.0) {
+  MonitorInfo m;
+  m.x = x;
+  m.y = y;
+  m.w = w;
+  m.h = h;
+  m.scale_factor = scale;
+  return m;
+}
+
+TEST(PlanCursor, Cases) {
+  const MonitorInfo main_mon = monitor(0, 0, 1440, 900);
+  // A second monitor 720 points high beside a 900-point primary: its top is 180 points down.
+  const MonitorInfo low_mon = monitor(1440, 180, 1280, 720);
+  const MonitorInfo retina = monitor(0, 0, 2880, 1800, 2.0);
+  struct Case {
+    const char* name;
+    MonitorInfo mon;
+    bool primary_known;
+    double cx, cy;
+    bool dock_left, collapsed, ws_visible, gesture;
+    CursorPlan want;
+  };
+  // Plans: {sticky_ignore, ws_ignore, tab_hover, menu_area}.
+  const Case kCases[] = {
+      {"collapsed, 26 pt from the left edge: tab", main_mon, true, 26, 400, true, true, false, false,
+       {false, true, true, false}},
+      {"collapsed, 26.5 pt: both click-through", main_mon, true, 26.5, 400, true, true, false, false,
+       {true, true, false, false}},
+      {"collapsed right, 26 pt from the right edge", main_mon, true, 1414, 400, false, true, false,
+       false, {false, true, true, false}},
+      {"collapsed right, 26.5 pt", main_mon, true, 1413.5, 400, false, true, false, false,
+       {true, true, false, false}},
+      {"expanded, 31.9 pt below the top: menu area", main_mon, true, 100, 868.1, true, false, false,
+       false, {true, true, false, true}},
+      {"expanded, 32 pt below the top: strip takes clicks", main_mon, true, 100, 868, true, false,
+       false, false, {false, true, false, false}},
+      {"expanded, above the screen top is not the menu area", main_mon, true, 100, 900.5, true,
+       false, false, false, {false, true, false, false}},
+      {"menu band measured from a lower monitor's own top", low_mon, true, 1500, 688.1, true, false,
+       false, false, {true, true, false, true}},
+      {"lower monitor, 32 pt below its top", low_mon, true, 1500, 688, true, false, false, false,
+       {false, true, false, false}},
+      {"primary unknown: the strip's monitor height stands in", low_mon, false, 1500, 539.9, true,
+       false, false, false, {true, true, false, true}},
+      {"scale 2: edges in points", retina, true, 1414, 400, false, true, false, false,
+       {false, true, true, false}},
+      {"board band left edge", main_mon, true, 268, 400, true, false, true, false,
+       {false, false, false, false}},
+      {"board band right edge (width 14)", main_mon, true, 282, 400, true, false, true, false,
+       {false, false, false, false}},
+      {"just left of the band, over the strip", main_mon, true, 267.9, 400, true, false, true,
+       false, {false, true, false, false}},
+      {"just right of the band", main_mon, true, 282.1, 400, true, false, true, false,
+       {false, true, false, false}},
+      {"docked right band", main_mon, true, 1158, 400, false, false, true, false,
+       {false, false, false, false}},
+      {"docked right, beyond the band", main_mon, true, 1157.9, 400, false, false, true, false,
+       {false, true, false, false}},
+      {"gesture on a visible board keeps its clicks", main_mon, true, 900, 400, true, false, true,
+       true, {false, false, false, false}},
+      {"gesture with the board hidden changes nothing", main_mon, true, 900, 400, true, false, false,
+       true, {false, true, false, false}},
+  };
+  const MonitorInfo primary = monitor(0, 0, 1440, 900);
+  for (const Case& c : kCases) {
+    CursorInputs in;
+    in.cursor = {c.cx, c.cy};
+    in.monitor = c.mon;
+    if (c.primary_known) in.primary = c.mon.scale_factor == 2.0 ? retina : primary;
+    in.dock_left = c.dock_left;
+    in.collapsed = c.collapsed;
+    in.ws_visible = c.ws_visible;
+    in.ws_gesture = c.gesture;
+    in.ws_visible_width = 14;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plan_cursor(in).plan, c.want);
+  }
+}
+
+TEST(PlanEdgeZone, Cases) {
+  // Screen 1: 1280 x 800 right of the primary; its zone is 320 high starting at y 240.
+  const std::vector<ScreenPts> two = {{0, 0, 1440, 900}, {1440, 0, 1280, 800}};
+  const std::vector<ScreenPts> narrow = {{0, 0, 1440, 900}, {1440, 0, 40, 800}};
+  using Z = std::optional<ZoneRectPts>;
+  const struct {
+    const char* name;
+    const std::vector<ScreenPts>* frames;
+    std::optional<size_t> strip;
+    double cx, cy;
+    Z want;
+  } kCases[] = {
+      {"left edge band, inner limit", &two, 0, 1464, 400, ZoneRectPts{1440, 240, 16, 320}},
+      {"one point further in", &two, 0, 1465, 400, std::nullopt},
+      {"right edge band", &two, 0, 2696, 400, ZoneRectPts{2704, 240, 16, 320}},
+      {"right band, one point further in", &two, 0, 2695, 400, std::nullopt},
+      {"bottom of the middle 40 %", &two, 0, 1450, 240, ZoneRectPts{1440, 240, 16, 320}},
+      {"below it", &two, 0, 1450, 239.9, std::nullopt},
+      {"top of it", &two, 0, 1450, 560, ZoneRectPts{1440, 240, 16, 320}},
+      {"above it", &two, 0, 1450, 560.1, std::nullopt},
+      {"the strip's own screen never", &two, 0, 10, 450, std::nullopt},
+      {"strip on screen 1: the primary's right edge", &two, 1, 1430, 450,
+       ZoneRectPts{1424, 270, 16, 360}},
+      {"strip screen unknown: every screen qualifies", &two, std::nullopt, 10, 450,
+       ZoneRectPts{0, 270, 16, 360}},
+      {"narrow screen: the left test wins", &narrow, 0, 1460, 400, ZoneRectPts{1440, 240, 16, 320}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plan_edge_zone_pts(*c.frames, c.strip, c.cx, c.cy), c.want);
+  }
+  const std::vector<ScreenPts> one = {{0, 0, 1440, 900}};
+  EXPECT_EQ(plan_edge_zone_pts(one, 0, 1430, 450), std::nullopt);
+  EXPECT_EQ(debug_text(ZoneRectPts{1440, 240.5, 16, 320}),
+            "ZoneRectPts { x: 1440.0, y: 240.5, w: 16.0, h: 320.0 }");
+}
+
+// --- ticks on the simulated window system ------------------------------------------------
+
+class PollingTick : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_placement_flags();
+    reset_polling_values();
+    CLOAK_PREF = true;
+    mc_guard::MC_GUARD_UNTIL = 0;
+    mc_guard::MC_DRIFT_PENDING = false;
+    unsetenv("KOVA_DISABLE_MC_GUARD");
+    mc_guard::set_clock([this] { return clock.epoch_ms(); });
+
+    sim.set_screens({{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1280, 800}, {1440, 0, 1280, 800}}});
+    sim.add_window(WindowLabel::Sticky);
+    sim.add_window(WindowLabel::Workspace);
+    sim.add_window(WindowLabel::EdgeZone);
+    sim.set_cursor({700, 450});
+    char tmpl[] = "/tmp/kova-polling-test-XXXXXX";
+    data_dir = mkdtemp(tmpl);
+    placement.set_app_data_dir([this] { return data_dir; });
+    placement.set_zone_sink([this](std::string_view l) { zone_lines.emplace_back(l); });
+    placement.set_health_sink([this](std::string_view l) { health_lines.emplace_back(l); });
+    placement.startup_sticky();  // docked right on screen 0 (no persisted side)
+    placement.startup_workspace();
+    placement.startup_edge_zone();
+    sim.clear_calls();
+
+    bus = setup_power_state([this] { return clock.epoch_ms(); });
+    PollingTask::Options opt;
+    opt.emit = [this](std::string_view name, const nlohmann::ordered_json& v) {
+      events.push_back(std::string(name) + "=" + v.dump());
+    };
+    opt.power_log = [this](std::string_view l) { power_lines.emplace_back(l); };
+    opt.later = [this](std::chrono::milliseconds d, std::function<void()> w) {
+      later.push_back({d, std::move(w)});
+    };
+    task.emplace(placement, bus, std::move(opt));
+  }
+  void TearDown() override {
+    mc_guard::set_clock(nullptr);
+    std::filesystem::remove_all(data_dir);
+  }
+
+  // Advances the clock by one active tick and runs it.
+  void tick(std::chrono::milliseconds step = kTickActive) {
+    clock.advance(step);
+    task->tick();
+  }
+  void run_later() {
+    auto items = std::move(later);
+    later.clear();
+    for (auto& i : items) i.second();
+  }
+  size_t count_calls(const std::string& prefix) {
+    auto calls = sim.calls();
+    return std::count_if(calls.begin(), calls.end(),
+                         [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  }
+  SimWindow win(WindowLabel w) { return *sim.window(w); }
+  void collapse_left() {
+    DOCK_LEFT = true;
+    (void)placement.set_dock_edge(true);
+    placement.set_sticky_collapsed(true);
+    sim.clear_calls();
+  }
+
+  std::filesystem::path data_dir;
+  SimWindowSystem sim;
+  SimMainThread main;
+  SimClock clock;
+  Placement placement{sim, main, clock};
+  std::shared_ptr<StateBus> bus;
+  std::optional<PollingTask> task;
+  std::vector<std::string> events, zone_lines, health_lines, power_lines;
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> later;
+};
+
+TEST_F(PollingTick, ClickThroughAndPageEventsAreSentOnlyOnChange) {
+  collapse_left();
+  sim.set_cursor({26, 450});
+  tick();
+  EXPECT_FALSE(win(WindowLabel::Sticky).ignores_mouse);
+  EXPECT_TRUE(win(WindowLabel::Workspace).ignores_mouse);
+  EXPECT_EQ(events, std::vector<std::string>{"tab-hover=true"});
+  EXPECT_EQ(primary_height_pts(), 900);
+
+  sim.clear_calls();
+  tick();
+  EXPECT_EQ(count_calls("set_ignores_mouse"), 0u);
+  EXPECT_EQ(events.size(), 1u);
+
+  sim.set_cursor({26.5, 450});
+  tick();
+  EXPECT_TRUE(win(WindowLabel::Sticky).ignores_mouse);
+  EXPECT_EQ(events, (std::vector<std::string>{"tab-hover=true", "tab-hover=false"}));
+  // The workspace was already click-through from start-up: not sent again.
+  EXPECT_EQ(count_calls("set_ignores_mouse(workspace"), 0u);
+
+  // Expanded, in the menu band at the top of the strip.
+  placement.set_sticky_collapsed(false);
+  sim.set_cursor({100, 868.1});
+  tick();
+  EXPECT_EQ(events.back(), "menu-area=true");
+}
+
+TEST_F(PollingTick, EdgeZoneFollowsTheCursorOnOtherScreens) {
+  collapse_left();
+  sim.set_cursor({1464, 400});  // within 24 points of screen 1's left edge
+  tick();
+  auto zone = win(WindowLabel::EdgeZone);
+  EXPECT_TRUE(zone.visible);
+  EXPECT_EQ(zone.frame, (ScreenPts{1440, 240, 16, 320}));
+  EXPECT_TRUE(EDGE_ZONE_SHOWN);
+  EXPECT_EQ(zone_lines, std::vector<std::string>{"show zone_pts=(1440,240 16x320)"});
+
+  // Same rounded origin, even with a taller zone after the screen changed: not re-framed.
+  sim.set_cursor({1450, 500});
+  sim.set_screens({{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1280, 801.3}, {1440, 0, 1280, 801.3}}});
+  clock.advance(std::chrono::seconds(3));
+  sim.clear_calls();
+  for (int i = 0; i < 30; ++i) tick();
+  EXPECT_EQ(count_calls("set_frame(edge-zone"), 0u);
+  EXPECT_EQ(win(WindowLabel::EdgeZone).frame.h, 320);
+
+  // The other edge moves it.
+  sim.set_cursor({2700, 400});
+  tick();
+  EXPECT_EQ(win(WindowLabel::EdgeZone).frame.x, 2704);
+  EXPECT_EQ(count_calls("set_frame(edge-zone"), 1u);
+
+  // One point further in than the band hides it.
+  sim.set_cursor({2695, 400});
+  tick();
+  EXPECT_FALSE(win(WindowLabel::EdgeZone).visible);
+  EXPECT_FALSE(EDGE_ZONE_SHOWN);
+  EXPECT_EQ(EDGE_ZONE_LAST_X, kEdgeZoneUnset);
+
+  // Every 30th tick while collapsed writes the trace line.
+  auto it = std::find_if(zone_lines.begin(), zone_lines.end(),
+                         [](const std::string& l) { return l.rfind("tick ", 0) == 0; });
+  ASSERT_NE(it, zone_lines.end());
+  EXPECT_EQ(it->rfind("tick cursor_pts=(1450,500) kova_idx=0 dock_left=true plan=Some(ZoneRectPts "
+                      "{ x: 1440.0, y: 240.1",
+                      0),
+            0u)
+      << *it;
+  EXPECT_NE(it->find(" screens=[ScreenPts { x: 0.0, y: 0.0, w: 1440.0, h: 900.0 }, ScreenPts"),
+            std::string::npos)
+      << *it;
+}
+
+TEST_F(PollingTick, SingleScreenNeverShowsAZone) {
+  sim.set_screens({{{0, 0, 1440, 900}, {0, 0, 1440, 875}}});
+  collapse_left();
+  for (double x : {0.0, 10.0, 1430.0, 1440.0}) {
+    sim.set_cursor({x, 450});
+    tick();
+  }
+  EXPECT_FALSE(win(WindowLabel::EdgeZone).visible);
+  EXPECT_EQ(count_calls("show(edge-zone"), 0u);
+}
+
+TEST_F(PollingTick, SleepCloaksAndWakeRestoresWithHoldOffAndGrace) {
+  collapse_left();
+  sim.set_cursor({1464, 400});
+  tick();
+  ASSERT_TRUE(win(WindowLabel::EdgeZone).visible);
+
+  handle_event(*bus, PowerEvent::ScreensSleep);
+  EXPECT_EQ(task->next_delay(), kTickDormant);
+  tick(kTickDormant);
+  for (WindowLabel w : {WindowLabel::Sticky, WindowLabel::Workspace, WindowLabel::EdgeZone}) {
+    EXPECT_EQ(win(w).alpha, 0.0);
+    EXPECT_EQ(win(w).sharing_type, 0u);
+    EXPECT_TRUE(win(w).ignores_mouse);
+  }
+  EXPECT_FALSE(win(WindowLabel::EdgeZone).visible);
+  EXPECT_EQ(power_lines, std::vector<std::string>{"[kova-power] cloak applied (prev=Active next=Frozen)"});
+
+  sim.set_cursor({700, 450});  // away from the tab: the plan wants the strip click-through
+  handle_event(*bus, PowerEvent::ScreensWake);
+  EXPECT_EQ(task->next_delay(), kTickActive);
+  tick();
+  EXPECT_EQ(power_lines.back(), "[kova-power] uncloak + reassert + reposition (prev=Frozen)");
+  EXPECT_EQ(win(WindowLabel::Sticky).alpha, 1.0);
+  EXPECT_EQ(win(WindowLabel::Sticky).sharing_type, 1u);
+  EXPECT_EQ(win(WindowLabel::Sticky).level, 3);
+  EXPECT_EQ(win(WindowLabel::EdgeZone).level, 3);
+  // Within 300 ms both windows take clicks whatever the plan says.
+  EXPECT_FALSE(win(WindowLabel::Sticky).ignores_mouse);
+  EXPECT_FALSE(win(WindowLabel::Workspace).ignores_mouse);
+  tick(std::chrono::milliseconds(260));
+  EXPECT_FALSE(win(WindowLabel::Sticky).ignores_mouse);
+  tick(std::chrono::milliseconds(40));  // 300 ms after the wake
+  EXPECT_TRUE(win(WindowLabel::Sticky).ignores_mouse);
+  EXPECT_TRUE(win(WindowLabel::Workspace).ignores_mouse);
+
+  // Within 1.5 s no zone appears, then it does.
+  sim.set_cursor({1464, 400});
+  tick(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(win(WindowLabel::EdgeZone).visible);  // 1300 ms after the wake
+  tick(std::chrono::milliseconds(200));  // 1500 ms after the wake
+  EXPECT_TRUE(win(WindowLabel::EdgeZone).visible);
+}
+
+TEST_F(PollingTick, WithoutCloakPrefIdleLeavesWindowsVisibleButWakeStillRecovers) {
+  CLOAK_PREF = false;
+  handle_event(*bus, PowerEvent::ScreenLocked);
+  tick(kTickDormant);
+  EXPECT_EQ(win(WindowLabel::Sticky).alpha, 1.0);
+  EXPECT_TRUE(power_lines.empty());
+  sim.tamper(WindowLabel::Sticky, [](SimWindow& w) { w.frame = {200, 100, 50, 50}; });
+  handle_event(*bus, PowerEvent::ScreenUnlocked);
+  tick();
+  EXPECT_EQ(power_lines, std::vector<std::string>{"[kova-power] uncloak + reassert + reposition (prev=Idle)"});
+  EXPECT_EQ(win(WindowLabel::Sticky).frame, (ScreenPts{1170, 0, 270, 900}));  // re-placed, right
+}
+
+TEST_F(PollingTick, LockAndUnlockWithinOneTickDoNothing) {
+  handle_event(*bus, PowerEvent::ScreenLocked);
+  handle_event(*bus, PowerEvent::ScreenUnlocked);
+  tick();
+  EXPECT_TRUE(power_lines.empty());
+  EXPECT_EQ(count_calls("set_alpha"), 0u);
+
+  // With a dormant tick between them, lock cloaks and unlock wakes.
+  handle_event(*bus, PowerEvent::ScreenLocked);
+  tick();
+  clock.advance(std::chrono::seconds(2));
+  handle_event(*bus, PowerEvent::ScreenUnlocked);
+  tick();
+  EXPECT_EQ(power_lines, (std::vector<std::string>{
+                             "[kova-power] cloak applied (prev=Active next=Idle)",
+                             "[kova-power] uncloak + reassert + reposition (prev=Idle)"}));
+}
+
+TEST_F(PollingTick, DriftCatchUpThenHealthCheckRestoresTheOpenBoardLevel) {
+  mc_guard::on_guard_trigger();
+  placement.set_pair_expanded(true);  // deferred by the guard
+  EXPECT_NE(win(WindowLabel::Sticky).level, 22);
+  EXPECT_TRUE(mc_guard::MC_DRIFT_PENDING);
+
+  tick();
+  EXPECT_TRUE(later.empty());  // still guarded
+  clock.advance(std::chrono::milliseconds(800));
+  tick();
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].first, std::chrono::milliseconds(16));
+  run_later();
+  // The catch-up configures the floating level, not the open-board level.
+  EXPECT_EQ(win(WindowLabel::Sticky).level, 3);
+  EXPECT_EQ(win(WindowLabel::Workspace).level, 3);
+
+  // More than 1.5 s after the last power change and 30 ticks on, the health check repairs it.
+  for (int i = 0; i < 31 && health_lines.size() < 2; ++i) tick();
+  EXPECT_EQ(health_lines, (std::vector<std::string>{
+                              "[tevra] HEALTH: sticky chrome drift level=3 sharing=1 behavior=257 → reassert",
+                              "[tevra] HEALTH: workspace chrome drift level=3 sharing=1 behavior=257 → reassert"}));
+  EXPECT_EQ(win(WindowLabel::Sticky).level, 22);
+  EXPECT_EQ(win(WindowLabel::Workspace).level, 22);
+}
+
+TEST_F(PollingTick, NoHealthCheckWithin1500msOfAPowerChangeOrWhileConfiguring) {
+  sim.tamper(WindowLabel::Sticky, [](SimWindow& w) { w.level = 0; });
+  display_reconfiguration(bus, true, [](auto, auto) {});
+  for (int i = 0; i < 40; ++i) tick();
+  EXPECT_TRUE(health_lines.empty());  // Configuring: the plan still runs, the check does not
+  EXPECT_EQ(events.size(), 0u);
+  bus->swap_state(PowerState::Active);
+  for (int i = 0; i < 45; ++i) tick();  // 1.5 s = 45.5 ticks of 33 ms
+  EXPECT_TRUE(health_lines.empty());
+  tick();
+  EXPECT_EQ(health_lines.size(), 1u);
+}
+
+TEST_F(PollingTick, WorkspaceDragSuspendsThePlan) {
+  ASSERT_TRUE(WS_CURRENT_IGNORE);
+  WS_DRAG_ACTIVE = true;
+  tick();
+  EXPECT_FALSE(win(WindowLabel::Workspace).ignores_mouse);
+  EXPECT_FALSE(WS_CURRENT_IGNORE);
+  sim.clear_calls();
+  tick();
+  EXPECT_EQ(count_calls("set_ignores_mouse"), 0u);
+  EXPECT_EQ(HEALTH_CHECK_TICKS, 0u);
+}
+
+TEST_F(PollingTick, MissingWindowsOrMonitorEndTheTickQuietly) {
+  sim.fail("current_monitor", "gone");
+  sim.set_cursor({1440, 450});
+  tick();
+  EXPECT_EQ(count_calls("set_ignores_mouse"), 0u);
+  sim.clear_failures();
+
+  sim.remove_window(WindowLabel::EdgeZone);
+  collapse_left();
+  sim.set_cursor({1464, 400});
+  tick();  // the plan runs, the zone does not
+  EXPECT_TRUE(win(WindowLabel::Sticky).ignores_mouse);
+  EXPECT_FALSE(EDGE_ZONE_SHOWN);
+
+  sim.remove_window(WindowLabel::Sticky);
+  const uint32_t before = HEALTH_CHECK_TICKS;
+  tick();
+  EXPECT_EQ(HEALTH_CHECK_TICKS, before);
+}
+
+}  // namespace
+}  // namespace kova
