@@ -1,0 +1,284 @@
+// End-to-end harness: runs the real native side in its browser-hosted mode and drives the
+// pages in Debian's Chromium through playwright-core. It builds nothing: build first
+// (scripts/build.sh), or point KOVA_BIN at another binary.
+//
+//   import { startKova, bridgeCall, recordEvents, recordedEvents, waitFor } from './harness.mjs';
+//
+//   const kova = await startKova({
+//     notes: { 'sticky/n_1.md': '---\nid: n_1\n...---\ntext\n' },  // files below ~/Documents/KOVA
+//     args: ['--screens', '0,0,1440,900;1440,0,1920,1080'],       // extra kova arguments
+//     env: { KOVA_DEBUG_EVENTS: '1' },                             // extra environment
+//   });
+//   const strip = await kova.newPage('strip');   // 'strip' | 'board' | 'edge'
+//   ...
+//   await kova.stop();                           // always, e.g. in after()
+//
+// startKova(options) resolves to:
+//   urls       { strip, board, edge }: the page URLs kova printed (they carry its token)
+//   origin     "http://127.0.0.1:<port>";  token: the run's token
+//   home       the fresh temporary HOME (XDG_DATA_HOME is home/.local/share)
+//   notesDir   home/Documents/KOVA
+//   browser, context   Playwright's Browser and its one BrowserContext
+//   newPage(which)     a new tab showing that page, loaded; page.kovaConsole is the list of
+//                      its console messages ({type, text}) and uncaught errors ({type:'pageerror'})
+//   stderr()           kova's standard error so far (text)
+//   waitForStderr(re, timeoutMs)  resolves with the first stderr line matching re
+//   stop()             closes the browser, stops kova with SIGTERM, removes the temporary HOME
+//                      (kept when KOVA_KEEP_HOME=1); resolves to kova's exit code
+// If anything fails during start, whatever was started is stopped and the error says why
+// (with kova's stderr).
+//
+// Helpers that run inside a page, on the page's own instance of /lib/bridge.js:
+//   bridgeCall(page, fn, ...args)  calls one export (invokeRaw, invoke, invokeStrict, emit,
+//                                  hasBridge) and resolves to {ok: true, value} or
+//                                  {ok: false, error} (the rejection text)
+//   recordEvents(page, name)       starts recording the payloads of one event in that page
+//   recordedEvents(page, name)     the payloads recorded so far
+//   waitFor(fn, {timeout, interval})  polls an async predicate until it returns a truthy value
+
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+export const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+const PAGE_NAMES = /** @type {const} */ ({
+  strip: 'strip',
+  sticky: 'strip',
+  board: 'board',
+  workspace: 'board',
+  edge: 'edge',
+  'edge-zone': 'edge',
+});
+
+/**
+ * Polls `fn` until it returns a truthy value.
+ * @template T
+ * @param {() => Promise<T> | T} fn
+ * @param {{ timeout?: number, interval?: number, message?: string }} [opts]
+ * @returns {Promise<T>}
+ */
+export async function waitFor(fn, { timeout = 10_000, interval = 50, message = 'condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await fn();
+      if (last) return last;
+    } catch (err) {
+      last = err;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${message} (last: ${last})`);
+    }
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}
+
+/**
+ * @param {{ notes?: Record<string, string>, args?: string[], env?: Record<string, string>,
+ *           startTimeout?: number }} [options]
+ */
+export async function startKova(options = {}) {
+  const bin = path.resolve(repoRoot, process.env.KOVA_BIN ?? 'build/kova');
+  if (!fs.existsSync(bin)) {
+    throw new Error(`${bin} does not exist: build kova first (scripts/build.sh) or set KOVA_BIN`);
+  }
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'kova-e2e-'));
+  const dataHome = path.join(home, '.local', 'share');
+  const notesDir = path.join(home, 'Documents', 'KOVA');
+  fs.mkdirSync(dataHome, { recursive: true });
+  for (const [rel, content] of Object.entries(options.notes ?? {})) {
+    const file = path.join(notesDir, rel);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, content);
+  }
+
+  const child = spawn(bin, ['--serve', '--port', '0', ...(options.args ?? [])], {
+    cwd: home,
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: dataHome,
+      XDG_CONFIG_HOME: path.join(home, '.config'),
+      ...(options.env ?? {}),
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stdout = '';
+  let stderr = '';
+  /** @type {((line: string) => void)[]} */
+  const stderrWatchers = [];
+  let stderrPartial = '';
+  child.stdout.setEncoding('utf8').on('data', (d) => { stdout += d; });
+  child.stderr.setEncoding('utf8').on('data', (d) => {
+    stderr += d;
+    stderrPartial += d;
+    const lines = stderrPartial.split('\n');
+    stderrPartial = lines.pop() ?? '';
+    for (const line of lines) for (const w of [...stderrWatchers]) w(line);
+  });
+  /** @type {Promise<number | null>} */
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(code ?? (signal ? -1 : null))));
+  let running = true;
+  exited.then(() => { running = false; });
+
+  /** @type {import('playwright-core').Browser | null} */
+  let browser = null;
+
+  const stopProcess = async () => {
+    if (running) {
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      const code = await exited;
+      clearTimeout(timer);
+      return code;
+    }
+    return exited;
+  };
+  const cleanup = async () => {
+    if (browser) await browser.close().catch(() => {});
+    const code = await stopProcess();
+    if (process.env.KOVA_KEEP_HOME !== '1') fs.rmSync(home, { recursive: true, force: true });
+    return code;
+  };
+
+  try {
+    const urls = await waitFor(
+      () => {
+        if (!running) throw new Error('kova exited');
+        const found = {};
+        for (const m of stdout.matchAll(/^\[kova\] serve (strip|board|edge) (\S+)$/gm)) found[m[1]] = m[2];
+        return found.strip && found.board && found.edge ? found : null;
+      },
+      { timeout: options.startTimeout ?? 20_000, interval: 25, message: 'kova to print its URLs' },
+    ).catch((err) => {
+      throw new Error(`kova --serve did not start: ${err.message}\n--- stderr ---\n${stderr}`);
+    });
+    const first = new URL(urls.strip);
+    const origin = first.origin;
+    const token = first.searchParams.get('token');
+
+    browser = await chromium.launch({
+      executablePath: process.env.KOVA_CHROMIUM ?? '/usr/bin/chromium',
+      headless: true,
+      // Playwright gives every launch a fresh temporary --user-data-dir.
+      args: CHROMIUM_ARGS,
+    });
+    const context = await browser.newContext();
+
+    /**
+     * @param {'strip' | 'board' | 'edge' | 'sticky' | 'workspace' | 'edge-zone'} which
+     */
+    const newPage = async (which) => {
+      const name = PAGE_NAMES[which];
+      if (!name) throw new Error(`unknown page ${which}`);
+      const page = await context.newPage();
+      /** @type {{ type: string, text: string }[]} */
+      const log = [];
+      page.on('console', (msg) => log.push({ type: msg.type(), text: msg.text() }));
+      page.on('pageerror', (err) => log.push({ type: 'pageerror', text: String(err?.message ?? err) }));
+      Object.assign(page, { kovaConsole: log });
+      await page.goto(urls[name], { waitUntil: 'load' });
+      return /** @type {import('playwright-core').Page & { kovaConsole: typeof log }} */ (page);
+    };
+
+    return {
+      urls,
+      origin,
+      token,
+      home,
+      notesDir,
+      browser,
+      context,
+      newPage,
+      stderr: () => stderr,
+      /**
+       * @param {RegExp} re
+       * @param {number} [timeoutMs]
+       * @returns {Promise<string>}
+       */
+      waitForStderr(re, timeoutMs = 10_000) {
+        const seen = stderr.split('\n').find((l) => re.test(l));
+        if (seen) return Promise.resolve(seen);
+        return new Promise((resolve, reject) => {
+          const watcher = (/** @type {string} */ line) => {
+            if (!re.test(line)) return;
+            done();
+            resolve(line);
+          };
+          const timer = setTimeout(() => {
+            done();
+            reject(new Error(`no stderr line matching ${re} within ${timeoutMs} ms\n--- stderr ---\n${stderr}`));
+          }, timeoutMs);
+          const done = () => {
+            clearTimeout(timer);
+            const i = stderrWatchers.indexOf(watcher);
+            if (i >= 0) stderrWatchers.splice(i, 1);
+          };
+          stderrWatchers.push(watcher);
+        });
+      },
+      stop: cleanup,
+    };
+  } catch (err) {
+    await cleanup();
+    throw err;
+  }
+}
+
+/**
+ * Calls one export of the page's bridge module inside the page.
+ * @param {import('playwright-core').Page} page
+ * @param {'invokeRaw' | 'invoke' | 'invokeStrict' | 'emit' | 'hasBridge'} fn
+ * @param {...any} args
+ * @returns {Promise<{ ok: true, value: any } | { ok: false, error: string }>}
+ */
+export function bridgeCall(page, fn, ...args) {
+  return page.evaluate(async ({ fn, args }) => {
+    const bridge = await import('/lib/bridge.js');
+    try {
+      return { ok: true, value: await bridge[fn](...args) };
+    } catch (err) {
+      return { ok: false, error: String(err) };
+    }
+  }, { fn, args });
+}
+
+/**
+ * Starts recording the payloads of event `name` in the page.
+ * @param {import('playwright-core').Page} page
+ * @param {string} name
+ */
+export async function recordEvents(page, name) {
+  await page.evaluate(async (name) => {
+    const bridge = await import('/lib/bridge.js');
+    const w = /** @type {any} */ (window);
+    w.__kovaRecorded ??= {};
+    w.__kovaRecorded[name] ??= [];
+    await bridge.listen(name, (payload) => w.__kovaRecorded[name].push(payload));
+  }, name);
+}
+
+/**
+ * The payloads of event `name` recorded in the page so far.
+ * @param {import('playwright-core').Page} page
+ * @param {string} name
+ * @returns {Promise<any[]>}
+ */
+export function recordedEvents(page, name) {
+  return page.evaluate((name) => /** @type {any} */ (window).__kovaRecorded?.[name] ?? [], name);
+}
