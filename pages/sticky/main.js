@@ -14,7 +14,7 @@ import {
   SYNC_UI_VISIBLE, applyColorChange, markDoneOnArchive, schedulePushNote, schedulePushDelete,
   startupDeadlineRewrite, effectiveDueDeadline,
 } from './sync-hooks.js';
-import { renderNoteList, makeNoteElement } from './view.js';
+import { renderNoteList, makeNoteElement, forgetCard, resetRenderCache } from './view.js';
 import { noteTextHTML } from './note-text.js';
 
 /** @typedef {import('./note-model.js').Note} Note */
@@ -325,6 +325,7 @@ function startResize(e, card, id) {
   let h = startH;
   try { handle.setPointerCapture(e.pointerId); } catch { /* synthetic events have no capture */ }
   card.classList.add('is-resizing');
+  forgetCard(id);
   const move = (/** @type {PointerEvent} */ ev) => {
     h = Math.max(44, Math.min(276, startH + ev.clientY - startY));
     card.style.height = h + 'px';
@@ -485,6 +486,7 @@ function setColorClass(el, color) {
 function livePreview(p) {
   const card = /** @type {HTMLElement | null} */ (area.querySelector(`.note[data-id="${CSS.escape(String(p?.id ?? ''))}"]`));
   if (!card) return;
+  forgetCard(String(p.id));
   setColorClass(card, p.color || 'p-yellow');
   const text = /** @type {HTMLElement} */ (card.querySelector('.note-text'));
   text.textContent = typeof p.text === 'string' && p.text.trim() ? p.text : '';
@@ -787,6 +789,6 @@ async function start() {
 }
 
 // Exposed for the end-to-end tests and the console; the page itself never reads it.
-/** @type {any} */ (window).__kovaSticky = { state, saver, renderNotes, setCollapsed, setDockEdge, undo, setSortMode, noteTextHTML, effectiveDueDeadline, MOTION_MS };
+/** @type {any} */ (window).__kovaSticky = { state, saver, renderNotes, resetRenderCache, setCollapsed, setDockEdge, undo, setSortMode, noteTextHTML, effectiveDueDeadline, MOTION_MS };
 
 start();

@@ -55,6 +55,37 @@ function makeDueHead(note, weekdays) {
   return el;
 }
 
+/** @type {{t: (k: string) => string, frag: DocumentFragment} | null} */
+let controlsProto = null;
+
+/**
+ * The hover buttons and resize handle of a card, built once and cloned per card.
+ * @param {(k: string) => string} t
+ */
+function controlsFor(t) {
+  if (controlsProto && controlsProto.t === t) return controlsProto.frag;
+  const frag = document.createDocumentFragment();
+  const actions = document.createElement('div');
+  actions.className = 'note-actions';
+  const arch = document.createElement('button');
+  arch.type = 'button';
+  arch.className = 'note-btn note-archive';
+  arch.title = t('archiveMove');
+  arch.innerHTML = ARCHIVE_ICON;
+  const del = document.createElement('button');
+  del.type = 'button';
+  del.className = 'note-btn note-delete';
+  del.title = t('delete');
+  del.innerHTML = DELETE_ICON;
+  actions.append(arch, del);
+  const handle = document.createElement('div');
+  handle.className = 'resize-handle';
+  handle.title = RESIZE_TIP;
+  frag.append(actions, handle);
+  controlsProto = { t, frag };
+  return frag;
+}
+
 /**
  * One card.
  * @param {Note} note
@@ -102,78 +133,97 @@ export function makeNoteElement(note, opts) {
   inner.append(text);
   el.append(inner);
 
-  if (!opts.readOnly) {
-    const actions = document.createElement('div');
-    actions.className = 'note-actions';
-    const arch = document.createElement('button');
-    arch.type = 'button';
-    arch.className = 'note-btn note-archive';
-    arch.title = opts.t('archiveMove');
-    arch.innerHTML = ARCHIVE_ICON;
-    const del = document.createElement('button');
-    del.type = 'button';
-    del.className = 'note-btn note-delete';
-    del.title = opts.t('delete');
-    del.innerHTML = DELETE_ICON;
-    actions.append(arch, del);
-    const handle = document.createElement('div');
-    handle.className = 'resize-handle';
-    handle.title = RESIZE_TIP;
-    el.append(actions, handle);
-  }
+  if (!opts.readOnly) el.append(controlsFor(opts.t).cloneNode(true));
   return el;
 }
 
+
+/** Card elements of the last render by note id, reused while what they show is unchanged. */
+/** @type {Map<string, {sig: string, el: HTMLElement}>} */
+let cardCache = new Map();
+
+export function resetRenderCache() {
+  cardCache = new Map();
+}
+
+/** A card changed in place (live preview, resize preview) must be rebuilt next time. @param {string} id */
+export function forgetCard(id) {
+  cardCache.delete('s:' + id);
+}
+
 /**
- * @param {DocumentFragment | HTMLElement} parent
- * @param {string} cls
- * @param {string} text
+ * Everything a card's DOM depends on, as one text.
+ * @param {Note} n
+ * @param {{positioned: boolean, readOnly?: boolean, now?: Date}} o
+ * @param {string} extra  page-wide inputs (language, day)
  */
-function addText(parent, cls, text) {
-  const el = document.createElement('div');
-  el.className = cls;
-  el.textContent = text;
-  parent.append(el);
-  return el;
+function cardSig(n, o, extra) {
+  const pos = o.positioned && n.freePos ? n.freePos.x + ',' + n.freePos.y : '';
+  return [n.text, n.color, n.done, n.tilt, n.height, n.due, effectiveDueDeadline(n), pos, o.readOnly ? 1 : 0, extra].join('\u0001');
 }
 
 /**
- * Rebuild the list. Positions outside the list are clamped on the notes themselves (saved with
- * the next change); returns whether any note was corrected.
+ * Rebuild the list. Cards whose content is unchanged are reused and only moved where the order
+ * changed, so a re-render after one edit touches one card. Positions outside the list are
+ * clamped on the notes themselves (saved with the next change); returns whether any note was
+ * corrected.
  * @param {HTMLElement} area  the positioned container inside the scrolling list
  * @param {{width: number, height: number}} size  the list's size, read before this call
  * @param {RenderContext} ctx
  */
 export function renderNoteList(area, size, ctx) {
   const { t } = ctx;
-  const frag = document.createDocumentFragment();
+  /** @type {Node[]} */
+  const nodes = [];
   const q = normalizeQuery(ctx.query);
   let clamped = false;
   let maxBottom = 0;
-  const cardOpts = { positioned: false, weekdays: ctx.weekdays, t, now: ctx.now };
+  const now = ctx.now || new Date();
+  const extra = ctx.lang + '|' + now.getFullYear() + '-' + now.getMonth() + '-' + now.getDate();
+  const cardOpts = { positioned: false, weekdays: ctx.weekdays, t, now };
+  /** @type {Map<string, {sig: string, el: HTMLElement}>} */
+  const nextCache = new Map();
+
+  /** @param {Note} n @param {typeof cardOpts & {readOnly?: boolean}} o */
+  const card = (n, o) => {
+    const key = (o.readOnly ? 'a:' : 's:') + n.id;
+    const sig = cardSig(n, o, extra);
+    const hit = cardCache.get(key);
+    const el = hit && hit.sig === sig && !nextCache.has(key) ? hit.el : makeNoteElement(n, o);
+    nextCache.set(key, { sig, el });
+    nodes.push(el);
+  };
+  /** @param {string} cls @param {string} text */
+  const label = (cls, text) => {
+    const el = document.createElement('div');
+    el.className = cls;
+    el.textContent = text;
+    nodes.push(el);
+    return el;
+  };
 
   if (q) {
     const hits = searchNotes(ctx.notes, ctx.archive, ctx.query, ctx.sortMode);
-    for (const n of hits.strip) frag.append(makeNoteElement(n, cardOpts));
+    for (const n of hits.strip) card(n, cardOpts);
     if (hits.archive.length) {
-      addText(frag, 'search-divider', `${t('searchArchive')}（${hits.archive.length}）`);
-      for (const n of hits.archive) frag.append(makeNoteElement(n, { ...cardOpts, readOnly: true }));
+      label('search-divider', `${t('searchArchive')}（${hits.archive.length}）`);
+      for (const n of hits.archive) card(n, { ...cardOpts, readOnly: true });
     }
     if (!hits.strip.length && !hits.archive.length) {
       const raw = ctx.query.trim();
       const msg = ctx.lang === 'ja' ? `「${raw}」${t('noMatch')}` : `${t('noMatch')} “${raw}”`;
-      addText(frag, 'empty-hint no-match', msg);
+      label('empty-hint no-match', msg);
     }
   } else if (!ctx.notes.length) {
-    addText(frag, 'empty-hint', t('emptyHint'));
+    label('empty-hint', t('emptyHint'));
   } else if (ctx.sortMode === 'schedule') {
-    for (const group of scheduleBuckets(ctx.notes, effectiveDueDeadline, ctx.now)) {
-      addText(frag, 'bucket-header', `${t(group.labelKey)}  (${group.notes.length})`)
-        .dataset.bucket = group.bucket;
-      for (const n of group.notes) frag.append(makeNoteElement(n, cardOpts));
+    for (const group of scheduleBuckets(ctx.notes, effectiveDueDeadline, now)) {
+      label('bucket-header', `${t(group.labelKey)}  (${group.notes.length})`).dataset.bucket = group.bucket;
+      for (const n of group.notes) card(n, cardOpts);
     }
   } else {
     const free = ctx.sortMode === 'free';
+    const positionedOpts = { ...cardOpts, positioned: true };
     for (const n of applySortOrderToNotes(ctx.notes, ctx.sortMode)) {
       if (n.isProject) continue; // project boxes live on the board only
       const positioned = free && !!n.freePos;
@@ -185,10 +235,30 @@ export function renderNoteList(area, size, ctx) {
         }
         maxBottom = Math.max(maxBottom, c.y + (n.height || 60) + 10);
       }
-      frag.append(makeNoteElement(n, positioned ? { ...cardOpts, positioned } : cardOpts));
+      card(n, positioned ? positionedOpts : cardOpts);
     }
   }
-  area.replaceChildren(frag);
-  area.style.minHeight = maxBottom ? maxBottom + 'px' : '';
+  cardCache = nextCache;
+
+  // Put the nodes in order with as few DOM moves as possible: nodes no longer wanted go first,
+  // so one replaced card does not shift (and re-insert) every card after it.
+  const wanted = new Set(nodes);
+  let cur = area.firstChild;
+  for (const node of nodes) {
+    while (cur && cur !== node && !wanted.has(cur)) {
+      const next = cur.nextSibling;
+      area.removeChild(cur);
+      cur = next;
+    }
+    if (node === cur) cur = cur.nextSibling;
+    else area.insertBefore(node, cur);
+  }
+  while (cur) {
+    const next = cur.nextSibling;
+    area.removeChild(cur);
+    cur = next;
+  }
+  const minHeight = maxBottom ? maxBottom + 'px' : '';
+  if (area.style.minHeight !== minHeight) area.style.minHeight = minHeight;
   return { clamped };
 }
