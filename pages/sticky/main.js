@@ -703,6 +703,13 @@ function bindEvents() {
     if (list.contains(target)) requestNewNote({ x: Math.round(e.clientX), y: Math.round(e.clientY) });
   }, true);
 
+  let resizeQueued = false;
+  window.addEventListener('resize', () => {
+    if (resizeQueued) return;
+    resizeQueued = true;
+    requestAnimationFrame(() => { resizeQueued = false; renderNotes(); });
+  });
+
   document.addEventListener('mousemove', (e) => {
     lastPointer = { x: e.clientX, y: e.clientY };
     checkEdgeButton();

@@ -1,0 +1,234 @@
+// The strip page end to end: the real store in a temporary HOME, the page in Chromium.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startKova, recordEvents, recordedEvents, waitFor } from './harness.mjs';
+import { STICKY_DICT } from '../../pages/sticky/i18n-dict.js';
+import { DICT as WORKSPACE_DICT } from '../../pages/workspace/i18n-dict.js';
+
+/** A note file as the store writes it. */
+function noteFile(id, text, fields = {}) {
+  const f = { color: 'p-yellow', tilt: 0, checkbox: false, done: false, created: '2026-01-01T00:00:00Z', updated: '2026-01-01T00:00:00Z', ...fields };
+  const lines = ['---', `id: ${id}`];
+  for (const [k, v] of Object.entries(f)) lines.push(`${k}: ${v}`);
+  lines.push('---', text, '');
+  return lines.join('\n');
+}
+
+/** Records every command the page sends, before its scripts run. */
+function spyOnCalls() {
+  const w = /** @type {any} */ (window);
+  w.__kovaCalls = [];
+  const send = WebSocket.prototype.send;
+  WebSocket.prototype.send = function (data) {
+    try {
+      const m = JSON.parse(String(data));
+      if (m.kind === 'call') w.__kovaCalls.push({ command: m.command, args: m.args ? JSON.parse(m.args) : null });
+    } catch { /* not ours */ }
+    return send.call(this, data);
+  };
+}
+
+/** @param {any} page @param {string} command */
+const calls = (page, command) => page.evaluate((c) => window.__kovaCalls.filter((x) => x.command === c), command);
+
+/**
+ * Starts kova with the given files and opens the strip at the strip's size.
+ * @param {Record<string, string>} notes
+ * @param {{storage?: Record<string, string>}} [opts]
+ */
+async function openStrip(notes, opts = {}) {
+  const kova = await startKova({ notes });
+  try {
+    await kova.context.addInitScript(spyOnCalls);
+    if (opts.storage) {
+      await kova.context.addInitScript((entries) => {
+        if (sessionStorage.getItem('seeded')) return;
+        sessionStorage.setItem('seeded', '1');
+        for (const [k, v] of entries) localStorage.setItem(k, v);
+      }, Object.entries(opts.storage));
+    }
+    const page = await kova.newPage('strip');
+    await page.setViewportSize({ width: 270, height: 800 });
+    return { kova, page };
+  } catch (err) {
+    await kova.stop();
+    throw err;
+  }
+}
+
+/** @param {any} page */
+const cardIds = (page) => page.$$eval('#noteArea .note', (els) => els.map((e) => e.dataset.id));
+const exists = (/** @type {string} */ p) => fs.existsSync(p);
+
+test('notes on disk show as cards in order, with colours, dates and inert text', async () => {
+  const hostile = '<img src=x onerror="window.__pwned=1"><script>window.__pwned=2</script> ==hi==';
+  const { kova, page } = await openStrip({
+    'sticky/n_old.md': noteFile('n_old', 'oldest', { color: 'post-blue', created: '2026-01-01T00:00:00Z' }),
+    'sticky/n_mid.md': noteFile('n_mid', hostile, { color: 'post-red', created: '2026-01-02T00:00:00Z' }),
+    'sticky/n_new.md': noteFile('n_new', 'newest', { color: 'post-green', created: '2026-01-03T00:00:00Z', due: '2026-03-08' }),
+    'sticky/n_proj.md': noteFile('n_proj', 'a project', { created: '2026-01-04T00:00:00Z', isProject: true }),
+  }, { storage: { 'monitor-sticky-settings-v1': JSON.stringify({ sortMode: 'created' }) } });
+  try {
+    await waitFor(async () => (await cardIds(page)).length === 3, { message: 'three cards' });
+    assert.deepEqual(await cardIds(page), ['n_new', 'n_mid', 'n_old']);
+    const classes = await page.$$eval('#noteArea .note', (els) => els.map((e) => e.className));
+    assert.match(classes[0], /\bc-post-green\b.*\bhas-due\b/);
+    assert.match(classes[1], /\bc-post-red\b/);
+    assert.match(classes[2], /\bc-post-blue\b/);
+    assert.equal(await page.textContent('.note[data-id="n_new"] .due-head'), '3/8(Sun)');
+
+    const mid = page.locator('.note[data-id="n_mid"] .note-text');
+    assert.equal(await mid.locator('img, script').count(), 0);
+    assert.equal(await mid.locator('mark').textContent(), 'hi');
+    assert.match(await mid.textContent(), /^<img src=x onerror=/);
+    assert.equal(await page.evaluate(() => window.__pwned), undefined);
+
+    // a search still finds the project note, which the list leaves out
+    await page.fill('#searchInput', 'project');
+    assert.deepEqual(await cardIds(page), ['n_proj']);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('two quick archives give one save per note and one notes-changed; undo brings the last back', async () => {
+  const { kova, page } = await openStrip({
+    'sticky/n_a.md': noteFile('n_a', 'first'),
+    'sticky/n_b.md': noteFile('n_b', 'second'),
+    'sticky/n_c.md': noteFile('n_c', 'third'),
+  });
+  const dir = kova.notesDir;
+  try {
+    await waitFor(async () => (await cardIds(page)).length === 3, { message: 'cards' });
+    await recordEvents(page, 'notes-changed');
+    await page.click('.note[data-id="n_a"] .note-archive');
+    await page.click('.note[data-id="n_b"] .note-archive');
+    await waitFor(() => exists(path.join(dir, 'archive/n_a.md')) && exists(path.join(dir, 'archive/n_b.md')), { message: 'archived files' });
+    await page.waitForTimeout(600);
+    assert.ok(!exists(path.join(dir, 'sticky/n_a.md')) && !exists(path.join(dir, 'sticky/n_b.md')));
+    const saves = (await calls(page, 'note_save')).map((c) => `${c.args.scope} ${c.args.note.id}`).sort();
+    assert.deepEqual(saves, ['archive n_a', 'archive n_b']);
+    const deletes = (await calls(page, 'note_delete')).map((c) => `${c.args.scope} ${c.args.id}`).sort();
+    assert.deepEqual(deletes, ['sticky n_a', 'sticky n_b']);
+    assert.deepEqual(await recordedEvents(page, 'notes-changed'), [{ source: 'sticky' }]);
+
+    assert.equal(await page.isVisible('#undoBtn'), true);
+    await page.keyboard.press('Control+z');
+    await waitFor(() => exists(path.join(dir, 'sticky/n_b.md')) && !exists(path.join(dir, 'archive/n_b.md')), { message: 'n_b back in the strip' });
+    assert.deepEqual((await cardIds(page)).sort(), ['n_b', 'n_c']);
+    assert.equal(await page.isVisible('#undoBtn'), false);
+    assert.match(fs.readFileSync(path.join(dir, 'sticky/n_b.md'), 'utf8'), /\nx: \d+\ny: \d+\n/);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('delete asks first, then moves the file to the trash; undo restores it', async () => {
+  const { kova, page } = await openStrip({ 'sticky/n_del.md': noteFile('n_del', 'bye') });
+  const dir = kova.notesDir;
+  try {
+    await page.waitForSelector('.note[data-id="n_del"]');
+    await page.click('.note[data-id="n_del"] .note-delete');
+    await page.waitForSelector('.tevra-modal');
+    assert.equal(await page.textContent('.tevra-modal-title'), '付箋を削除しますか？');
+    await page.click('.tevra-modal-cancel');
+    await page.waitForSelector('.tevra-modal-backdrop', { state: 'detached' });
+    assert.deepEqual(await cardIds(page), ['n_del']);
+
+    await page.click('.note[data-id="n_del"] .note-delete');
+    await page.click('.tevra-modal-ok');
+    await waitFor(() => exists(path.join(dir, 'trash/n_del.md')) && !exists(path.join(dir, 'sticky/n_del.md')), { message: 'moved to trash' });
+    assert.deepEqual(await cardIds(page), []);
+
+    await page.click('#undoBtn');
+    await waitFor(() => exists(path.join(dir, 'sticky/n_del.md')) && !exists(path.join(dir, 'trash/n_del.md')), { message: 'restored' });
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('a trash of 53 notes is pruned to the 50 newest at start', async () => {
+  const files = {};
+  for (let i = 0; i < 53; i++) {
+    const day = String(1 + (i % 28)).padStart(2, '0');
+    files[`trash/n_t${i}.md`] = noteFile(`n_t${i}`, `t${i}`, { updated: `2025-${i < 28 ? '01' : '02'}-${day}T00:00:00Z` });
+  }
+  const { kova, page } = await openStrip(files);
+  const trash = path.join(kova.notesDir, 'trash');
+  const count = () => fs.readdirSync(trash).filter((f) => f.endsWith('.md')).length;
+  try {
+    await waitFor(() => count() === 50, { message: 'trash pruned to 50' });
+    for (const gone of ['n_t0', 'n_t1', 'n_t2']) assert.ok(!exists(path.join(trash, `${gone}.md`)), gone);
+    await page.waitForTimeout(300);
+    assert.equal(count(), 50);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('a failed load shows the toast and leaves the notes on disk alone', async () => {
+  // a plain file where the strip's folder should be makes listing it fail
+  const files = { 'archive/n_arch.md': noteFile('n_arch', 'kept'), sticky: 'not a folder' };
+  for (let i = 0; i < 53; i++) files[`trash/n_t${i}.md`] = noteFile(`n_t${i}`, 'x');
+  const kova = await startKova({ notes: files });
+  try {
+    const notesDir = kova.notesDir;
+    const before = fs.readFileSync(path.join(notesDir, 'archive/n_arch.md'), 'utf8');
+    const page = await kova.newPage('strip');
+    await page.waitForSelector('#kovaToast.is-shown');
+    assert.equal(await page.textContent('#kovaToast'), STICKY_DICT.en.loadFailed);
+    assert.match(await page.getAttribute('#kovaToast', 'class'), /\berr\b/);
+    await page.waitForTimeout(800);
+    assert.equal(fs.readFileSync(path.join(notesDir, 'archive/n_arch.md'), 'utf8'), before);
+    assert.equal(fs.readdirSync(path.join(notesDir, 'trash')).filter((f) => f.endsWith('.md')).length, 53);
+    assert.equal(fs.readFileSync(path.join(notesDir, 'sticky'), 'utf8'), 'not a folder');
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('a failed save is retried until it lands, and a failure streak is shown', async () => {
+  const { kova, page } = await openStrip({ 'sticky/n_fail.md': noteFile('n_fail', 'colour me') });
+  const file = path.join(kova.notesDir, 'sticky/n_fail.md');
+  try {
+    await page.waitForSelector('.note[data-id="n_fail"]');
+    // a folder in place of the note file makes every write of it fail
+    fs.rmSync(file);
+    fs.mkdirSync(path.join(file, 'blocker'), { recursive: true });
+    await page.click('.note[data-id="n_fail"]', { button: 'right' });
+    await page.waitForSelector('#kovaToast.is-shown.err', { timeout: 15_000 });
+    assert.equal(await page.textContent('#kovaToast'), STICKY_DICT.en.saveFailed);
+    assert.ok((await calls(page, 'note_save')).length >= 3);
+    fs.rmSync(file, { recursive: true });
+    await waitFor(() => exists(file) && fs.statSync(file).isFile(), { timeout: 40_000, message: 'the retried save' });
+    assert.match(fs.readFileSync(file, 'utf8'), /\ncolor: ultra-yellow\n/);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('switching the language reloads both pages in the new language', async () => {
+  const kova = await startKova();
+  try {
+    const strip = await kova.newPage('strip');
+    const board = await kova.newPage('board');
+    assert.equal(await strip.evaluate(() => document.documentElement.lang), 'en');
+    await strip.evaluate(() => { window.__before = 1; });
+    await board.evaluate(() => { window.__before = 1; });
+    await strip.evaluate(async () => { (await import('/sticky/strip-i18n.js')).setLang('fr'); });
+    for (const page of [strip, board]) {
+      await waitFor(() => page.evaluate(() => document.readyState === 'complete' && window.__before === undefined).catch(() => false),
+        { message: 'reload' });
+    }
+    await waitFor(() => strip.evaluate(() => document.documentElement.lang === 'fr'), { message: 'strip in French' });
+    assert.equal(await strip.getAttribute('#searchInput', 'placeholder'), STICKY_DICT.fr.searchPlaceholder);
+    assert.equal(await strip.getAttribute('#collapseBtn', 'title'), STICKY_DICT.fr.collapse);
+    await waitFor(async () => (await board.textContent('[data-i18n="modeFree"]')) === WORKSPACE_DICT.fr.modeFree,
+      { message: 'board in French' });
+    assert.equal(await strip.evaluate(() => localStorage.getItem('kova-lang')), 'fr');
+  } finally {
+    await kova.stop();
+  }
+});
