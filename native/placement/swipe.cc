@@ -125,6 +125,20 @@ void SwipeRecognizer::handle_swipe_event(const ScrollEvent& ev) {
   if (emit_) emit_(dir);
 }
 
+ScrollEvent ScrollPhaser::to_event(const ScrollDevice& device, double dx, double dy,
+                                  uint64_t now_ms) {
+  ScrollEvent ev;
+  ev.precise = device.touchpad;
+  ev.dx = device.natural ? -dx : dx;
+  ev.dy = device.natural ? -dy : dy;
+  ev.phase = kPhaseChanged;
+  if (device.touchpad) {
+    if (!last_ms_ || now_ms < *last_ms_ || now_ms - *last_ms_ > 180) ev.phase = kPhaseBegan;
+    last_ms_ = now_ms;
+  }
+  return ev;
+}
+
 bool cursor_over_other_app(double cx, double cy, double primary_height,
                            std::span<const StackedWindow> front_to_back, int64_t own_pid) {
   if (primary_height == 0) return false;

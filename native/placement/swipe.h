@@ -75,6 +75,25 @@ class SwipeRecognizer {
   std::atomic<int64_t> acc_y_{0};            // SWIPE_ACC_Y
 };
 
+// What the platform layer knows of the device behind a scroll report.
+struct ScrollDevice {
+  bool touchpad = false;  // precise deltas
+  bool natural = false;   // the driver inverts deltas so that content follows the fingers
+};
+
+// X11 scroll reports carry no gesture phases and their sign follows the user's scrolling
+// preference. This turns one report (deltas in points, as the driver sends them) into a
+// recogniser event whose deltas follow the fingers, and marks the first touchpad report after
+// a pause of more than 180 ms as the start of a gesture, so that the global monitor makes its
+// blocked decision once per gesture.
+class ScrollPhaser {
+ public:
+  ScrollEvent to_event(const ScrollDevice& device, double dx, double dy, uint64_t now_ms);
+
+ private:
+  std::optional<uint64_t> last_ms_;
+};
+
 // A window as the window manager stacks it, with its bounds in top-left points.
 struct StackedWindow {
   int layer = 0;    // 0 for normal application windows

@@ -148,6 +148,33 @@ TEST(SwipeLog, SwitchNeedsValidText) {
   unsetenv("KOVA_SWIPE_DEBUG");
 }
 
+TEST(ScrollPhaser, GestureStartsAfterAPauseAndDeltasFollowTheFingers) {
+  ScrollPhaser ph;
+  const ScrollDevice pad{true, false}, natural_pad{true, true}, wheel{false, false};
+  static const struct {
+    const ScrollDevice* device;
+    uint64_t at;
+    double dx;
+    bool precise;
+    double want_dx;
+    uint32_t want_phase;
+  } kCases[] = {
+      {&pad, 1000, 5, true, 5, kPhaseBegan},       // first report
+      {&pad, 1180, 5, true, 5, kPhaseChanged},     // 180 ms later: same gesture
+      {&natural_pad, 1361, 5, true, -5, kPhaseBegan},  // 181 ms: new gesture; natural flips
+      {&wheel, 1370, 15, false, 15, kPhaseChanged},  // wheels never start gestures
+      {&pad, 1375, -3, true, -3, kPhaseChanged},   // the wheel did not reset the pause
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.at);
+    ScrollEvent ev = ph.to_event(*c.device, c.dx, 0, c.at);
+    EXPECT_EQ(ev.precise, c.precise);
+    EXPECT_EQ(ev.dx, c.want_dx);
+    EXPECT_EQ(ev.phase, c.want_phase);
+    EXPECT_EQ(ev.momentum_phase, 0u);
+  }
+}
+
 TEST(CursorOverOtherApp, FirstNormalWindowOfAnotherProcess) {
   const int64_t self = 100;
   // Top-left point bounds; primary height 900, so AppKit y = 900 − top-left y.
