@@ -1,0 +1,266 @@
+#include "native/shell/desktop.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <keybinder.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "native/shell/desktop_settle.h"
+#include "native/shell/desktop_webkit.h"
+#include "native/shell/setup_hooks.h"
+#include "native/store/backup.h"
+
+namespace kova {
+
+namespace {
+
+constexpr const char* kShortcut = "<Ctrl><Alt>N";
+constexpr const char* kTrayId = "kova-tray";
+constexpr const char* kIconName = "kova";
+
+// MainThread over the default GLib main context. Posted closures run from idle sources of
+// one priority, so they run in posting order.
+class GlibMainThread : public MainThread {
+ public:
+  GlibMainThread() : id_(std::this_thread::get_id()) {}
+  void post(std::function<void()> work) override {
+    auto* boxed = new std::function<void()>(std::move(work));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+  bool is_main_thread() const override { return std::this_thread::get_id() == id_; }
+
+ private:
+  std::thread::id id_;
+};
+
+struct Desktop {
+  AppCore& core;
+  GlibMainThread main_thread;
+  DesktopContext ctx{core, main_thread};
+  WebHost web;
+  StartupSettle settle{StartupSettle::Clock::now()};
+  int sticky_width = 0, sticky_height = 0;
+  bool quitting = false;
+
+  Desktop(AppCore& c, const std::string& data_dir, bool debug) : core(c), web(c, data_dir, debug) {}
+
+  void quit() {
+    if (quitting) return;
+    quitting = true;
+    gtk_main_quit();
+  }
+
+  void emit_quick_new_note() {
+    // A failed emission is ignored, as for every native sender.
+    (void)core.bus.emit("quick-new-note", Json());
+  }
+};
+
+bool env_is(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, value) == 0;
+}
+
+std::string app_data_dir() { return std::string(g_get_user_data_dir()) + "/KOVA"; }
+
+// An undecorated, transparent window without task-bar or pager entries, holding `page`.
+GtkWindow* make_window(Desktop& d, const char* label, const char* title, int width, int height,
+                       const char* page) {
+  GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* win = GTK_WINDOW(w);
+  gtk_window_set_title(win, title);
+  gtk_window_set_role(win, label);
+  gtk_window_set_default_size(win, width, height);
+  gtk_window_set_decorated(win, FALSE);
+  gtk_window_set_skip_taskbar_hint(win, TRUE);
+  gtk_window_set_skip_pager_hint(win, TRUE);
+  gtk_widget_set_app_paintable(w, TRUE);
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w))) {
+    gtk_widget_set_visual(w, rgba);
+  }
+  GtkWidget* view = d.web.create_view(label, page);
+  gtk_container_add(GTK_CONTAINER(w), view);
+  gtk_widget_show(view);
+  // The windows live for the whole run: a close request from the window manager is refused.
+  g_signal_connect(w, "delete-event", G_CALLBACK(gtk_true), nullptr);
+  return win;
+}
+
+gboolean on_focus_in(GtkWidget* widget, GdkEventFocus*, Desktop* d) {
+  hooks::on_focus(d->ctx, GTK_WINDOW(widget));
+  return FALSE;
+}
+
+gboolean on_sticky_configure(GtkWidget*, GdkEventConfigure* ev, Desktop* d) {
+  if (ev->width == d->sticky_width && ev->height == d->sticky_height) return FALSE;  // a move
+  d->sticky_width = ev->width;
+  d->sticky_height = ev->height;
+  if (d->settle.on_resize(StartupSettle::Clock::now())) hooks::replace_sticky(d->ctx);
+  return FALSE;
+}
+
+void on_shortcut(const char*, void* data) { static_cast<Desktop*>(data)->emit_quick_new_note(); }
+
+bool build_tray(Desktop& d) {
+  GtkWidget* menu = gtk_menu_new();
+  struct Item {
+    const char* id;
+    const char* text;
+  };
+  static constexpr Item kItems[] = {
+      {"quick-note", "新規付箋（⌃⌥N）"},
+      {"summon", "KOVAを呼び出す"},
+      {"quit", "KOVAを終了"},
+  };
+  for (const Item& item : kItems) {
+    GtkWidget* mi = gtk_menu_item_new_with_label(item.text);
+    if (!mi) return false;
+    g_object_set_data(G_OBJECT(mi), "kova-item-id", const_cast<char*>(item.id));
+    g_signal_connect(mi, "activate", G_CALLBACK(+[](GtkMenuItem* mi, Desktop* d) {
+                       std::string_view id = static_cast<const char*>(
+                           g_object_get_data(G_OBJECT(mi), "kova-item-id"));
+                       if (id == "quick-note") {
+                         d->emit_quick_new_note();
+                       } else if (id == "summon") {
+                         hooks::summon(d->ctx);
+                       } else if (id == "quit") {
+                         d->quit();
+                       }
+                     }),
+                     &d);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), mi);
+  }
+  gtk_widget_show_all(menu);
+
+  AppIndicator* indicator =
+      app_indicator_new(kTrayId, kIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  if (!indicator) return false;
+  app_indicator_set_title(indicator, "KOVA");
+  app_indicator_set_menu(indicator, GTK_MENU(menu));
+  app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+  return true;  // the indicator lives as long as the process
+}
+
+}  // namespace
+
+int run_desktop(AppCore& core, int argc, char** argv) {
+  g_set_prgname("kova");
+  g_set_application_name("KOVA");
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "[kova] cannot open the display; is DISPLAY set?\n");
+    return 1;
+  }
+  register_core_commands(core);
+
+  std::string data_dir = app_data_dir();
+  std::string web_dir = data_dir + "/webdata";
+  g_mkdir_with_parents(web_dir.c_str(), 0700);
+  const bool debug = env_is("KOVA_DEBUG", "1");
+  Desktop d(core, web_dir, debug);
+  DesktopContext& ctx = d.ctx;
+  gtk_window_set_default_icon_name(kIconName);
+
+  // 1. Windows are placed where they are asked to be; there is no frame constraint to lift.
+  std::fprintf(stderr, "[kova] X11 places windows as requested; no frame constraint to override\n");
+
+  // 2-7. The strip: created, prepared (chrome, dock side, placement, style), shown.
+  ctx.sticky = make_window(d, "sticky", "KOVA", 270, 900, "index.html");
+  GdkGeometry min{};
+  min.min_width = 270;
+  min.min_height = 200;
+  gtk_window_set_geometry_hints(ctx.sticky, nullptr, &min, GDK_HINT_MIN_SIZE);
+  hooks::prepare_sticky(ctx);
+  gtk_widget_show(GTK_WIDGET(ctx.sticky));
+
+  // 8. The window manager may still move a new window during its first frames.
+  for (unsigned ms : {100u, 400u}) {
+    g_timeout_add(ms, [](gpointer data) -> gboolean {
+      auto* d = static_cast<Desktop*>(data);
+      hooks::replace_sticky(d->ctx);
+      return G_SOURCE_REMOVE;
+    }, &d);
+  }
+  // 9. The settle period ends after 1.5 s.
+  g_timeout_add(StartupSettle::kPeriod.count(), [](gpointer data) -> gboolean {
+    static_cast<Desktop*>(data)->settle.end();
+    return G_SOURCE_REMOVE;
+  }, &d);
+  // 10. Resize during the settle period re-places; focus raises the strip.
+  g_signal_connect(ctx.sticky, "configure-event", G_CALLBACK(on_sticky_configure), &d);
+  g_signal_connect(ctx.sticky, "focus-in-event", G_CALLBACK(on_focus_in), &d);
+
+  // 11. The board, click-through from the start: an empty input shape lets every click pass.
+  ctx.workspace = make_window(d, "workspace", "KOVA workspace", 1600, 900, "workspace.html");
+  cairo_region_t* nothing = cairo_region_create();
+  gtk_widget_input_shape_combine_region(GTK_WIDGET(ctx.workspace), nothing);
+  cairo_region_destroy(nothing);
+  hooks::prepare_workspace(ctx);
+  g_signal_connect(ctx.workspace, "focus-in-event", G_CALLBACK(on_focus_in), &d);
+  gtk_widget_show(GTK_WIDGET(ctx.workspace));
+
+  // 12. The summon zone; cursor polling drives its position and visibility from here on.
+  ctx.edge_zone = make_window(d, "edge-zone", "KOVA edge", 16, 240, "edge-zone.html");
+  hooks::prepare_edge_zone(ctx);
+  gtk_widget_show(GTK_WIDGET(ctx.edge_zone));
+
+  // Window commands need the windows; no page can call before the main loop runs.
+  hooks::install_window_commands(ctx);
+  hooks::install_guard_commands(ctx);
+
+  // 13-16. Guards, polling, swipe.
+  hooks::start_power_guards(ctx);
+  hooks::start_polling(ctx);
+  hooks::start_swipe(ctx);
+
+  // 17. Daily backup, on its own thread.
+  start_daily_backup();
+
+  // 18. The global new-note shortcut; start-up goes on without it.
+  keybinder_init();
+  if (!keybinder_bind(kShortcut, on_shortcut, &d)) {
+    std::fprintf(stderr,
+                 "[kova] quick-capture shortcut register failed: %s could not be grabbed "
+                 "(taken by another application?)\n",
+                 kShortcut);
+  }
+
+  // 19. The tray.
+  if (!build_tray(d)) {
+    std::fprintf(stderr, "[kova] the tray icon or its menu could not be built\n");
+    return 1;
+  }
+
+  // 20. Calendar and reminder store observer.
+  hooks::start_store_observer(ctx);
+
+  g_unix_signal_add(SIGTERM, [](gpointer data) -> gboolean {
+    static_cast<Desktop*>(data)->quit();
+    return G_SOURCE_CONTINUE;
+  }, &d);
+  g_unix_signal_add(SIGINT, [](gpointer data) -> gboolean {
+    static_cast<Desktop*>(data)->quit();
+    return G_SOURCE_CONTINUE;
+  }, &d);
+
+  gtk_main();
+
+  hooks::shutdown(ctx);
+  d.web.close_all();
+  core.runtime.stop();
+  return 0;
+}
+
+}  // namespace kova

@@ -1,0 +1,41 @@
+# The desktop app: the `kova` executable (desktop shell + the browser-hosted mode), its
+# install rules, and the tests of the desktop shell's toolkit-free parts. Included from the
+# top-level CMakeLists.txt after native/shell, so every library it links exists.
+set(KOVA_SHELL_DIR ${CMAKE_SOURCE_DIR}/native/shell)
+
+# Toolkit-free pieces of the desktop shell: the page end of the bridge, the settle throttle.
+add_library(kova_desktop_core STATIC
+  ${KOVA_SHELL_DIR}/desktop_bridge.cc
+  ${KOVA_SHELL_DIR}/desktop_settle.cc)
+target_link_libraries(kova_desktop_core PUBLIC kova_app_core)
+
+add_executable(kova_desktop_tests
+  ${KOVA_SHELL_DIR}/desktop_bridge_test.cc
+  ${KOVA_SHELL_DIR}/desktop_settle_test.cc)
+target_link_libraries(kova_desktop_tests PRIVATE kova_desktop_core GTest::gtest_main)
+gtest_discover_tests(kova_desktop_tests DISCOVERY_MODE PRE_TEST)
+
+if(GUI_FOUND AND TRAY_FOUND)
+  add_executable(kova
+    ${KOVA_SHELL_DIR}/main.cc
+    ${KOVA_SHELL_DIR}/desktop.cc
+    ${KOVA_SHELL_DIR}/desktop_webkit.cc
+    ${KOVA_SHELL_DIR}/setup_hooks.cc)
+  target_link_libraries(kova PRIVATE kova_desktop_core kova_serve kova_assets
+    PkgConfig::GUI PkgConfig::TRAY)
+  set_target_properties(kova PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+  include(GNUInstallDirs)
+  install(TARGETS kova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/data/kova.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  set(KOVA_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/kova.svg
+    DESTINATION ${KOVA_ICON_DIR}/scalable/apps)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/32x32.png
+    DESTINATION ${KOVA_ICON_DIR}/32x32/apps RENAME kova.png)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/128x128.png
+    DESTINATION ${KOVA_ICON_DIR}/128x128/apps RENAME kova.png)
+  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/128x128@2x.png
+    DESTINATION ${KOVA_ICON_DIR}/256x256/apps RENAME kova.png)
+endif()

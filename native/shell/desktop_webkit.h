@@ -1,0 +1,46 @@
+// The web side of the desktop app: one shared WebKit context serving the embedded pages from
+// the "kova" URI scheme, and one web view per window carrying the bridge (script message
+// handler "kova" in, `window.__kovaBridgeReceive(...)` out).
+//
+// Main thread only. The host outlives its views; views are created once and live as long as
+// their windows (the whole run).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "native/shell/app_core.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace kova {
+
+// The scheme and host the pages are served from: kova://app/index.html.
+inline constexpr std::string_view kPageOrigin = "kova://app";
+
+// The content security policy sent with every page resource.
+std::string page_content_security_policy();
+
+class WebHost {
+ public:
+  // Builds the shared context. `data_dir` keeps the pages' local storage (persistent);
+  // `debug` turns on developer extras and console output.
+  WebHost(AppCore& core, const std::string& data_dir, bool debug);
+  ~WebHost();
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  // A transparent web view for window `label` that loads `page` ("index.html", ...) and is
+  // connected to the bridge. The widget is floating: the window that packs it owns it.
+  GtkWidget* create_view(const std::string& label, std::string_view page);
+
+  // Stops every page's bridge (after the main loop has ended).
+  void close_all();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kova

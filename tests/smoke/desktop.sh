@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Smoke test of the real desktop app under Xvfb, once without a window manager and once with
+# openbox: the three windows appear with their titles and sizes, Ctrl+Alt+N emits exactly one
+# "quick-new-note" that reaches the strip page, and SIGTERM ends the app with exit code 0.
+#
+# Env: KOVA_BIN (default build/kova), SMOKE_KEEP=1 keeps the logs folder.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+KOVA_BIN=${KOVA_BIN:-build/kova}
+
+for tool in Xvfb xdotool xwininfo xprop dbus-run-session openbox; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "desktop smoke: $tool is missing (scripts/setup.sh installs it)"
+    exit 1
+  fi
+done
+if [ ! -x "$KOVA_BIN" ]; then
+  echo "desktop smoke: $KOVA_BIN is not built"
+  exit 1
+fi
+KOVA_BIN=$(realpath "$KOVA_BIN")
+
+WORK=$(mktemp -d /tmp/kova-smoke.XXXXXX)
+PIDS=()
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  if [ "${SMOKE_KEEP:-}" = 1 ]; then echo "desktop smoke: logs kept in $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+passed=0
+failed=0
+fail() {
+  echo "not ok - $CASE: $*"
+  failed=$((failed + 1))
+}
+
+# wait_for SECONDS COMMAND...: retries the command every 0.1 s until it succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then return 1; fi
+    sleep 0.1
+  done
+}
+
+# Starts Xvfb on a free display. Numbers are drawn at random from a high range so that
+# concurrent test runs do not race for the same display; a clash just means another draw.
+start_x() {
+  local fdfile=$WORK/display.$1 n attempt
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    n=$((RANDOM % 800 + 100))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    : >"$fdfile"
+    Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" \
+      2>"$WORK/xvfb.$1.log" &
+    XVFB_PID=$!
+    # Ready once it writes its display number; gone when the number was taken.
+    while kill -0 "$XVFB_PID" 2>/dev/null && [ ! -s "$fdfile" ]; do sleep 0.05; done
+    if [ -s "$fdfile" ]; then
+      PIDS+=("$XVFB_PID")
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "desktop smoke: Xvfb did not start"
+  cat "$WORK/xvfb.$1.log"
+  return 1
+}
+
+# window_id TITLE ROLE: the id of the window named exactly TITLE with that WM_WINDOW_ROLE
+# (GTK's hidden leader window and the tray carry the application's name too).
+window_id() {
+  local id
+  for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+    if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "= \"$2\"\$"; then
+      echo "$id"
+      return
+    fi
+  done
+}
+
+has_window() { [ -n "$(window_id "$1" "$2")" ]; }
+
+# size_of ID: "WIDTHxHEIGHT" of the window's inside.
+size_of() {
+  xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+
+run_case() {
+  CASE=$1
+  local with_wm=$2
+  local dir=$WORK/$CASE
+  mkdir -p "$dir/home"
+  start_x "$CASE" || { fail "no X server"; return; }
+
+  local wm_pid=""
+  if [ "$with_wm" = 1 ]; then
+    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    wm_pid=$!
+    PIDS+=("$wm_pid")
+    if ! wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+      fail "openbox did not start"
+      return
+    fi
+  fi
+
+  # dbus-run-session gives the tray a session bus; the inner shell reports kova's own pid so
+  # the signal goes to kova and not to the bus wrapper.
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$dir/home" XDG_RUNTIME_DIR="$dir" \
+    KOVA_DEBUG_EVENTS=1 NO_AT_BRIDGE=1 \
+    dbus-run-session -- sh -c 'echo $$ >"$1"; exec "$2"' sh "$dir/kova.pid" "$KOVA_BIN" \
+    >"$dir/stdout.log" 2>"$dir/stderr.log" &
+  local wrapper=$!
+  PIDS+=("$wrapper")
+  if ! wait_for 10 test -s "$dir/kova.pid"; then
+    fail "kova did not start"
+    return
+  fi
+  local kova_pid
+  kova_pid=$(cat "$dir/kova.pid")
+
+  local title size expected id
+  local role
+  for spec in "KOVA=sticky=270x900" "KOVA workspace=workspace=1600x900" "KOVA edge=edge-zone=16x240"; do
+    IFS== read -r title role expected <<<"$spec"
+    if ! wait_for 20 has_window "$title" "$role"; then
+      fail "no window titled \"$title\""
+      sed 's/^/    /' "$dir/stderr.log" | tail -n 20
+      continue
+    fi
+    id=$(window_id "$title" "$role")
+    size=$(size_of "$id")
+    if [ "$size" = "$expected" ]; then
+      echo "ok - $CASE: \"$title\" is $size"
+      passed=$((passed + 1))
+    else
+      fail "\"$title\" is $size, expected $expected"
+    fi
+  done
+
+  # The strip page has to be up (its bridge receiver installed) before the key press counts.
+  if ! wait_for 20 grep -q '^\[kova\] page sticky bridge ready$' "$dir/stderr.log"; then
+    fail "the strip page did not finish loading"
+  fi
+  xdotool key ctrl+alt+n
+  if wait_for 10 grep -q '^\[kova\] delivered sticky quick-new-note$' "$dir/stderr.log"; then
+    sleep 0.5  # room for a wrong second emission to show up
+    local emitted
+    emitted=$(grep -c '^\[kova\] event quick-new-note null$' "$dir/stderr.log")
+    if [ "$emitted" = 1 ]; then
+      echo "ok - $CASE: Ctrl+Alt+N emitted one quick-new-note, delivered to the strip page"
+      passed=$((passed + 1))
+    else
+      fail "Ctrl+Alt+N emitted quick-new-note $emitted times"
+    fi
+  else
+    fail "quick-new-note was not delivered to the strip page"
+    grep '^\[kova\]' "$dir/stderr.log" | sed 's/^/    /' | tail -n 20
+  fi
+
+  kill -TERM "$kova_pid"
+  local code=124
+  local deadline=$((SECONDS + 10))
+  while kill -0 "$wrapper" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+  if ! kill -0 "$wrapper" 2>/dev/null; then
+    wait "$wrapper"
+    code=$?
+  fi
+  if [ "$code" = 0 ]; then
+    echo "ok - $CASE: SIGTERM ends kova with exit code 0"
+    passed=$((passed + 1))
+  else
+    fail "after SIGTERM the exit code is $code (124: still running)"
+  fi
+
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+}
+
+run_case bare 0
+run_case openbox 1
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
