@@ -62,7 +62,8 @@ function receive(message) {
     const entry = pending.get(message.id);
     if (!entry) return;
     pending.delete(message.id);
-    if (message.ok) entry.resolve(message.result ?? undefined);
+    // A command that returns nothing answers null, as the native side encodes it.
+    if (message.ok) entry.resolve(message.result);
     else entry.reject(String(message.error ?? 'command failed'));
   } else if (message.kind === 'event') {
     const set = listeners.get(message.event);
@@ -140,7 +141,8 @@ export function hasBridge() {
  * Calls a native command.
  * @param {string} command
  * @param {object} [args]  the argument object; omitted or null sends no arguments
- * @returns {Promise<any>} the result; rejects with the error text; undefined with no bridge
+ * @returns {Promise<any>} the result (null for "nothing"); rejects with the error text;
+ *   undefined with no bridge
  */
 export function invokeRaw(command, args) {
   if (!transport) return Promise.resolve(undefined);
