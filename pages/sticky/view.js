@@ -129,7 +129,8 @@ export function makeNoteElement(note, opts) {
   }
   const text = document.createElement('div');
   text.className = 'note-text';
-  text.innerHTML = noteTextHTML(note.text); // escaped: the only markup built from note text
+  if (note.text.includes('==')) text.innerHTML = noteTextHTML(note.text); // escaped: the only markup built from note text
+  else text.textContent = note.text;
   inner.append(text);
   el.append(inner);
 
