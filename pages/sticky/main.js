@@ -403,7 +403,11 @@ function applyUpdate(p) {
   const n = /** @type {any} */ (note);
   for (const key of UPDATE_FIELDS) {
     if (!(key in p) || p[key] === n[key]) continue;
-    if (key === 'due') setNoteDue(note, p.due);
+    if (key === 'due') {
+      const due = typeof p.due === 'string' ? p.due : '';
+      if (due === note.due) continue;
+      setNoteDue(note, due);
+    }
     else if (key === 'startTime') note.startTime = isValidStartTime(p.startTime) ? p.startTime : '';
     else if (key === 'durationMin') note.durationMin = normalizeDuration(p.durationMin);
     else if (key === 'dueDeadline') note.dueDeadline = SYNC_UI_VISIBLE && p.dueDeadline === true;

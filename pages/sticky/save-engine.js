@@ -42,6 +42,9 @@ export class SaveEngine {
     this.failStreak = 0;
     this.reported = false;
     this.lastError = '';
+    this.passing = false;
+    /** @type {Set<string>} */
+    this.droppedDuringPass = new Set();
     /** @type {any} */
     this.retryTimer = null;
     this.retryDelays = opts.retryDelays || DEFAULT_RETRY_DELAYS;
@@ -63,6 +66,8 @@ export class SaveEngine {
   forget(id) {
     this.snap.sticky.delete(id);
     this.snap.archive.delete(id);
+    // a pass in flight would otherwise put the id back when it installs its snapshot
+    if (this.passing) this.droppedDuringPass.add(id);
   }
 
   /**
@@ -143,6 +148,16 @@ export class SaveEngine {
   }
 
   async #diffPass() {
+    this.passing = true;
+    try {
+      return await this.#diffPassBody();
+    } finally {
+      this.passing = false;
+      this.droppedDuringPass.clear();
+    }
+  }
+
+  async #diffPassBody() {
     const lists = this.opts.lists();
     /** @type {{sticky: Map<string, string>, archive: Map<string, string>}} */
     const next = { sticky: new Map(), archive: new Map() };
@@ -200,6 +215,10 @@ export class SaveEngine {
     });
 
     const vanished = deletes.filter((d) => !present.has(d.id)).map((d) => d.id);
+    for (const id of this.droppedDuringPass) {
+      next.sticky.delete(id);
+      next.archive.delete(id);
+    }
     this.snap = next;
     if (!(await this.#runMoves())) failed = true;
     if (vanished.length && this.opts.onVanished) this.opts.onVanished([...new Set(vanished)]);

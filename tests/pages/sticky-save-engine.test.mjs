@@ -167,3 +167,24 @@ test('a pass over 1,000 notes with one change serialises each note once and save
   assert.equal(count, 1000);
   assert.deepEqual(store.calls.map((c) => c.join(' ')), ['note_save sticky n500']);
 });
+
+test('a note sent to the trash while a pass is in flight does not come back into the snapshot', async () => {
+  const { store, state, engine } = setup();
+  state.sticky = [N('a'), N('b')];
+  engine.recordSnapshot('sticky', state.sticky);
+  state.sticky[0].text = 'edited';
+  let release;
+  const gate = new Promise((r) => { release = r; });
+  const realCall = store.call.bind(store);
+  store.call = async (c, a) => { if (c === 'note_save') await gate; return realCall(c, a); };
+  const pass = engine.diffSave();
+  await new Promise((r) => setTimeout(r, 0));
+  const [a] = state.sticky.splice(0, 1);
+  const move = engine.moveToTrash(a, 'sticky');
+  release();
+  await pass;
+  await move;
+  store.calls.length = 0;
+  await engine.diffSave();
+  assert.deepEqual(store.calls, [], 'nothing left to delete or save');
+});
