@@ -285,7 +285,7 @@ void on_websocket(SoupServer*, SoupServerMessage*, const char*, SoupWebsocketCon
       auto p = weak.lock();
       if (!p || !p->open) return;
       if (server->debug_events) {
-        std::fprintf(stderr, "[kova] event delivered to page%d %s\n", p->number, text.c_str());
+        std::fprintf(stderr, "[kova] delivered page%d %s\n", p->number, name.c_str());
       }
       send_text(p, text);
     };
