@@ -23,7 +23,25 @@ if(GUI_FOUND AND TRAY_FOUND)
     ${KOVA_SHELL_DIR}/setup_hooks.cc)
   target_link_libraries(kova PRIVATE kova_desktop_core kova_serve kova_assets
     PkgConfig::GUI PkgConfig::TRAY)
+
+  # The 128 px icon, compiled in for windows and the tray when KOVA is not installed.
+  set(KOVA_ICON_PNG ${CMAKE_SOURCE_DIR}/data/icons/128x128.png)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOVA_ICON_PNG})
+  file(READ ${KOVA_ICON_PNG} KOVA_ICON_HEX HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," KOVA_ICON_BYTES "${KOVA_ICON_HEX}")
+  file(WRITE ${CMAKE_BINARY_DIR}/generated/kova_icon.inc.tmp "${KOVA_ICON_BYTES}\n")
+  configure_file(${CMAKE_BINARY_DIR}/generated/kova_icon.inc.tmp
+    ${CMAKE_BINARY_DIR}/generated/kova_icon.inc COPYONLY)
+  target_include_directories(kova PRIVATE ${CMAKE_BINARY_DIR}/generated)
   set_target_properties(kova PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # Window placement behind the setup hooks.
+  if(TARGET kova_desktop_placement)
+    target_link_libraries(kova PRIVATE kova_desktop_placement)
+  endif()
+  # Guards, cursor polling and swipe behind the setup hooks.
+  if(TARGET kova_guard_hooks)
+    target_link_libraries(kova PRIVATE kova_guard_hooks kova_guard_commands)
+  endif()
 
   include(GNUInstallDirs)
   install(TARGETS kova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
