@@ -19,7 +19,9 @@ void install_window_commands(DesktopContext& ctx) { desktop_placement::install_w
 // guards, polling, swipe
 void install_guard_commands(DesktopContext& ctx) { register_guard_commands(ctx.core.registry); }
 void start_power_guards(DesktopContext& ctx) { guard_hooks::start_power_guards(ctx); }
-void start_polling(DesktopContext&) {}
+void start_polling(DesktopContext& ctx) {
+  guard_hooks::start_polling(ctx, desktop_placement::placement(ctx));
+}
 void start_swipe(DesktopContext& ctx) { guard_hooks::start_swipe(ctx); }
 
 // sync
