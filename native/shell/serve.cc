@@ -156,9 +156,9 @@ struct Page {
 };
 
 struct Server {
-  Server(AppCore& c, GlibMainThread& m, std::string t) : core(c), main(m), token(std::move(t)) {}
+  Server(AppCore& c, MainThread& m, std::string t) : core(c), main(m), token(std::move(t)) {}
   AppCore& core;
-  GlibMainThread& main;
+  MainThread& main;
   std::string token;
   uint16_t port = 0;
   bool debug_events = false;
@@ -181,12 +181,12 @@ void send_text(const std::shared_ptr<Page>& page, const std::string& text) {
 }
 
 // Sends from any thread: directly on the main thread, else queued onto it.
-void send_from_any_thread(Server* server, std::weak_ptr<Page> weak, std::string text) {
-  if (server->main.is_main_thread()) {
+void send_from_any_thread(MainThread* main, std::weak_ptr<Page> weak, std::string text) {
+  if (main->is_main_thread()) {
     if (auto page = weak.lock()) send_text(page, text);
     return;
   }
-  server->main.post([weak = std::move(weak), text = std::move(text)] {
+  main->post([weak = std::move(weak), text = std::move(text)] {
     if (auto page = weak.lock()) send_text(page, text);
   });
 }
@@ -225,9 +225,10 @@ void handle_message(Server* server, const std::shared_ptr<Page>& page, std::stri
     }
     std::string args_text = args.is_string() ? args.get<std::string>() : std::string();
     std::weak_ptr<Page> weak = page;
+    MainThread* main = &server->main;
     server->core.registry.dispatch(
-        command.get<std::string>(), args_text, [server, weak, id](CommandResult r) {
-          send_from_any_thread(server, weak, dump(result_message(id, r)));
+        command.get<std::string>(), args_text, [main, weak, id](CommandResult r) {
+          send_from_any_thread(main, weak, dump(result_message(id, r)));
         });
   } else if (*kind == "emit") {
     const Json event = m.value("event", Json());
@@ -278,20 +279,22 @@ void on_websocket(SoupServer*, SoupServerMessage*, const char*, SoupWebsocketCon
   soup_websocket_connection_set_keepalive_interval(ws, 0);
 
   std::weak_ptr<Page> weak = page;
-  page->sink = server->core.bus.subscribe([server, weak](const std::string& name,
-                                                         const Json& payload) {
+  MainThread* main = &server->main;
+  bool debug = server->debug_events;
+  page->sink = server->core.bus.subscribe([main, debug, weak](const std::string& name,
+                                                              const Json& payload) {
     std::string text = dump(Json{{"kind", "event"}, {"event", name}, {"payload", payload}});
-    auto deliver = [server, weak, name, text] {
+    auto deliver = [debug, weak, name, text] {
       auto p = weak.lock();
       if (!p || !p->open) return;
-      if (server->debug_events) {
+      if (debug) {
         std::fprintf(stderr, "[kova] delivered page%d %s\n", p->number, name.c_str());
       }
       send_text(p, text);
     };
     // Always through the queue: an emission from inside a command reaches the page after
     // that command's result, as with the other transport.
-    server->main.post(std::move(deliver));
+    main->post(std::move(deliver));
   });
   server->pages[page->number] = page;
 
@@ -375,6 +378,62 @@ gboolean quit_loop(gpointer loop) {
 
 }  // namespace
 
+struct BrowserHost::Impl {
+  Impl(AppCore& core, MainThread& main, std::string token, bool debug_events)
+      : server(core, main, std::move(token)) {
+    server.debug_events = debug_events;
+  }
+  Server server;
+  SoupServer* soup = nullptr;
+};
+
+BrowserHost::BrowserHost(AppCore& core, MainThread& main, std::string token, bool debug_events)
+    : impl_(std::make_unique<Impl>(core, main, std::move(token), debug_events)) {}
+
+BrowserHost::~BrowserHost() {
+  Server& server = impl_->server;
+  auto pages = server.pages;
+  for (auto& [number, page] : pages) {
+    close_page(&server, page);
+    if (soup_websocket_connection_get_state(page->ws) == SOUP_WEBSOCKET_STATE_OPEN) {
+      soup_websocket_connection_close(page->ws, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+    }
+  }
+  if (impl_->soup) {
+    soup_server_disconnect(impl_->soup);
+    g_object_unref(impl_->soup);
+  }
+}
+
+std::expected<uint16_t, std::string> BrowserHost::listen(uint16_t port) {
+  Server& server = impl_->server;
+  if (impl_->soup) return std::unexpected("already listening");
+  SoupServer* soup = soup_server_new("server-header", "kova", nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(soup, port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    std::string why = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + error->message;
+    g_error_free(error);
+    g_object_unref(soup);
+    return std::unexpected(why);
+  }
+  GSList* uris = soup_server_get_uris(soup);
+  server.port = uris ? static_cast<uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data))) : 0;
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+
+  soup_server_add_handler(soup, nullptr, on_http_request, &server, nullptr);
+  soup_server_add_handler(soup, "/bridge", on_bridge_request, &server, nullptr);
+  soup_server_add_websocket_handler(soup, "/bridge", nullptr, nullptr, on_websocket, &server,
+                                    nullptr);
+  impl_->soup = soup;
+  return server.port;
+}
+
+uint16_t BrowserHost::port() const { return impl_->server.port; }
+const std::string& BrowserHost::token() const { return impl_->server.token; }
+size_t BrowserHost::page_count() const { return impl_->server.pages.size(); }
+
+std::unique_ptr<MainThread> make_glib_main_thread() { return std::make_unique<GlibMainThread>(); }
+
 int run_browser_hosted(AppCore& core, int argc, char** argv) {
   std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
   auto options = parse_serve_options(args);
@@ -389,11 +448,10 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
   }
 
   GlibMainThread main_thread;
-  Server server(core, main_thread, *token);
-  const char* debug = std::getenv("KOVA_DEBUG_EVENTS");
-  server.debug_events = debug && std::string_view(debug) == "1";
+  const char* debug_env = std::getenv("KOVA_DEBUG_EVENTS");
+  const bool debug = debug_env && std::string_view(debug_env) == "1";
   EventBus::SinkId debug_sink = 0;
-  if (server.debug_events) {
+  if (debug) {
     debug_sink = core.bus.subscribe([](const std::string& name, const Json& payload) {
       std::fprintf(stderr, "[kova] event %s %s\n", name.c_str(), dump(payload).c_str());
     });
@@ -402,56 +460,36 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
   register_core_commands(core);
   serve_hooks::install(core, main_thread, *options);
 
-  SoupServer* soup = soup_server_new("server-header", "kova", nullptr);
-  GError* error = nullptr;
-  if (!soup_server_listen_local(soup, options->port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-    std::fprintf(stderr, "[kova] serve: cannot listen on 127.0.0.1:%u: %s\n", options->port,
-                 error->message);
-    g_error_free(error);
-    g_object_unref(soup);
-    serve_hooks::shutdown(core);
-    if (debug_sink) core.bus.unsubscribe(debug_sink);
-    return 1;
-  }
-  GSList* uris = soup_server_get_uris(soup);
-  server.port = uris ? static_cast<uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data))) : 0;
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  int code = 0;
+  {
+    BrowserHost host(core, main_thread, *token, debug);
+    auto port = host.listen(options->port);
+    if (!port) {
+      std::fprintf(stderr, "[kova] serve: %s\n", port.error().c_str());
+      code = 1;
+    } else {
+      GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+      guint term = g_unix_signal_add(SIGTERM, quit_loop, loop);
+      guint intr = g_unix_signal_add(SIGINT, quit_loop, loop);
 
-  soup_server_add_handler(soup, nullptr, on_http_request, &server, nullptr);
-  soup_server_add_handler(soup, "/bridge", on_bridge_request, &server, nullptr);
-  soup_server_add_websocket_handler(soup, "/bridge", nullptr, nullptr, on_websocket, &server,
-                                    nullptr);
+      const std::string base = "http://127.0.0.1:" + std::to_string(*port);
+      const char* t = host.token().c_str();
+      std::printf("[kova] serve strip %s/index.html?token=%s\n", base.c_str(), t);
+      std::printf("[kova] serve board %s/workspace.html?token=%s\n", base.c_str(), t);
+      std::printf("[kova] serve edge %s/edge-zone.html?token=%s\n", base.c_str(), t);
+      std::fflush(stdout);
 
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  guint term = g_unix_signal_add(SIGTERM, quit_loop, loop);
-  guint intr = g_unix_signal_add(SIGINT, quit_loop, loop);
+      g_main_loop_run(loop);
 
-  const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
-  std::printf("[kova] serve strip %s/index.html?token=%s\n", base.c_str(), server.token.c_str());
-  std::printf("[kova] serve board %s/workspace.html?token=%s\n", base.c_str(),
-              server.token.c_str());
-  std::printf("[kova] serve edge %s/edge-zone.html?token=%s\n", base.c_str(),
-              server.token.c_str());
-  std::fflush(stdout);
-
-  g_main_loop_run(loop);
-
-  g_source_remove(term);
-  g_source_remove(intr);
-  auto pages = server.pages;
-  for (auto& [number, page] : pages) {
-    close_page(&server, page);
-    if (soup_websocket_connection_get_state(page->ws) == SOUP_WEBSOCKET_STATE_OPEN) {
-      soup_websocket_connection_close(page->ws, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
+      g_source_remove(term);
+      g_source_remove(intr);
+      g_main_loop_unref(loop);
     }
   }
   serve_hooks::shutdown(core);
   if (debug_sink) core.bus.unsubscribe(debug_sink);
-  soup_server_disconnect(soup);
-  g_object_unref(soup);
-  g_main_loop_unref(loop);
-  std::fprintf(stderr, "[kova] serve: stopped\n");
-  return 0;
+  if (code == 0) std::fprintf(stderr, "[kova] serve: stopped\n");
+  return code;
 }
 
 }  // namespace kova

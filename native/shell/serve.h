@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <expected>
 #include <span>
 #include <string>
@@ -43,6 +44,31 @@ std::expected<ServeOptions, std::string> parse_serve_options(std::span<const std
 // "x,y,w,h[,vx,vy,vw,vh]" entries separated by ";"; empty entries are skipped; sizes must be
 // positive.
 std::expected<std::vector<ServeScreen>, std::string> parse_screens(std::string_view spec);
+
+// The server alone: assets and the WebSocket bridge on 127.0.0.1, on the calling thread's
+// default GLib main context (which `main` must post to). Used by run_browser_hosted and by
+// tests. Main commands run on that thread; worker results and events are handed to it
+// through `main` before they touch a connection.
+class BrowserHost {
+ public:
+  BrowserHost(AppCore& core, MainThread& main, std::string token, bool debug_events = false);
+  ~BrowserHost();  // closes every page connection and the listening socket
+  BrowserHost(const BrowserHost&) = delete;
+  BrowserHost& operator=(const BrowserHost&) = delete;
+
+  // Starts listening (port 0: any free port); returns the port.
+  std::expected<uint16_t, std::string> listen(uint16_t port);
+  uint16_t port() const;
+  const std::string& token() const;
+  size_t page_count() const;  // open bridge connections
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A MainThread over the default GLib main context, owned by the calling thread.
+std::unique_ptr<MainThread> make_glib_main_thread();
 
 // Runs the browser-hosted mode until SIGTERM/SIGINT. Registers the core commands, runs
 // serve_hooks::install, then serves. Returns the process exit code.
