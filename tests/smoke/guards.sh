@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Smoke test of the guards and the cursor polling in the real desktop app, under Xvfb with
+# openbox and a mocked logind on a private system bus: sleep cloaks the windows and wake
+# brings them back, a desktop switch turns the desktop-switch guard on, and moving the
+# pointer over the top of the strip makes the polling task emit "menu-area".
+#
+# Env: KOVA_BIN (default build/kova), SMOKE_KEEP=1 keeps the logs folder.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+KOVA_BIN=${KOVA_BIN:-build/kova}
+
+for tool in Xvfb xdotool xprop dbus-daemon dbus-run-session gdbus openbox; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "guards smoke: $tool is missing (scripts/setup.sh installs it)"
+    exit 1
+  fi
+done
+if ! /usr/bin/python3 -c 'import dbusmock' 2>/dev/null; then
+  echo "guards smoke: python3-dbusmock is missing (scripts/setup.sh installs it)"
+  exit 1
+fi
+if [ ! -x "$KOVA_BIN" ]; then
+  echo "guards smoke: $KOVA_BIN is not built"
+  exit 1
+fi
+KOVA_BIN=$(realpath "$KOVA_BIN")
+
+WORK=$(mktemp -d /tmp/kova-guards.XXXXXX)
+PIDS=()
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  if [ "${SMOKE_KEEP:-}" = 1 ]; then echo "guards smoke: logs kept in $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+passed=0
+failed=0
+ok() {
+  echo "ok - $*"
+  passed=$((passed + 1))
+}
+fail() {
+  echo "not ok - $*"
+  failed=$((failed + 1))
+}
+
+# wait_for SECONDS COMMAND...: retries the command every 0.1 s until it succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then return 1; fi
+    sleep 0.1
+  done
+}
+
+# expect_line SECONDS TEXT WHAT: passes when stderr gains a line equal to TEXT in time.
+expect_line() {
+  if wait_for "$1" grep -qxF -- "$2" "$WORK/stderr.log"; then
+    ok "$3"
+  else
+    fail "$3 (no line \"$2\")"
+    grep -E '^\[kova' "$WORK/stderr.log" | tail -n 15 | sed 's/^/    /'
+  fi
+}
+
+# Xvfb on a free display, drawn at random so that concurrent runs do not collide.
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+  n=$((RANDOM % 800 + 100))
+  [ -e "/tmp/.X$n-lock" ] && continue
+  : >"$WORK/display"
+  Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" \
+    2>"$WORK/xvfb.log" &
+  xvfb=$!
+  while kill -0 "$xvfb" 2>/dev/null && [ ! -s "$WORK/display" ]; do sleep 0.05; done
+  if [ -s "$WORK/display" ]; then
+    PIDS+=("$xvfb")
+    export DISPLAY=":$n"
+    break
+  fi
+done
+if [ -z "${DISPLAY:-}" ] || [ ! -s "$WORK/display" ]; then
+  echo "guards smoke: Xvfb did not start"
+  exit 1
+fi
+
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
+wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  { echo "guards smoke: openbox did not start"; exit 1; }
+
+# A private bus standing in for the system bus, with a mocked logind and one session.
+dbus-daemon --session --nofork --print-address=1 >"$WORK/sysbus" 2>"$WORK/sysbus.log" &
+PIDS+=($!)
+wait_for 10 test -s "$WORK/sysbus" || { echo "guards smoke: no private bus"; exit 1; }
+SYSBUS=$(head -n 1 "$WORK/sysbus")
+DBUS_SYSTEM_BUS_ADDRESS=$SYSBUS /usr/bin/python3 -m dbusmock --template logind --system \
+  >"$WORK/logind.log" 2>&1 &
+PIDS+=($!)
+logind() { gdbus call --address "$SYSBUS" --dest org.freedesktop.login1 "$@"; }
+wait_for 10 logind --object-path /org/freedesktop/login1 \
+  --method org.freedesktop.login1.Manager.CanSuspend ||
+  { echo "guards smoke: mocked logind did not start"; exit 1; }
+logind --object-path /org/freedesktop/login1 --method org.freedesktop.DBus.Mock.AddSession \
+  c1 seat0 1000 someone true >/dev/null
+
+env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" \
+  DBUS_SYSTEM_BUS_ADDRESS="$SYSBUS" XDG_SESSION_ID=c1 \
+  KOVA_DEBUG_EVENTS=1 KOVA_MC_GUARD_LOG=1 NO_AT_BRIDGE=1 \
+  dbus-run-session -- sh -c 'echo $$ >"$1"; exec "$2"' sh "$WORK/kova.pid" "$KOVA_BIN" \
+  >"$WORK/stdout.log" 2>"$WORK/stderr.log" &
+wrapper=$!
+PIDS+=("$wrapper")
+mkdir -p "$WORK/home"
+wait_for 10 test -s "$WORK/kova.pid" || { echo "guards smoke: kova did not start"; exit 1; }
+
+expect_line 20 "[kova-power] logind observers installed (sleep, session /org/freedesktop/login1/session/c1)" \
+  "logind observed on the system bus"
+
+# The strip: titled KOVA, role sticky.
+strip_id() {
+  local id
+  for id in $(xdotool search --name '^KOVA$' 2>/dev/null); do
+    if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q '= "sticky"$'; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+wait_for 20 strip_id || fail "no strip window"
+STRIP=$(strip_id)
+position() { xdotool getwindowgeometry "$STRIP" | awk '/Position:/ {print $2}'; }
+
+# Polling: the pointer over the top band of the expanded strip (docked right) is the menu area.
+wait_for 20 grep -q '^\[kova\] page sticky bridge ready$' "$WORK/stderr.log"
+xdotool mousemove 1800 10
+expect_line 5 "[kova] event menu-area true" "pointer over the strip's top band emits menu-area true"
+xdotool mousemove 1800 500
+expect_line 5 "[kova] event menu-area false" "leaving the band emits menu-area false"
+
+# Sleep and wake from logind.
+emit_sleep() {
+  logind --object-path /org/freedesktop/login1 --method org.freedesktop.DBus.Mock.EmitSignal \
+    org.freedesktop.login1.Manager PrepareForSleep b "[<$1>]" >/dev/null
+}
+placed=$(position)
+emit_sleep true
+expect_line 5 "[kova-power] cloak applied (prev=Active next=Frozen)" "sleep cloaks the windows"
+# Something moves the strip while the screens sleep; waking puts it back.
+xdotool windowmove "$STRIP" 300 300
+wait_for 5 sh -c "[ \"\$(xdotool getwindowgeometry $STRIP | awk '/Position:/ {print \$2}')\" != '$placed' ]" ||
+  fail "could not move the strip away from $placed"
+emit_sleep false
+expect_line 5 "[kova-power] uncloak + reassert + reposition (prev=Frozen)" "wake restores the windows"
+if wait_for 5 sh -c "[ \"\$(xdotool getwindowgeometry $STRIP | awk '/Position:/ {print \$2}')\" = '$placed' ]"; then
+  ok "wake re-places the strip at $placed"
+else
+  fail "after wake the strip is at $(position), expected $placed"
+fi
+
+# A desktop switch through the window manager turns the guard on.
+xdotool set_desktop 1 2>/dev/null || xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 1
+expect_line 5 "[kova-mc] guard ON (+800ms)" "a desktop switch turns the desktop-switch guard on"
+
+kill -TERM "$(cat "$WORK/kova.pid")"
+wait_for 10 sh -c "! kill -0 $wrapper"
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
