@@ -232,3 +232,74 @@ test('switching the language reloads both pages in the new language', async () =
     await kova.stop();
   }
 });
+
+test('collapse and expand, dock side, expand-here and swipe summon', async () => {
+  const { kova, page } = await openStrip({});
+  try {
+    await page.waitForTimeout(500); // past the start-up announcement
+    for (const name of ['sticky-collapsed-changed', 'dock-edge-changed', 'ws-open-request', 'ws-collapse-request']) {
+      await recordEvents(page, name);
+    }
+    const isCollapsed = () => page.evaluate(() => document.getElementById('shell').classList.contains('is-collapsed'));
+    const emitFromPage = (name, payload) => page.evaluate(async ([n, p]) => (await import('/lib/bridge.js')).emit(n, p), [name, payload]);
+    const commandArgs = async (command) => (await calls(page, command)).map((c) => c.args);
+
+    await page.click('#collapseBtn');
+    assert.equal(await isCollapsed(), true);
+    await page.click('#collapsedTab');
+    assert.equal(await isCollapsed(), false);
+    assert.deepEqual(await commandArgs('set_sticky_collapsed'), [{ collapsed: true }, { collapsed: false }]);
+    assert.equal((await calls(page, 'hide_workspace')).length, 1);
+    assert.equal((await calls(page, 'show_workspace')).length, 1);
+    await waitFor(async () => (await recordedEvents(page, 'sticky-collapsed-changed')).length === 2, { message: 'collapse events' });
+    assert.deepEqual(await recordedEvents(page, 'sticky-collapsed-changed'), [{ collapsed: true }, { collapsed: false }]);
+
+    await emitFromPage('expand-here', { left: true });
+    await waitFor(() => page.evaluate(() => document.body.classList.contains('dock-left')), { message: 'left dock' });
+    assert.equal(await page.evaluate(() => localStorage.getItem('kova-dock-edge')), 'left');
+    assert.equal(await page.textContent('#edgeCollapseBtn'), '◀');
+
+    // swipe summoning is off by default
+    await emitFromPage('summon-kova', { dir: 'right' });
+    await page.waitForTimeout(200);
+    assert.deepEqual(await recordedEvents(page, 'ws-open-request'), []);
+    await page.evaluate(() => localStorage.setItem('kova-swipe-summon', 'on'));
+    await emitFromPage('summon-kova', { dir: 'right' }); // away from the left dock: open the board
+    await waitFor(async () => (await recordedEvents(page, 'ws-open-request')).length === 1, { message: 'ws-open-request' });
+    await emitFromPage('summon-kova', { dir: 'left' }); // toward the dock: close the board first
+    await waitFor(async () => (await recordedEvents(page, 'ws-collapse-request')).length === 1, { message: 'ws-collapse-request' });
+    await emitFromPage('summon-kova', { dir: 'left' }); // then tuck the strip away
+    await waitFor(isCollapsed, { message: 'collapsed by swipe' });
+    await emitFromPage('summon-kova', { dir: 'right' });
+    await waitFor(async () => (await commandArgs('summon_to_cursor_monitor')).length === 1, { message: 'summon' });
+    assert.deepEqual(await commandArgs('summon_to_cursor_monitor'), [{ left: true }]);
+    // the native side places the strip and answers with "expand-here"
+    await waitFor(async () => !(await isCollapsed()), { message: 'expanded after the summon' });
+
+    await page.evaluate(() => window.__kovaSticky.setDockEdge('right'));
+    assert.deepEqual((await commandArgs('set_dock_edge')).at(-1), { left: false });
+    await waitFor(async () => (await recordedEvents(page, 'dock-edge-changed')).at(-1)?.edge === 'right', { message: 'dock event' });
+    assert.deepEqual((await recordedEvents(page, 'dock-edge-changed'))[0], { edge: 'left' });
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('tidy lines notes up by date and drops their positions on disk', async () => {
+  const { kova, page } = await openStrip({
+    'sticky/n_x.md': noteFile('n_x', 'undated', { x: 30, y: 200, created: '2026-01-01T00:00:00Z' }),
+    'sticky/n_y.md': noteFile('n_y', 'later', { x: 6, y: 4, due: '2026-09-01', height: 236 }),
+    'sticky/n_z.md': noteFile('n_z', 'sooner', { due: '2026-02-01' }),
+  });
+  const dir = path.join(kova.notesDir, 'sticky');
+  try {
+    await waitFor(async () => (await cardIds(page)).length === 3, { message: 'cards' });
+    await page.click('#tidyBtn');
+    assert.deepEqual(await cardIds(page), ['n_z', 'n_y', 'n_x']);
+    await waitFor(() => ['n_x', 'n_y'].every((id) => !/\nx: /.test(fs.readFileSync(path.join(dir, `${id}.md`), 'utf8'))),
+      { message: 'positions gone from disk' });
+    assert.doesNotMatch(fs.readFileSync(path.join(dir, 'n_y.md'), 'utf8'), /\nheight: /);
+  } finally {
+    await kova.stop();
+  }
+});
