@@ -1,6 +1,5 @@
 #include "native/placement/sim_window_system.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "native/placement/geometry.h"
@@ -356,46 +355,6 @@ ShellResult<void> SimWindowSystem::set_always_on_top(WindowLabel w, bool on) {
     win->level = on ? 5 : 0;
   }
   return {};
-}
-
-// --- the --screens option ------------------------------------------------------------------
-
-std::expected<std::vector<ScreenPair>, std::string> parse_screens_option(std::string_view text) {
-  std::vector<ScreenPair> out;
-  if (text.find_first_not_of(" ") == std::string_view::npos) {
-    out.push_back({{0, 0, 1920, 1080}, {0, 0, 1920, 1080}});
-    return out;
-  }
-  while (!text.empty()) {
-    const size_t semi = text.find(';');
-    std::string_view item = text.substr(0, semi);
-    text = semi == std::string_view::npos ? std::string_view{} : text.substr(semi + 1);
-    if (item.find_first_not_of(" ") == std::string_view::npos) continue;
-    std::vector<double> nums;
-    while (true) {
-      const size_t comma = item.find(',');
-      std::string_view field = item.substr(0, comma);
-      while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
-      while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-      double v = 0;
-      auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
-      if (field.empty() || ec != std::errc() || end != field.data() + field.size() || !std::isfinite(v)) {
-        return std::unexpected("invalid number \"" + std::string(field) + "\" in --screens");
-      }
-      nums.push_back(v);
-      if (comma == std::string_view::npos) break;
-      item.remove_prefix(comma + 1);
-    }
-    if (nums.size() != 4 && nums.size() != 8) {
-      return std::unexpected(std::string("each --screens entry needs 4 or 8 numbers"));
-    }
-    if (nums[2] <= 0 || nums[3] <= 0) return std::unexpected(std::string("--screens sizes must be positive"));
-    ScreenPts f{nums[0], nums[1], nums[2], nums[3]};
-    ScreenPts v = nums.size() == 8 ? ScreenPts{nums[4], nums[5], nums[6], nums[7]} : f;
-    out.push_back({f, v});
-  }
-  if (out.empty()) return std::unexpected(std::string("--screens lists no screen"));
-  return out;
 }
 
 }  // namespace kova

@@ -146,8 +146,4 @@ class SimWindowSystem final : public WindowSystem {
   std::vector<std::string> calls_;
 };
 
-// Parses "x,y,w,h[,vx,vy,vw,vh];..." (bottom-left points; the visible frame defaults to the
-// frame). Empty text gives one 1920x1080 screen; malformed text gives an error.
-std::expected<std::vector<ScreenPair>, std::string> parse_screens_option(std::string_view text);
-
 }  // namespace kova

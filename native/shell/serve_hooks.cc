@@ -1,10 +1,61 @@
-// Hook bodies of the browser-hosted mode. The placement layer fills these in with its
-// simulated window system; the contracts are in serve.h.
+// Hook bodies of the browser-hosted mode: the simulated window system with the screens of
+// --screens, the window commands over it, and the start-up placement the desktop app does.
+// The contracts are in serve.h.
 #include "native/shell/serve.h"
+
+#include <memory>
+
+#include "native/placement/placement.h"
+#include "native/placement/sim_window_system.h"
+#include "native/shell/placement_commands.h"
+#include "native/store/store.h"
 
 namespace kova::serve_hooks {
 
-void install(AppCore&, MainThread&, const ServeOptions&) {}
-void shutdown(AppCore&) {}
+namespace {
+struct State {
+  SimWindowSystem ws;
+  std::unique_ptr<Placement> placement;
+};
+// Kept for the life of the process: worker commands may still be running at shutdown.
+State* state = nullptr;
+
+std::vector<ScreenPair> screens_of(const ServeOptions& options) {
+  std::vector<ScreenPair> out;
+  for (const ServeScreen& s : options.screens) {
+    out.push_back({{s.x, s.y, s.w, s.h}, {s.vx, s.vy, s.vw, s.vh}});
+  }
+  if (out.empty()) out.push_back({{0, 0, 1920, 1080}, {0, 0, 1920, 1080}});
+  return out;
+}
+}  // namespace
+
+void install(AppCore& core, MainThread& main, const ServeOptions& options) {
+  state = new State;
+  const std::vector<ScreenPair> screens = screens_of(options);
+  state->ws.set_screens(screens);
+  // The simulated cursor rests in the middle of the primary screen.
+  const ScreenPts& primary = screens.front().frame;
+  state->ws.set_cursor({primary.x + primary.w / 2, primary.y + primary.h / 2});
+  state->ws.add_window(WindowLabel::Sticky, {primary.x, primary.y, 270, 900});
+  state->ws.add_window(WindowLabel::Workspace, {primary.x, primary.y, 1600, 900});
+  state->ws.add_window(WindowLabel::EdgeZone, {primary.x, primary.y, 16, 240});
+
+  state->placement = std::make_unique<Placement>(state->ws, main);
+  state->placement->set_app_data_dir(support_dir);
+  state->placement->set_emitter([&core](std::string_view name, const nlohmann::ordered_json& payload) {
+    (void)core.bus.emit(name, payload);
+  });
+  register_placement_commands(core.registry, *state->placement);
+
+  state->placement->startup_sticky();
+  (void)state->ws.show(WindowLabel::Workspace);
+  state->placement->startup_workspace();
+  state->placement->startup_edge_zone();
+}
+
+void shutdown(AppCore&) {
+  if (state && state->placement) state->placement->set_emitter(nullptr);
+}
 
 }  // namespace kova::serve_hooks
