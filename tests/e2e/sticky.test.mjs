@@ -303,3 +303,39 @@ test('tidy lines notes up by date and drops their positions on disk', async () =
     await kova.stop();
   }
 });
+
+test('a period set on the board survives strip saves, and a new due date moves its start', async () => {
+  const { kova, page } = await openStrip({
+    'sticky/n_p.md': noteFile('n_p', 'trip', { due: '2026-03-01', dueStart: '2026-03-01', dueEnd: '2026-03-05' }),
+  });
+  const file = path.join(kova.notesDir, 'sticky/n_p.md');
+  const read = () => fs.readFileSync(file, 'utf8');
+  const emitFromPage = (name, payload) => page.evaluate(async ([n, p]) => (await import('/lib/bridge.js')).emit(n, p), [name, payload]);
+  try {
+    await page.waitForSelector('.note[data-id="n_p"]');
+    await page.click('.note[data-id="n_p"]', { button: 'right' }); // colour change: saved at once
+    await waitFor(() => /\ncolor: ultra-yellow\n/.test(read()), { message: 'colour saved' });
+    assert.match(read(), /\ndue: 2026-03-01\ndueStart: 2026-03-01\ndueEnd: 2026-03-05\n/);
+
+    await emitFromPage('update-sticky-note-due', { id: 'n_p', due: '2026-03-03' });
+    await waitFor(() => /\ndue: 2026-03-03\n/.test(read()), { message: 'new date saved' });
+    assert.match(read(), /\ndue: 2026-03-03\ndueStart: 2026-03-03\ndueEnd: 2026-03-05\n/);
+
+    // the board's create popup: blank text creates nothing, other text is kept as typed
+    await emitFromPage('create-sticky-note', { text: '   ', color: 'post-red' });
+    await emitFromPage('create-sticky-note', { text: '  two spaces\n', color: 'post-red' });
+    const dir = path.join(kova.notesDir, 'sticky');
+    await waitFor(() => fs.readdirSync(dir).filter((f) => f.endsWith('.md')).length === 2, { message: 'created note' });
+    await page.waitForTimeout(400);
+    const created = fs.readdirSync(dir).filter((f) => f.endsWith('.md') && f !== 'n_p.md');
+    assert.equal(created.length, 1);
+    assert.match(created[0], /^n_[0-9a-f-]{36}\.md$/);
+    const text = fs.readFileSync(path.join(dir, created[0]), 'utf8');
+    assert.match(text, /\ncolor: post-red\n/);
+    assert.ok(text.endsWith('---\n  two spaces\n'), JSON.stringify(text));
+    await waitFor(() => fs.existsSync(path.join(kova.notesDir, 'INDEX.md')) && /two spaces/.test(fs.readFileSync(path.join(kova.notesDir, 'INDEX.md'), 'utf8')),
+      { message: 'index rebuilt after the saves' });
+  } finally {
+    await kova.stop();
+  }
+});
