@@ -339,3 +339,30 @@ test('a period set on the board survives strip saves, and a new due date moves i
     await kova.stop();
   }
 });
+
+test('the resize handle snaps a card to the square height or back to standard', async () => {
+  const { kova, page } = await openStrip({ 'sticky/n_r.md': noteFile('n_r', 'stretch me') });
+  const file = path.join(kova.notesDir, 'sticky/n_r.md');
+  const drag = async (dy) => {
+    const card = page.locator('.note[data-id="n_r"]');
+    await card.hover();
+    const box = await card.locator('.resize-handle').boundingBox();
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x, y + dy / 2, { steps: 4 });
+    await page.mouse.move(x, y + dy, { steps: 4 });
+    await page.mouse.up();
+  };
+  try {
+    await page.waitForSelector('.note[data-id="n_r"]');
+    await drag(80); // 60 + 80 = 140 px: over 100, so square
+    await waitFor(() => /\nheight: 236\n/.test(fs.readFileSync(file, 'utf8')), { message: 'square height saved' });
+    assert.match(await page.getAttribute('.note[data-id="n_r"]', 'class'), /\bis-square\b/);
+    await drag(-160); // 236 − 160 = 76 px: standard again
+    await waitFor(() => !/\nheight: /.test(fs.readFileSync(file, 'utf8')), { message: 'height removed' });
+    assert.doesNotMatch(await page.getAttribute('.note[data-id="n_r"]', 'class'), /\bis-square\b/);
+  } finally {
+    await kova.stop();
+  }
+});
