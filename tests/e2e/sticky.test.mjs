@@ -103,8 +103,10 @@ test('two quick archives give one save per note and one notes-changed; undo brin
   try {
     await waitFor(async () => (await cardIds(page)).length === 3, { message: 'cards' });
     await recordEvents(page, 'notes-changed');
-    await page.click('.note[data-id="n_a"] .note-archive');
-    await page.click('.note[data-id="n_b"] .note-archive');
+    // both within one task, so well inside the 350 ms of the diff save however slow the machine
+    await page.evaluate(() => {
+      for (const id of ['n_a', 'n_b']) document.querySelector(`.note[data-id="${id}"] .note-archive`).click();
+    });
     await waitFor(() => exists(path.join(dir, 'archive/n_a.md')) && exists(path.join(dir, 'archive/n_b.md')), { message: 'archived files' });
     await page.waitForTimeout(600);
     assert.ok(!exists(path.join(dir, 'sticky/n_a.md')) && !exists(path.join(dir, 'sticky/n_b.md')));
