@@ -142,19 +142,20 @@ function listSize() {
 
 export function renderNotes() {
   undoBtn.hidden = !state.lastRemoved;
-  const { clamped } = renderNoteList(area, listSize(), {
+  // positions clamped here are corrected on the notes and reach the disk with the next change
+  renderNoteList(area, listSize(), {
     notes: state.notes, archive: state.archive, sortMode: settings.sortMode, query: searchQuery,
     dockLeft: dockEdge === 'left', lang: LANG, t, weekdays,
   });
   updateSortBar();
   if (ghostEl) area.append(ghostEl);
-  // corrected positions reach the disk with the next change, not by themselves
-  void clamped;
 }
 
 function updateSortBar() {
   const mode = settings.sortMode;
-  $('sortLabel').textContent = t(sortLabelKey(mode));
+  const label = t(sortLabelKey(mode));
+  const el = $('sortLabel');
+  if (el.textContent !== label) el.textContent = label;
   sortBtn.classList.toggle('is-active', mode !== 'free');
 }
 
