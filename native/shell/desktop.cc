@@ -25,6 +25,35 @@ constexpr const char* kShortcut = "<Ctrl><Alt>N";
 constexpr const char* kTrayId = "kova-tray";
 constexpr const char* kIconName = "kova";
 
+constexpr unsigned char kIconPng[] = {
+#include "kova_icon.inc"
+};
+
+// Makes the icon name "kova" resolvable for the windows and the tray. An installed KOVA finds
+// it in the hicolor theme; otherwise the compiled-in icon is written into a theme folder under
+// the app data folder, which is returned ("" when the theme already has the icon).
+std::string ensure_icon(const std::string& data_dir) {
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  if (gtk_icon_theme_has_icon(theme, kIconName)) return "";
+  std::string root = data_dir + "/icons";
+  std::string dir = root + "/hicolor/128x128/apps";
+  std::string file = dir + "/" + kIconName + ".png";
+  gchar* old = nullptr;
+  gsize size = 0;
+  bool same = g_file_get_contents(file.c_str(), &old, &size, nullptr) &&
+              size == sizeof kIconPng && std::memcmp(old, kIconPng, size) == 0;
+  g_free(old);
+  if (!same) {
+    g_mkdir_with_parents(dir.c_str(), 0700);
+    if (!g_file_set_contents(file.c_str(), reinterpret_cast<const char*>(kIconPng),
+                             sizeof kIconPng, nullptr)) {
+      return "";
+    }
+  }
+  gtk_icon_theme_append_search_path(theme, root.c_str());
+  return root;
+}
+
 // MainThread over the default GLib main context. Posted closures run from idle sources of
 // one priority, so they run in posting order.
 class GlibMainThread : public MainThread {
@@ -114,7 +143,7 @@ gboolean on_sticky_configure(GtkWidget*, GdkEventConfigure* ev, Desktop* d) {
 
 void on_shortcut(const char*, void* data) { static_cast<Desktop*>(data)->emit_quick_new_note(); }
 
-bool build_tray(Desktop& d) {
+bool build_tray(Desktop& d, const std::string& icon_theme_path) {
   GtkWidget* menu = gtk_menu_new();
   struct Item {
     const char* id;
@@ -148,6 +177,7 @@ bool build_tray(Desktop& d) {
   AppIndicator* indicator =
       app_indicator_new(kTrayId, kIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!indicator) return false;
+  if (!icon_theme_path.empty()) app_indicator_set_icon_theme_path(indicator, icon_theme_path.c_str());
   app_indicator_set_title(indicator, "KOVA");
   app_indicator_set_menu(indicator, GTK_MENU(menu));
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
@@ -171,6 +201,7 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   const bool debug = env_is("KOVA_DEBUG", "1");
   Desktop d(core, web_dir, debug);
   DesktopContext& ctx = d.ctx;
+  const std::string icon_theme_path = ensure_icon(data_dir);
   gtk_window_set_default_icon_name(kIconName);
 
   // 1. Windows are placed where they are asked to be; there is no frame constraint to lift.
@@ -238,7 +269,7 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   }
 
   // 19. The tray.
-  if (!build_tray(d)) {
+  if (!build_tray(d, icon_theme_path)) {
     std::fprintf(stderr, "[kova] the tray icon or its menu could not be built\n");
     return 1;
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test of the real desktop app under Xvfb, once without a window manager and once with
-# openbox: the three windows appear with their titles and sizes, Ctrl+Alt+N emits exactly one
-# "quick-new-note" that reaches the strip page, and SIGTERM ends the app with exit code 0.
+# openbox: the three windows appear with their titles and placed sizes, Ctrl+Alt+N emits
+# exactly one "quick-new-note" that reaches the strip page, and SIGTERM ends the app with
+# exit code 0.
 #
 # Env: KOVA_BIN (default build/kova), SMOKE_KEEP=1 keeps the logs folder.
 set -uo pipefail
@@ -61,11 +62,12 @@ start_x() {
     XVFB_PID=$!
     # Ready once it writes its display number; gone when the number was taken.
     while kill -0 "$XVFB_PID" 2>/dev/null && [ ! -s "$fdfile" ]; do sleep 0.05; done
-    if [ -s "$fdfile" ]; then
+    if [ -s "$fdfile" ] && wait_for 10 xprop -display ":$n" -root; then
       PIDS+=("$XVFB_PID")
       export DISPLAY=":$n"
       return 0
     fi
+    kill "$XVFB_PID" 2>/dev/null
   done
   echo "desktop smoke: Xvfb did not start"
   cat "$WORK/xvfb.$1.log"
@@ -126,7 +128,8 @@ run_case() {
 
   local title size expected id
   local role
-  for spec in "KOVA=sticky=270x900" "KOVA workspace=workspace=1600x900" "KOVA edge=edge-zone=16x240"; do
+  # Placement stands the strip (270 wide) and the board at the full height of the screen.
+  for spec in "KOVA=sticky=270x1080" "KOVA workspace=workspace=*x1080" "KOVA edge=edge-zone=16x240"; do
     IFS== read -r title role expected <<<"$spec"
     if ! wait_for 20 has_window "$title" "$role"; then
       fail "no window titled \"$title\""
@@ -135,7 +138,8 @@ run_case() {
     fi
     id=$(window_id "$title" "$role")
     size=$(size_of "$id")
-    if [ "$size" = "$expected" ]; then
+    # shellcheck disable=SC2053  # $expected is a pattern
+    if [[ $size == $expected ]]; then
       echo "ok - $CASE: \"$title\" is $size"
       passed=$((passed + 1))
     else

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Start-up time and memory of the desktop app against a baseline sticky-notes program
+# (Debian's xpad), both measured in this run under the same Xvfb + openbox + session bus:
+#
+#   start  launch -> first window of the app mapped (kova: the strip "KOVA"), median of RUNS
+#   PSS    sum of Pss (/proc/<pid>/smaps_rollup) over the app and all its child processes
+#          (kova: its WebKit web and network processes), SETTLE seconds after the window
+#          appeared (kova: with all three windows up), median of RUNS
+#
+# Aims: kova starts within 1.3x of xpad's time and uses at most 3x its PSS.
+# Env: KOVA_BIN (default build/kova), RUNS (default 3), SETTLE (default 4).
+# Installs xpad when missing (it is a benchmark baseline, not a dependency of KOVA).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+KOVA_BIN=$(realpath "${KOVA_BIN:-build/kova}")
+RUNS=${RUNS:-3}
+SETTLE=${SETTLE:-4}
+
+if [ ! -x "$KOVA_BIN" ]; then
+  echo "footprint: $KOVA_BIN is not built (bash scripts/build.sh)" >&2
+  exit 1
+fi
+if ! command -v xpad >/dev/null; then
+  echo "footprint: installing the xpad baseline" >&2
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xpad >/dev/null ||
+    { echo "footprint: cannot install xpad" >&2; exit 1; }
+fi
+for tool in Xvfb openbox xdotool dbus-run-session; do
+  command -v "$tool" >/dev/null || { echo "footprint: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d /tmp/kova-footprint.XXXXXX)
+PIDS=()
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# A free display drawn at random from a high range; a clash means another draw.
+for attempt in $(seq 10); do
+  n=$((RANDOM % 800 + 100))
+  [ -e "/tmp/.X$n-lock" ] && continue
+  : >"$WORK/display"
+  Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+  xvfb=$!
+  while kill -0 "$xvfb" 2>/dev/null && [ ! -s "$WORK/display" ]; do sleep 0.05; done
+  if [ -s "$WORK/display" ]; then
+    PIDS+=("$xvfb")
+    export DISPLAY=":$n"
+    break
+  fi
+done
+[ -n "${DISPLAY:-}" ] || { echo "footprint: Xvfb did not start" >&2; exit 1; }
+openbox --sm-disable >/dev/null 2>&1 &
+PIDS+=($!)
+disown -a  # the clean-up kills them; no job notices
+sleep 1
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# PSS in kB of a process and all its descendants.
+tree_pss_kb() {
+  local pids=("$1") i=0 total=0 kb
+  while ((i < ${#pids[@]})); do
+    for child in $(ps -o pid= --ppid "${pids[$i]}"); do pids+=("$child"); done
+    i=$((i + 1))
+  done
+  for p in "${pids[@]}"; do
+    kb=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null)
+    total=$((total + ${kb:-0}))
+  done
+  echo "$total"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2)}'; }
+
+# measure NAME WINDOW_ARGS... -- COMMAND...: prints "start_ms pss_kb" for one fresh start.
+measure() {
+  local name=$1
+  shift
+  local search=()
+  while [ "$1" != "--" ]; do search+=("$1"); shift; done
+  shift
+  local home
+  home=$(mktemp -d "$WORK/$name.XXXX")
+  local t0
+  t0=$(now_ms)
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_RUNTIME_DIR="$home" NO_AT_BRIDGE=1 \
+    dbus-run-session -- sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$home/pid" "$@" \
+    >/dev/null 2>&1 &
+  local wrapper=$!
+  PIDS+=("$wrapper")
+  local deadline=$((SECONDS + 30))
+  until xdotool search --onlyvisible "${search[@]}" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then
+      echo "footprint: no window from $name" >&2
+      kill -KILL "$wrapper" 2>/dev/null
+      return 1
+    fi
+    sleep 0.01
+  done
+  local started=$(($(now_ms) - t0))
+  sleep "$SETTLE"
+  local pid
+  pid=$(cat "$home/pid")
+  local pss
+  pss=$(tree_pss_kb "$pid")
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$wrapper" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$wrapper" "$pid" 2>/dev/null
+  wait "$wrapper" 2>/dev/null
+  echo "$started $pss"
+}
+
+declare -A START PSS
+for app in xpad kova; do
+  : >"$WORK/$app.start"
+  : >"$WORK/$app.pss"
+  for run in $(seq "$RUNS"); do
+    if [ "$app" = kova ]; then
+      out=$(measure kova --name '^KOVA$' -- "$KOVA_BIN") || exit 1
+    else
+      out=$(measure xpad --class '^xpad$' -- xpad) || exit 1
+    fi
+    echo "$app run $run: start ${out% *} ms, PSS $((${out#* } / 1024)) MiB"
+    echo "${out% *}" >>"$WORK/$app.start"
+    echo "${out#* }" >>"$WORK/$app.pss"
+  done
+  START[$app]=$(median <"$WORK/$app.start")
+  PSS[$app]=$(median <"$WORK/$app.pss")
+done
+
+echo
+awk -v xs="${START[xpad]}" -v ks="${START[kova]}" -v xp="${PSS[xpad]}" -v kp="${PSS[kova]}" 'BEGIN {
+  printf "%-6s %10s %12s\n", "app", "start ms", "PSS MiB"
+  printf "%-6s %10d %12.1f\n", "xpad", xs, xp / 1024
+  printf "%-6s %10d %12.1f\n", "kova", ks, kp / 1024
+  printf "start ratio kova/xpad: %.2f (aim <= 1.30)\n", ks / xs
+  printf "PSS ratio   kova/xpad: %.2f (aim <= 3.00)\n", kp / xp
+}'
