@@ -222,7 +222,38 @@ std::optional<GdkRectangle> device_rect(GtkWindow* win, int scale) {
 }
 }  // namespace
 
-void X11WindowSystem::attach(WindowLabel w, GtkWindow* window) { windows_[idx(w)] = window; }
+namespace {
+// Sets or removes the blur-behind hint on a realized window.
+void apply_blur_hint(GtkWindow* win, bool on) {
+  Display* dpy = xdisplay();
+  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(win));
+  if (!dpy || !gw) return;
+  // Only a compositor that blurs behind windows has interned this atom.
+  Atom blur = XInternAtom(dpy, "_KDE_NET_WM_BLUR_BEHIND_REGION", True);
+  if (blur == None) return;
+  const Window xid = GDK_WINDOW_XID(gw);
+  if (on) {
+    // An empty region means the whole window.
+    XChangeProperty(dpy, xid, blur, XA_CARDINAL, 32, PropModeReplace, nullptr, 0);
+  } else {
+    XDeleteProperty(dpy, xid, blur);
+  }
+}
+}  // namespace
+
+void X11WindowSystem::attach(WindowLabel w, GtkWindow* window) {
+  windows_[idx(w)] = window;
+  // Glass chosen before the window exists on the server is applied once it does.
+  struct Link {
+    X11WindowSystem* self;
+    WindowLabel label;
+  };
+  g_signal_connect_data(
+      window, "realize", G_CALLBACK(+[](GtkWidget* widget, Link* link) {
+        apply_blur_hint(GTK_WINDOW(widget), link->self->impl_->state[idx(link->label)].glass);
+      }),
+      new Link{this, w}, [](gpointer data, GClosure*) { delete static_cast<Link*>(data); }, GConnectFlags(0));
+}
 
 GtkWindow* X11WindowSystem::gtk_window(WindowLabel w) const { return windows_[idx(w)].load(); }
 
@@ -363,19 +394,7 @@ std::expected<void, std::string> X11WindowSystem::set_glass(WindowLabel w, bool 
   GtkWindow* win = gtk_window(w);
   if (!win) return {};
   impl_->state[idx(w)].glass = on;
-  Display* dpy = xdisplay();
-  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(win));
-  if (!dpy || !gw) return {};
-  // Only a compositor that blurs behind windows has interned this atom.
-  Atom blur = XInternAtom(dpy, "_KDE_NET_WM_BLUR_BEHIND_REGION", True);
-  if (blur == None) return {};
-  const Window xid = GDK_WINDOW_XID(gw);
-  if (on) {
-    // An empty region means the whole window.
-    XChangeProperty(dpy, xid, blur, XA_CARDINAL, 32, PropModeReplace, nullptr, 0);
-  } else {
-    XDeleteProperty(dpy, xid, blur);
-  }
+  if (gtk_widget_get_realized(GTK_WIDGET(win))) apply_blur_hint(win, on);
   return {};
 }
 

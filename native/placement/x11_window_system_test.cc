@@ -14,7 +14,9 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -237,6 +239,10 @@ TEST_F(X11PlacementTest, PairFollowsCommandsWithStatesAndInputShape) {
   // Start-up on the monitor under the cursor, docked right (no persisted side).
   XWarpPointer(dpy(), None, DefaultRootWindow(dpy()), 0, 0, 0, 0, 1900, 400);
   XSync(dpy(), False);
+  // A glass style from the last run, and a compositor that offers blur behind windows.
+  std::filesystem::create_directories(dir_);
+  { std::FILE* f = std::fopen((dir_ / "tevra_style").c_str(), "w"); std::fputs("glass", f); std::fclose(f); }
+  const Atom blur = XInternAtom(dpy(), "_KDE_NET_WM_BLUR_BEHIND_REGION", False);
   p_.startup_sticky();
   p_.startup_workspace();
   p_.startup_edge_zone();
@@ -244,6 +250,18 @@ TEST_F(X11PlacementTest, PairFollowsCommandsWithStatesAndInputShape) {
   ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(workspace())) &&
                                       gtk_widget_get_mapped(GTK_WIDGET(sticky())); }));
   expect_pair_on(screens[1], false, true, "start-up");
+  auto has_blur = [&](GtkWindow* w) {
+    int n = 0;
+    Atom* props = XListProperties(dpy(), xid(w), &n);
+    const bool found = std::find(props, props + n, blur) != props + n;
+    if (props) XFree(props);
+    return found;
+  };
+  EXPECT_TRUE(has_blur(sticky())) << "glass applied before the window existed reaches it";
+  EXPECT_FALSE(has_blur(workspace()));
+  ASSERT_TRUE(p_.set_tevra_style("black"));
+  XSync(dpy(), False);
+  EXPECT_FALSE(has_blur(sticky()));
 
   // Always on every desktop; kept above when a window manager handles the states.
   for (GtkWindow* w : {sticky(), workspace()}) {
