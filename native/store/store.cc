@@ -209,8 +209,15 @@ std::expected<fs::path, std::string> note_path_for(std::string_view scope, std::
 
 void backup_if_exists(const fs::path& path) {
   if (!path_exists(path)) return;
+  fs::path bak = sibling(path, "bak");
+  // A second name for the current file is the cheapest copy: the save that follows renames
+  // a new file over <id>.md, and the .bak name then alone holds the old content, with no
+  // bytes written (or flushed by the save's fsync). Where links fail, copy the bytes.
+  if (::unlink(bak.c_str()) == 0 || errno == ENOENT) {
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, bak.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
+  }
   std::error_code ignored;
-  fs::copy_file(path, sibling(path, "bak"), fs::copy_options::overwrite_existing, ignored);
+  fs::copy_file(path, bak, fs::copy_options::overwrite_existing, ignored);
 }
 
 std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope) {
@@ -222,7 +229,12 @@ std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope)
   if (!d) return os_fail(errno);
   int dfd = ::dirfd(d);
 
+  // Counting first lets the result be allocated once; a note record is large to move.
+  size_t expected = 0;
+  while (struct dirent* ent = ::readdir(d)) expected += has_md_extension(ent->d_name);
+  ::rewinddir(d);
   std::vector<Note> notes;
+  notes.reserve(expected);
   std::string raw;
   size_t migrated = 0;
   while (true) {

@@ -37,7 +37,9 @@ std::expected<std::string, std::string> validate_scope(std::string_view scope);
 // Path of <id>.md in the scope folder, after checking the id and that the scope folder
 // does not resolve outside the notes folder.
 std::expected<fs::path, std::string> note_path_for(std::string_view scope, std::string_view id);
-// Copies <id>.md to <id>.md.bak when it exists. Never fails.
+// Keeps the current <id>.md as <id>.md.bak (replacing an older one) when it exists. Never
+// fails. The .bak may be a second link to the file, so call it only right before renaming a
+// new file over <id>.md.
 void backup_if_exists(const fs::path& path);
 
 // "<strerror> (os error N)".

@@ -109,6 +109,15 @@ TEST_F(Store, SaveStampsAndKeepsOnePreviousVersion) {
   EXPECT_EQ(two->created, "2024-01-01T00:00:00.000Z");
   EXPECT_EQ(read(notes() / "workspace" / "n_1.md.bak"), first_text);
   EXPECT_FALSE(fs::exists(notes() / "workspace" / "n_1.md.tmp"));
+
+  n.text = "third";
+  ASSERT_TRUE(note_save("workspace", n));
+  fs::path bak = notes() / "workspace" / "n_1.md.bak";
+  EXPECT_EQ(parse_md(read(bak))->text, "second");
+  // Editing the note in place by hand leaves the backup alone.
+  { std::ofstream(file, std::ios::app) << "edited by hand\n"; }
+  EXPECT_EQ(parse_md(read(file))->text, "third\nedited by hand");
+  EXPECT_EQ(parse_md(read(bak))->text, "second");
   // The folders of all four scopes exist after a save.
   for (const char* s : {"sticky", "workspace", "archive", "trash"}) EXPECT_TRUE(fs::is_directory(notes() / s));
 }
