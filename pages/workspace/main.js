@@ -6,7 +6,7 @@ import { DICT } from './i18n-dict.js';
 import { app } from './app.js';
 import { messagesFor } from './messages.js';
 import { WorkspaceStore } from './store.js';
-import { normalizeNote, mergeColorCategories } from './model.js';
+import { normalizeNote, mergeColorCategories, applyColorChange } from './model.js';
 import { WidthModel, MIN_WIDTH } from './width.js';
 import { reduceFlick, initialFlick } from './flick.js';
 import {
@@ -304,4 +304,10 @@ function start() {
 
 start();
 
-Object.assign(app, { loadAllNotesForSchedule, moveNoteToTrash, showNoteOnBoard });
+Object.assign(app, {
+  loadAllNotesForSchedule,
+  moveNoteToTrash,
+  showNoteOnBoard,
+  /** @param {WsNote} note @param {string} color */
+  applyColorChange: (note, color) => applyColorChange(note, color, app.colorCategories),
+});
