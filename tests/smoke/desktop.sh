@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Smoke test of the real desktop app under Xvfb, once without a window manager and once with
 # openbox: the three windows appear with their titles and placed sizes, Ctrl+Alt+N emits
-# exactly one "quick-new-note" that reaches the strip page, and SIGTERM ends the app with
-# exit code 0.
+# exactly one "quick-new-note" that reaches the strip page, the tray's new-note item emits one
+# more, and the tray's quit item (bare) or SIGTERM (openbox) ends the app with exit code 0.
 #
 # Env: KOVA_BIN (default build/kova), SMOKE_KEEP=1 keeps the logs folder.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 KOVA_BIN=${KOVA_BIN:-build/kova}
 
-for tool in Xvfb xdotool xwininfo xprop dbus-run-session openbox; do
+for tool in Xvfb xdotool xwininfo xprop dbus-run-session gdbus openbox; do
   if ! command -v "$tool" >/dev/null; then
     echo "desktop smoke: $tool is missing (scripts/setup.sh installs it)"
     exit 1
@@ -93,6 +93,38 @@ size_of() {
   xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
 
+MENU_PATH=/org/ayatana/NotificationItem/kova_tray/Menu
+
+# menu_layout PID: the tray menu's layout, from whichever of the process's session-bus
+# connections exports it.
+menu_layout() {
+  local n pid
+  for n in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.ListNames | grep -o "':1\.[0-9]*'" | tr -d "'"); do
+    pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$n" 2>/dev/null |
+      grep -o '[0-9]*' | tail -n1)
+    [ "$pid" = "$1" ] || continue
+    if gdbus call --session --dest "$n" --object-path "$MENU_PATH" \
+      --method com.canonical.dbusmenu.GetLayout -- 0 -1 '["label"]' 2>/dev/null; then
+      MENU_OWNER=$n
+      return 0
+    fi
+  done
+  return 1
+}
+
+# tray_click PID LABEL: clicks the tray menu item with that label through the D-Bus menu.
+tray_click() {
+  wait_for 10 menu_layout "$1" || return 1
+  local id
+  menu_layout "$1" >"$WORK/layout" || return 1  # not in a subshell: sets MENU_OWNER
+  id=$(grep -o "([0-9]*, {'label': <'$2'>}" "$WORK/layout" | grep -o '^([0-9]*' | tr -d '(')
+  [ -n "$id" ] || return 1
+  gdbus call --session --dest "$MENU_OWNER" --object-path "$MENU_PATH" \
+    --method com.canonical.dbusmenu.Event -- "$id" clicked '<0>' 0 >/dev/null
+}
+
 run_case() {
   CASE=$1
   local with_wm=$2
@@ -111,12 +143,13 @@ run_case() {
     fi
   fi
 
-  # dbus-run-session gives the tray a session bus; the inner shell reports kova's own pid so
-  # the signal goes to kova and not to the bus wrapper.
+  # dbus-run-session gives the tray a session bus; the inner shell reports kova's own pid (so
+  # the signal goes to kova and not to the bus wrapper) and the bus address (to reach the
+  # tray menu).
   env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$dir/home" XDG_RUNTIME_DIR="$dir" \
     KOVA_DEBUG_EVENTS=1 NO_AT_BRIDGE=1 \
-    dbus-run-session -- sh -c 'echo $$ >"$1"; exec "$2"' sh "$dir/kova.pid" "$KOVA_BIN" \
-    >"$dir/stdout.log" 2>"$dir/stderr.log" &
+    dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.bus"; echo $$ >"$1"; exec "$2"' \
+    sh "$dir/kova.pid" "$KOVA_BIN" >"$dir/stdout.log" 2>"$dir/stderr.log" &
   local wrapper=$!
   PIDS+=("$wrapper")
   if ! wait_for 10 test -s "$dir/kova.pid"; then
@@ -167,7 +200,25 @@ run_case() {
     grep '^\[kova\]' "$dir/stderr.log" | sed 's/^/    /' | tail -n 20
   fi
 
-  kill -TERM "$kova_pid"
+  # The tray menu as a tray host sees it (its D-Bus menu): "新規付箋（⌃⌥N）" emits one more.
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(cat "$dir/kova.pid.bus")
+  if tray_click "$kova_pid" '新規付箋（⌃⌥N）' &&
+    wait_for 10 sh -c "[ \$(grep -c '^\[kova\] event quick-new-note null\$' '$dir/stderr.log') = 2 ]"; then
+    echo "ok - $CASE: the tray item 新規付箋（⌃⌥N） emits quick-new-note"
+    passed=$((passed + 1))
+  else
+    fail "the tray item 新規付箋（⌃⌥N） did not emit quick-new-note"
+  fi
+
+  local how
+  if [ "$with_wm" = 1 ]; then
+    how="SIGTERM"
+    kill -TERM "$kova_pid"
+  else
+    how="the tray item KOVAを終了"
+    tray_click "$kova_pid" 'KOVAを終了' || fail "no tray item KOVAを終了"
+  fi
   local code=124
   local deadline=$((SECONDS + 10))
   while kill -0 "$wrapper" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
@@ -176,10 +227,10 @@ run_case() {
     code=$?
   fi
   if [ "$code" = 0 ]; then
-    echo "ok - $CASE: SIGTERM ends kova with exit code 0"
+    echo "ok - $CASE: $how ends kova with exit code 0"
     passed=$((passed + 1))
   else
-    fail "after SIGTERM the exit code is $code (124: still running)"
+    fail "after $how the exit code is $code (124: still running)"
   fi
 
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
