@@ -1,7 +1,7 @@
 // DOM of the strip's note list: one card per note, the schedule buckets, the search view.
 // Reads of the list's size happen once, before any DOM write of a render.
 
-import { noteTextHTML } from './note-text.js';
+import { appendNoteText } from './note-text.js';
 import { dueBucket, dueHead } from './dates.js';
 import { applySortOrderToNotes, clampPos, scheduleBuckets, searchNotes, normalizeQuery } from './list-logic.js';
 import { COLORS } from './note-model.js';
@@ -129,8 +129,7 @@ export function makeNoteElement(note, opts) {
   }
   const text = document.createElement('div');
   text.className = 'note-text';
-  if (note.text.includes('==')) text.innerHTML = noteTextHTML(note.text); // escaped: the only markup built from note text
-  else text.textContent = note.text;
+  appendNoteText(text, note.text); // text nodes and marks only: note text never becomes markup
   inner.append(text);
   el.append(inner);
 

@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { normalizeNote, toSaveForm, snapshotOf, setNoteDue, nextColor, newNoteId } from '../../pages/sticky/note-model.js';
-import { noteTextHTML } from '../../pages/sticky/note-text.js';
+import { noteTextHTML, appendNoteText, escapeHtml } from '../../pages/sticky/note-text.js';
 import { parseSettings, serializeSettings, readDockEdge } from '../../pages/sticky/settings.js';
 
 test('normalizeNote fills defaults and reads legacy and loose values', () => {
@@ -97,6 +97,20 @@ test('noteTextHTML escapes markup and marks ==highlights==', () => {
     ['====', '===='],
   ];
   for (const [input, want] of cases) assert.equal(noteTextHTML(input), want, input);
+
+  // the DOM builder the cards use gives the same structure, with text only in text nodes
+  const doc = {
+    createTextNode: (text) => ({ html: () => escapeHtml(text) }),
+    createElement: (tag) => {
+      const el = { className: '', textContent: '', html: () => `<${tag} class="${el.className}">${escapeHtml(el.textContent)}</${tag}>` };
+      return el;
+    },
+  };
+  for (const [input] of cases) {
+    const kids = [];
+    appendNoteText({ ownerDocument: doc, appendChild: (n) => kids.push(n) }, input);
+    assert.equal(kids.map((k) => k.html()).join(''), noteTextHTML(input), input);
+  }
 });
 
 test('colour cycling wraps and ids have the store-safe form', () => {
