@@ -184,21 +184,19 @@ describe('pages', () => {
     });
   });
 
-  test('the edge-zone page asks for summon_to_cursor_monitor on mouse-down', async () => {
+  test('a mouse-down on the edge zone summons the strip, which hears "expand-here"', async () => {
     const page = pages.edge;
     await recordEvents(pages.strip, 'expand-here');
     const before = page.kovaConsole.length;
     await page.locator('#zone').hover();
     await page.mouse.down();
     await page.mouse.up();
-    // With the window commands installed the native side summons and emits "expand-here";
-    // without them the strict helper hands the refusal to the page, which logs it.
-    await waitFor(
-      async () =>
-        (await recordedEvents(pages.strip, 'expand-here')).length > 0 ||
-        page.kovaConsole.slice(before).some((m) => m.text.includes('summon_to_cursor_monitor')),
-      { message: 'a summon or its refusal' },
-    );
+    const got = await waitFor(() => recordedEvents(pages.strip, 'expand-here').then((e) => e.length > 0 && e), {
+      message: '"expand-here" on the strip page',
+    });
+    assert.equal(got.length, 1, 'one press, one summon');
+    assert.equal(typeof got[0].left, 'boolean');
+    assert.deepEqual(page.kovaConsole.slice(before).filter((m) => m.text.includes('summon_to_cursor_monitor')), []);
   });
 });
 
