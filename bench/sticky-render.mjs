@@ -67,6 +67,7 @@ async function measure(rounds) {
   const S = window.__kovaSticky;
   const area = document.getElementById('noteArea');
   const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const min = (xs) => Math.min(...xs);
   const notes = S.state.notes;
 
   const baseline = () => {
@@ -126,7 +127,11 @@ async function measure(rounds) {
   const diffMs = performance.now() - t0;
   JSON.stringify = orig;
   const saves = window.__calls.filter((c) => c === 'note_save').length - calls0;
-  return { base: median(base), first: median(first), again: median(again), serialisations, saves, diffMs, cards: area.querySelectorAll('.note').length };
+  return {
+    base: median(base), first: median(first), again: median(again),
+    baseMin: min(base), firstMin: min(first), againMin: min(again),
+    serialisations, saves, diffMs, cards: area.querySelectorAll('.note').length,
+  };
 }
 
 const userDataDir = await mkdtemp(path.join(tmpdir(), 'kova-bench-'));
@@ -153,10 +158,10 @@ try {
   await page.waitForFunction((n) => document.querySelectorAll('#noteArea .note').length >= n * 0.9, COUNT);
   const r = await page.evaluate(measure, ROUNDS);
   const f = (x) => x.toFixed(2);
-  console.log(`strip render, ${COUNT} notes, median of ${ROUNDS} rounds (${r.cards} cards shown)`);
-  console.log(`  baseline (plain cards)   ${f(r.base)} ms`);
-  console.log(`  first render             ${f(r.first)} ms   ${(r.first / r.base).toFixed(2)}x baseline (aim <= 3x)`);
-  console.log(`  re-render after an edit  ${f(r.again)} ms   (aim < 16.7 ms)`);
+  console.log(`strip render, ${COUNT} notes, ${ROUNDS} rounds (${r.cards} cards shown); median / best`);
+  console.log(`  baseline (plain cards)   ${f(r.base)} / ${f(r.baseMin)} ms`);
+  console.log(`  first render             ${f(r.first)} / ${f(r.firstMin)} ms   ${(r.first / r.base).toFixed(2)}x / ${(r.firstMin / r.baseMin).toFixed(2)}x baseline (aim <= 3x)`);
+  console.log(`  re-render after an edit  ${f(r.again)} / ${f(r.againMin)} ms   (aim < 16.7 ms)`);
   console.log(`  diff save, 1 change      ${r.saves} note_save, ${r.serialisations} serialisations for ${COUNT} notes, ${f(r.diffMs)} ms`);
 } finally {
   await context.close();
