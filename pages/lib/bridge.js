@@ -147,11 +147,12 @@ export function hasBridge() {
 export function invokeRaw(command, args) {
   if (!transport) return Promise.resolve(undefined);
   const id = nextId++;
-  const argsText = args === undefined || args === null ? '' : JSON.stringify(args);
-  const text = JSON.stringify({ kind: 'call', id, command, args: argsText });
   return new Promise((resolve, reject) => {
-    pending.set(id, { resolve, reject });
     try {
+      // Inside the promise: arguments that cannot be encoded (a cycle, a BigInt) reject.
+      const argsText = args === undefined || args === null ? '' : JSON.stringify(args);
+      const text = JSON.stringify({ kind: 'call', id, command, args: argsText });
+      pending.set(id, { resolve, reject });
       transport.send(text);
     } catch (err) {
       pending.delete(id);
@@ -194,8 +195,8 @@ export function invokeStrict(command, args) {
  */
 export async function emit(name, payload) {
   if (!transport) return;
-  const text = JSON.stringify({ kind: 'emit', event: name, payload: payload ?? null });
   try {
+    const text = JSON.stringify({ kind: 'emit', event: name, payload: payload ?? null });
     transport.send(text);
   } catch (err) {
     console.warn(`[kova] emit ${name} failed: ${err?.message ?? err}`);

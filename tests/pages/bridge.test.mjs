@@ -71,6 +71,13 @@ test('WebKit: calls go out in the wire form and results settle by id, in any ord
   await assert.rejects(summon, (err) => err === 'no screen');
   assert.equal(await save, null);
 
+  // Arguments that cannot be encoded reject instead of throwing at the caller.
+  const cyclic = {};
+  cyclic.self = cyclic;
+  await assert.rejects(bridge.invokeRaw('note_save', cyclic), (err) => typeof err === 'string');
+  assert.equal(await bridge.invoke('note_save', { n: 1n }), undefined);
+  assert.equal(posted.length, 3);
+
   // Unknown ids and unreadable texts are ignored.
   g.__kovaBridgeReceive({ kind: 'result', id: 999, ok: true, result: 1 });
   g.__kovaBridgeReceive('{not json');
