@@ -429,6 +429,7 @@ function applyDueUpdate(p) {
 
 /** @param {Note} note */
 function afterEdit(note) {
+  Object.assign(note, normalizeNote(note)); // values from an event may have the wrong types
   note.updated = nowIso();
   renderNotes();
   saveNoteNow(note);
