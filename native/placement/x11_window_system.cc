@@ -457,7 +457,12 @@ ShellResult<void> X11WindowSystem::hide(WindowLabel w) {
 ShellResult<void> X11WindowSystem::set_focus(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
-  gtk_window_present_with_time(win, gtk_get_current_event_time());
+  // Outside an input event there is no event time; the server's current time keeps window
+  // managers with focus-stealing prevention from refusing the request.
+  guint32 when = gtk_get_current_event_time();
+  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(win));
+  if (when == GDK_CURRENT_TIME && gw && GDK_IS_X11_WINDOW(gw)) when = gdk_x11_get_server_time(gw);
+  gtk_window_present_with_time(win, when);
   return {};
 }
 

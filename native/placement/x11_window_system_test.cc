@@ -142,6 +142,21 @@ std::optional<unsigned long> cardinal_of(Window w, const char* prop) {
   return out;
 }
 
+Window active_window() {
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  Window out = None;
+  if (XGetWindowProperty(dpy(), DefaultRootWindow(dpy()), XInternAtom(dpy(), "_NET_ACTIVE_WINDOW", False), 0, 1,
+                         False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+      data && n == 1) {
+    out = *reinterpret_cast<const Window*>(data);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
 int input_rects(GtkWindow* w) {
   int count = -1, ordering = 0;
   XRectangle* r = XShapeGetRectangles(dpy(), xid(w), ShapeInput, &count, &ordering);
@@ -285,6 +300,12 @@ TEST_F(X11PlacementTest, PairFollowsCommandsWithStatesAndInputShape) {
   EXPECT_GE(input_rects(workspace()), 1);
   ws_.set_ignores_mouse(WindowLabel::Workspace, true);
   EXPECT_EQ(input_rects(workspace()), 0);
+
+  // Focus goes to the workspace, also outside any input event.
+  if (wm_running()) {
+    ASSERT_TRUE(p_.focus_workspace());
+    EXPECT_TRUE(wait_until([&] { return active_window() == xid(workspace()); }));
+  }
 
   // Flip sides on the same monitor, then cycle to the other one.
   ASSERT_TRUE(p_.set_dock_edge(true));
