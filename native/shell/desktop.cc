@@ -215,6 +215,9 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   gtk_window_set_geometry_hints(ctx.sticky, nullptr, &min, GDK_HINT_MIN_SIZE);
   hooks::prepare_sticky(ctx);
   gtk_widget_show(GTK_WIDGET(ctx.sticky));
+  // Send the map request now rather than when the main loop first runs, so the strip appears
+  // while the rest of the setup goes on.
+  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(ctx.sticky)));
 
   // 8. The window manager may still move a new window during its first frames.
   for (unsigned ms : {100u, 400u}) {

@@ -14,6 +14,11 @@ void log_line(const std::string& text) { std::fprintf(stderr, "[kova] %s\n", tex
 
 }  // namespace
 
+bool is_page_uri(std::string_view uri) {
+  constexpr std::string_view kPrefix = "kova://app/";
+  return uri.starts_with(kPrefix);
+}
+
 std::string result_message(long long id, const CommandResult& outcome) {
   Json m = Json::object();
   m["kind"] = "result";

@@ -57,6 +57,10 @@ class PageLink {
   unsigned sink_id_ = 0;
 };
 
+// True for a URI of the embedded pages, kova://app/<path>: the only pages that may use the
+// bridge or be navigated to.
+bool is_page_uri(std::string_view uri);
+
 // Encodes a native -> page message. Invalid UTF-8 in strings is replaced rather than failing.
 std::string result_message(long long id, const CommandResult& outcome);
 std::string event_message(std::string_view name, const Json& payload);

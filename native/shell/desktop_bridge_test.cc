@@ -170,3 +170,30 @@ TEST(DesktopBridgeMessages, InvalidUtf8IsReplacedInsteadOfFailing) {
 
 }  // namespace
 }  // namespace kova
+
+namespace kova {
+namespace {
+
+TEST(DesktopBridgePages, OnlyTheEmbeddedPagesCount) {
+  static const struct {
+    const char* uri;
+    bool page;
+  } kCases[] = {
+      {"kova://app/index.html", true},
+      {"kova://app/workspace.html?x=1#y", true},
+      {"kova://app/", true},
+      {"kova://app", false},
+      {"kova://application/index.html", false},
+      {"kova://app.example/index.html", false},
+      {"kova://app:1/index.html", false},
+      {"kova://other/app/index.html", false},
+      {"https://kova.example/", false},
+      {"file:///tmp/kova://app/x.html", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(is_page_uri(c.uri), c.page) << c.uri;
+}
+
+}  // namespace
+}  // namespace kova

@@ -56,12 +56,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
-bool is_own_page(const char* uri) {
-  if (!uri) return false;
-  std::string_view u(uri);
-  return u.starts_with(kPageOrigin) && u.size() > kPageOrigin.size() &&
-         u[kPageOrigin.size()] == '/';
-}
+bool is_own_page(const char* uri) { return uri && is_page_uri(uri); }
 
 }  // namespace
 
