@@ -187,7 +187,12 @@ let notesChangedTimer = 0;
 const scheduleListening = () => isScheduleMode(app.wsViewMode) && !app.hooks.scheduleRenderSuppressed?.();
 
 function initEvents() {
-  listen('lang-changed', () => location.reload());
+  // A change made less than 350 ms ago is written before the page goes away.
+  listen('lang-changed', () => {
+    app.store.flushPending();
+    location.reload();
+  });
+  window.addEventListener('pagehide', () => app.store.flushPending());
   listen('dock-edge-changed', (p) => applyWsDockEdge(p && p.edge));
   listen('menu-area', (p) => document.body.classList.toggle('menu-area-active', !!p));
   listen('sticky-collapsed-changed', (p) => document.body.classList.toggle('sticky-collapsed', !!(p && p.collapsed)));

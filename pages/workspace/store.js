@@ -159,6 +159,15 @@ export class WorkspaceStore {
     }, SAVE_DELAY_MS);
   }
 
+  /** Runs a requested pass at once, e.g. before the page goes away. */
+  flushPending() {
+    if (this.timer === null) return;
+    const clear = this.deps.clearTimer || ((id) => clearTimeout(id));
+    clear(this.timer);
+    this.timer = null;
+    this.flush();
+  }
+
   /** Runs the save pass now. Calls are issued in order without waiting for their results. */
   flush() {
     if (!this.loaded) return;

@@ -98,6 +98,7 @@ describe('workspace board', () => {
   after(async () => kova && (await kova.stop()));
 
   test('notes load at their positions; a note far off the board is clamped and saved there', async () => {
+    const strip = await kova.newPage('strip');
     const page = await openBoard(kova, { 'ws-width': '900' });
     await page.waitForSelector('.ws-note[data-id="n_a"]');
     const pos = (id) => page.$eval(`[data-id="${id}"]`, (e) => [e.style.left, e.style.top]);
@@ -113,10 +114,15 @@ describe('workspace board', () => {
     await page.waitForTimeout(600); // not a double-click
     await page.click('.ws-project-row[data-id="n_k2"] .ws-row-check');
     await page.waitForSelector('.ws-project-row[data-id="n_k2"].done');
+    await waitFor(() => fs.readFileSync(path.join(kova.notesDir, 'workspace/n_k2.md'), 'utf8').includes('done: true') &&
+      !fs.readFileSync(path.join(kova.notesDir, 'workspace/n_k2.md'), 'utf8').includes('2026-01-01T00:00:00Z\nupdated: 2026-01-01'),
+      { message: 'second toggle saved' });
     await waitFor(() => fs.readFileSync(path.join(kova.notesDir, 'workspace/n_b.md'), 'utf8').includes('x: -196'), { message: 'clamped x on disk' });
     assert.ok(!(await sentCalls(page, 'note_delete')).length);
     assert.deepEqual(page.kovaConsole.filter((m) => m.type === 'pageerror'), []);
+    assert.ok(fs.existsSync(path.join(kova.notesDir, 'sticky/n_s1.md')), "the strip's notes are not the board's to touch");
     await page.close();
+    await strip.close();
   });
 
   test('dragging the width handle reports the visible width and flips set_pair_expanded once', async () => {
@@ -147,6 +153,11 @@ describe('workspace board', () => {
     await page.click('#wsExpandBtn');
     assert.equal(await page.evaluate(() => localStorage.getItem('ws-width')), '414');
     assert.deepEqual((await sentCalls(page, 'set_pair_expanded')).map((a) => a.expanded), [false, true, false, true]);
+    // The strip's swipe requests.
+    await bridgeCall(page, 'emit', 'ws-collapse-request', {});
+    await waitFor(() => page.evaluate(() => localStorage.getItem('ws-width') === '14'), { message: 'collapsed' });
+    await bridgeCall(page, 'emit', 'ws-open-request', {});
+    await waitFor(() => page.evaluate(() => localStorage.getItem('ws-width') === '414'), { message: 'reopened' });
     await page.close();
   });
 
@@ -176,7 +187,12 @@ describe('workspace board', () => {
     assert.equal(await page.textContent('.ws-project-bar .ws-bar-name'), 'Trip');
     assert.ok(await page.$eval('#wsContent', (e) => e.classList.contains('in-project') && e.classList.contains('proj-post-green')));
     assert.deepEqual(await page.$$eval('#wsNotes > .ws-note', (els) => els.map((e) => e.dataset.id).sort()), ['n_k1', 'n_k2']);
-    assert.match(await page.textContent('.ws-bar-sweep'), /Archive done · 1/);
+    assert.equal(await page.textContent('.ws-bar-sweep'), 'Archive done · 1');
+    await page.click('.ws-bar-sweep');
+    await confirmWith(page, 'Archive 1 completed task(s)?');
+    await waitFor(() => dirFiles(kova, 'archive').includes('n_k2.md') && !dirFiles(kova, 'workspace').includes('n_k2.md'), { message: 'swept task in archive' });
+    await page.waitForSelector('.ws-bar-sweep', { state: 'detached' });
+    assert.deepEqual(await page.$$eval('#wsNotes > .ws-note', (els) => els.map((e) => e.dataset.id)), ['n_k1']);
     await page.click('.ws-project-bar .ws-bar-name');
     await page.waitForSelector('.ws-project-bar', { state: 'detached' });
     assert.ok(await page.$('.ws-project[data-id="n_box"]'));
@@ -189,9 +205,9 @@ describe('workspace board', () => {
     await page.waitForSelector('.ws-project[data-id="n_box"]');
     await page.hover('.ws-project[data-id="n_box"]');
     await page.click('.ws-project[data-id="n_box"] .ws-proj-archive');
-    await confirmWith(page, 'Archive this whole project (box + 2 note(s))? You can restore it from the Archive.');
-    await waitFor(() => ['n_box.md', 'n_k1.md', 'n_k2.md'].every((f) => dirFiles(kova, 'archive').includes(f)), { message: 'files in archive' });
-    await waitFor(() => !dirFiles(kova, 'workspace').some((f) => ['n_box.md', 'n_k1.md', 'n_k2.md'].includes(f)), { message: 'files gone from workspace' });
+    await confirmWith(page, 'Archive this whole project (box + 1 note(s))? You can restore it from the Archive.');
+    await waitFor(() => ['n_box.md', 'n_k1.md'].every((f) => dirFiles(kova, 'archive').includes(f)), { message: 'files in archive' });
+    await waitFor(() => !dirFiles(kova, 'workspace').some((f) => ['n_box.md', 'n_k1.md'].includes(f)), { message: 'files gone from workspace' });
     const k1 = fs.readFileSync(path.join(kova.notesDir, 'archive/n_k1.md'), 'utf8');
     assert.match(k1, /project: n_box/);
     assert.match(fs.readFileSync(path.join(kova.notesDir, 'archive/n_box.md'), 'utf8'), /isProject: true/);
@@ -260,6 +276,22 @@ describe('workspace board', () => {
     await page.screenshot({ path: path.join(SHOTS, 'board-right-in-box.png') });
     await page.close();
     await strip.close();
+  });
+
+  test('turning a box back into a note puts its notes on the board at their places', async () => {
+    const page = await openBoard(kova, { 'ws-width': '900' });
+    await page.hover('.ws-project[data-id="n_proj"]');
+    await page.click('.ws-project[data-id="n_proj"] .ws-proj-turnback');
+    await confirmWith(page, 'Turn this project back into a note? Its 2 note(s) will move out onto the canvas.');
+    await page.waitForSelector('.ws-note[data-id="n_proj"]');
+    assert.deepEqual(await page.$eval('[data-id="n_p1"]', (e) => [e.style.left, e.style.top]), ['30px', '140px']);
+    assert.deepEqual(await page.$eval('[data-id="n_p2"]', (e) => [e.style.left, e.style.top]), ['300px', '200px']);
+    await waitFor(() => {
+      const box = fs.readFileSync(path.join(kova.notesDir, 'workspace/n_proj.md'), 'utf8');
+      const p1 = fs.readFileSync(path.join(kova.notesDir, 'workspace/n_p1.md'), 'utf8');
+      return !box.includes('isProject') && !p1.includes('project:');
+    }, { message: 'turned back on disk' });
+    await page.close();
   });
 });
 

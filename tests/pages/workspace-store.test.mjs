@@ -65,6 +65,11 @@ test('a burst of changes makes one pass and one notes-changed', async () => {
   f.store.saveState();
   f.fire();
   assert.equal(f.events.length, 1, 'a pass that writes nothing emits nothing');
+  f.store.notes[1].text = 'last edit';
+  f.store.saveState();
+  f.store.flushPending();
+  assert.equal(f.calls.at(-1).args.note.text, 'last edit', 'a pending pass runs before the page goes away');
+  assert.equal(f.timers.filter(Boolean).length, 0);
 });
 
 test('removing a note deletes its file; the trash path moves it and never deletes', async () => {
