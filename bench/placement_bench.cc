@@ -60,7 +60,8 @@ class QueueMainThread final : public MainThread {
 struct Fixture {
   Fixture() {
     reset_placement_flags();
-    ws.set_screens({{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}}});
+    ws.set_screens(
+        {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}}});
     ws.add_window(WindowLabel::Sticky, {1170, 0, 270, 900});
     ws.add_window(WindowLabel::Workspace, {0, 0, 1172, 900});
     for (WindowLabel w : {WindowLabel::Sticky, WindowLabel::Workspace}) {

@@ -66,8 +66,8 @@ using DispatchValue = std::conditional_t<std::is_void_v<std::invoke_result_t<F&>
 
 // Returns the work's value (detail::Unit for void work) or the failure.
 template <typename F>
-std::expected<DispatchValue<F>, MainErr> dispatch_to_main(MainThread& main, F work,
-                                                          std::chrono::milliseconds bound = kMainWaitBound) {
+std::expected<DispatchValue<F>, MainErr> dispatch_to_main(
+    MainThread& main, F work, std::chrono::milliseconds bound = kMainWaitBound) {
   using T = DispatchValue<F>;
   if (main.is_main_thread()) {
     if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {

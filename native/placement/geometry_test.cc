@@ -12,7 +12,8 @@ TEST(DebugText, ScreenPtsUsesStructureForm) {
             "ScreenPts { x: 0.0, y: -1080.0, w: 1440.5, h: 900.0 }");
   std::vector<ScreenPts> list{{0, 0, 1, 2}, {3, 4, 5, 6}};
   EXPECT_EQ(debug_text(std::span<const ScreenPts>(list)),
-            "[ScreenPts { x: 0.0, y: 0.0, w: 1.0, h: 2.0 }, ScreenPts { x: 3.0, y: 4.0, w: 5.0, h: 6.0 }]");
+            "[ScreenPts { x: 0.0, y: 0.0, w: 1.0, h: 2.0 }, ScreenPts { x: 3.0, y: 4.0, w: 5.0, h: "
+            "6.0 }]");
 }
 
 // A 1440x900 screen with a 25-point menu band at the top and a 70-point dock on one side.
@@ -40,16 +41,32 @@ TEST(PairFrames, Table) {
       {"left, dock left", kDockLeft, true, false, {{0, 0, 270, 900}, {268, 0, 1172, 900}}},
       // Vertically both span the whole frame, dock band included.
       {"left, dock bottom", kDockBottom, true, true, {{0, 0, 270, 900}, {268, 0, 1172, 900}}},
-      {"clamped equals unclamped on a wide screen", kDockRight, false, true,
+      {"clamped equals unclamped on a wide screen",
+       kDockRight,
+       false,
+       true,
        {{1170, 0, 270, 900}, {0, 0, 1172, 900}}},
       // Narrower than the strip: unclamped overhangs, clamped takes the screen width.
-      {"narrow, left, unclamped", kNarrow, true, false, {{2000, 100, 270, 600}, {2268, 100, 1, 600}}},
-      {"narrow, right, unclamped", kNarrow, false, false, {{1930, 100, 270, 600}, {2000, 100, 1, 600}}},
+      {"narrow, left, unclamped",
+       kNarrow,
+       true,
+       false,
+       {{2000, 100, 270, 600}, {2268, 100, 1, 600}}},
+      {"narrow, right, unclamped",
+       kNarrow,
+       false,
+       false,
+       {{1930, 100, 270, 600}, {2000, 100, 1, 600}}},
       {"narrow, left, clamped", kNarrow, true, true, {{2000, 100, 200, 600}, {2199, 100, 1, 600}}},
-      {"narrow, right, clamped", kNarrow, false, true, {{2000, 100, 200, 600}, {2000, 100, 1, 600}}},
+      {"narrow, right, clamped",
+       kNarrow,
+       false,
+       true,
+       {{2000, 100, 200, 600}, {2000, 100, 1, 600}}},
   };
   for (const Case& c : cases) {
-    PairFrames got = c.clamped ? pair_frames_clamped(c.screen, c.left) : pair_frames_unclamped(c.screen, c.left);
+    PairFrames got =
+        c.clamped ? pair_frames_clamped(c.screen, c.left) : pair_frames_unclamped(c.screen, c.left);
     EXPECT_EQ(debug_text(got.sticky), debug_text(c.want.sticky)) << c.name;
     EXPECT_EQ(debug_text(got.workspace), debug_text(c.want.workspace)) << c.name;
   }
@@ -155,9 +172,12 @@ TEST(ScreenIndexAt, HalfOpenOnFarEdges) {
     std::optional<size_t> want;
   };
   const Case cases[] = {
-      {{0, 0}, 0},      {{999.9, 799.9}, 0}, {{1000, 10}, 1},  // right edge belongs to the next
-      {{10, 800}, 2},                                           // top edge belongs to the one above
-      {{2000, 10}, std::nullopt}, {{-0.1, 10}, std::nullopt},
+      {{0, 0}, 0},
+      {{999.9, 799.9}, 0},
+      {{1000, 10}, 1},  // right edge belongs to the next
+      {{10, 800}, 2},   // top edge belongs to the one above
+      {{2000, 10}, std::nullopt},
+      {{-0.1, 10}, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(screen_index_at(screens, c.p), c.want) << c.p.x << "," << c.p.y;

@@ -78,7 +78,8 @@ std::string_view main_err_name(MainErr e) {
 }
 
 GuardHooks default_guard_hooks() {
-  return GuardHooks{[] { return mc_guard::mc_guard_active(); }, [] { mc_guard::mark_drift_pending(); }};
+  return GuardHooks{[] { return mc_guard::mc_guard_active(); },
+                    [] { mc_guard::mark_drift_pending(); }};
 }
 
 std::filesystem::path default_app_data_dir() {
@@ -89,7 +90,10 @@ std::filesystem::path default_app_data_dir() {
 }
 
 Placement::Placement(WindowSystem& ws, MainThread& main, Clock& clock)
-    : ws_(ws), main_(main), clock_(clock), data_dir_(default_app_data_dir),
+    : ws_(ws),
+      main_(main),
+      clock_(clock),
+      data_dir_(default_app_data_dir),
       guard_(default_guard_hooks()) {}
 
 void Placement::emit(std::string_view name, const nlohmann::ordered_json& payload) {
@@ -160,7 +164,8 @@ std::vector<ScreenPts> Placement::ns_screen_frames_pts_safe() {
   {
     std::lock_guard lock(cache_mu_);
     if (cache_ &&
-        std::chrono::duration_cast<std::chrono::seconds>(clock_.steady_now() - cache_->at).count() < 3) {
+        std::chrono::duration_cast<std::chrono::seconds>(clock_.steady_now() - cache_->at).count() <
+            3) {
       return cache_->frames;
     }
   }
@@ -278,8 +283,8 @@ void Placement::summon_here(std::optional<bool> side) {
 
   const bool left = side.value_or(DOCK_LEFT.load());
   const PointPts c = snap->cursor;
-  const std::string cursor_text =
-      "summon native cursor_pts=(" + std::to_string(whole(c.x)) + "," + std::to_string(whole(c.y)) + ")";
+  const std::string cursor_text = "summon native cursor_pts=(" + std::to_string(whole(c.x)) + "," +
+                                  std::to_string(whole(c.y)) + ")";
   if (auto idx = screen_index_at(snap->screens, c)) {
     if (side) DOCK_LEFT = *side;
     const ScreenPair& target = snap->screens[*idx];
@@ -287,8 +292,8 @@ void Placement::summon_here(std::optional<bool> side) {
     zone_log(cursor_text + " -> screen[" + std::to_string(*idx) + "] dock_left=" + tf(left) +
              " frame=" + debug_text(target.frame));
   } else {
-    zone_log(cursor_text + " -> NO SCREEN (screens=" + debug_text(std::span<const ScreenPair>(snap->screens)) +
-             ")");
+    zone_log(cursor_text + " -> NO SCREEN (screens=" +
+             debug_text(std::span<const ScreenPair>(snap->screens)) + ")");
   }
   emit("expand-here", nlohmann::ordered_json{{"left", left}});
 }
@@ -379,7 +384,8 @@ void Placement::set_sticky_collapsed(bool collapsed) {
 
 namespace {
 ShellResult<void> with_workspace(Placement& p, ShellResult<void> (*op)(WindowSystem&)) {
-  if (!p.window_system().has_window(WindowLabel::Workspace)) return std::unexpected("no workspace window");
+  if (!p.window_system().has_window(WindowLabel::Workspace))
+    return std::unexpected("no workspace window");
   return p.shell<void>([op](WindowSystem& ws) -> ShellResult<void> {
     if (!ws.has_window(WindowLabel::Workspace)) return std::unexpected("no workspace window");
     return op(ws);
@@ -406,7 +412,8 @@ void Placement::set_workspace_drag_active(bool active) {
   WS_DRAG_ACTIVE = active;
   if (!active) return;
   post_to_main(main_, [this] {
-    if (ws_.has_window(WindowLabel::Workspace)) ws_.set_ignores_mouse(WindowLabel::Workspace, false);
+    if (ws_.has_window(WindowLabel::Workspace))
+      ws_.set_ignores_mouse(WindowLabel::Workspace, false);
   });
   WS_CURRENT_IGNORE = false;
 }
@@ -415,7 +422,8 @@ void Placement::set_ws_gesture_active(bool active) {
   WS_GESTURE_ACTIVE = active;
   if (!active) return;
   post_to_main(main_, [this] {
-    if (ws_.has_window(WindowLabel::Workspace)) ws_.set_ignores_mouse(WindowLabel::Workspace, false);
+    if (ws_.has_window(WindowLabel::Workspace))
+      ws_.set_ignores_mouse(WindowLabel::Workspace, false);
   });
   WS_CURRENT_IGNORE = false;
 }
@@ -434,15 +442,17 @@ void Placement::update_workspace_visible_width(uint32_t width) {
 void Placement::set_always_floating(bool floating) {
   ALWAYS_FLOATING = floating;
   const bool collapsed = STICKY_COLLAPSED.load();
-  const std::array<bool, 3> has{ws_.has_window(WindowLabel::Sticky), ws_.has_window(WindowLabel::Workspace),
+  const std::array<bool, 3> has{ws_.has_window(WindowLabel::Sticky),
+                                ws_.has_window(WindowLabel::Workspace),
                                 ws_.has_window(WindowLabel::EdgeZone)};
   if (has[0]) {
-    configure_ns_window_inner(WindowLabel::Sticky, (floating || collapsed) ? kLevelFloating : kLevelNormal,
-                              false);
+    configure_ns_window_inner(WindowLabel::Sticky,
+                              (floating || collapsed) ? kLevelFloating : kLevelNormal, false);
     set_always_on_top(WindowLabel::Sticky, collapsed ? true : floating);
   }
   if (has[1]) {
-    configure_ns_window_inner(WindowLabel::Workspace, floating ? kLevelFloating : kLevelNormal, false);
+    configure_ns_window_inner(WindowLabel::Workspace, floating ? kLevelFloating : kLevelNormal,
+                              false);
     set_always_on_top(WindowLabel::Workspace, floating);
   }
   if (has[2]) {
@@ -521,7 +531,8 @@ ShellResult<void> Placement::sync_tevra_glass() {
   const bool glass = TEVRA_STYLE_GLASS.load();
   const bool want_sticky = glass && !STICKY_COLLAPSED.load();
   const bool want_ws = glass && PAIR_EXPANDED.load();
-  if (want_sticky == TEVRA_GLASS_APPLIED.load() && want_ws == TEVRA_GLASS_WS_APPLIED.load()) return {};
+  if (want_sticky == TEVRA_GLASS_APPLIED.load() && want_ws == TEVRA_GLASS_WS_APPLIED.load())
+    return {};
 
   auto r = dispatch_to_main(main_, [this, want_sticky, want_ws] {
     bool ok = true;
@@ -600,9 +611,9 @@ void Placement::health_check(HealthCheckState& state) {
           ws_inside = geom::is_rect_fully_inside_any_phys_tol(wr, bounds, 4);
         }
         if (!healthy_pos || !healthy_size || !ws_inside) {
-          health_line("[tevra] HEALTH: invalid window state sticky_pos=(" + std::to_string(pos.x) + "," +
-                      std::to_string(pos.y) + ") sticky_size=(" + std::to_string(size.w) + "x" +
-                      std::to_string(size.h) + ") healthy_pos=" + tf(healthy_pos) +
+          health_line("[tevra] HEALTH: invalid window state sticky_pos=(" + std::to_string(pos.x) +
+                      "," + std::to_string(pos.y) + ") sticky_size=(" + std::to_string(size.w) +
+                      "x" + std::to_string(size.h) + ") healthy_pos=" + tf(healthy_pos) +
                       " healthy_size=" + tf(healthy_size) + " ws_inside_single=" + tf(ws_inside) +
                       " → recover");
           auto m = pick_monitor(WindowLabel::Sticky);
@@ -621,21 +632,24 @@ void Placement::health_check(HealthCheckState& state) {
   if (current && *current) {
     const MonitorInfo m = **current;
     auto visible = ns_screen_visible_frame_for_monitor(m);
-    auto wpos = shell<PhysPos>([](WindowSystem& ws) { return ws.outer_position(WindowLabel::Workspace); });
-    auto wsize = shell<PhysSize>([](WindowSystem& ws) { return ws.outer_size(WindowLabel::Workspace); });
+    auto wpos =
+        shell<PhysPos>([](WindowSystem& ws) { return ws.outer_position(WindowLabel::Workspace); });
+    auto wsize =
+        shell<PhysSize>([](WindowSystem& ws) { return ws.outer_size(WindowLabel::Workspace); });
     if (visible && wpos && wsize) {
       if (DOCK_LEFT.load()) {
         const int64_t ws_right = int64_t{wpos->x} + wsize->w;
         const int64_t visible_right = int64_t{visible->x} + visible->w;
         if (std::llabs(ws_right - visible_right) >= 5) {
           health_line("[tevra] HEALTH: workspace right misaligned with visibleFrame (ws_right=" +
-                      std::to_string(ws_right) + ", visible_right=" + std::to_string(visible_right) +
-                      ") → recover");
+                      std::to_string(ws_right) +
+                      ", visible_right=" + std::to_string(visible_right) + ") → recover");
           place_workspace_max_on(m);
         }
       } else if (std::llabs(int64_t{wpos->x} - visible->x) >= 5) {
         health_line("[tevra] HEALTH: workspace left misaligned with visibleFrame (ws=" +
-                    std::to_string(wpos->x) + ", visible=" + std::to_string(visible->x) + ") → recover");
+                    std::to_string(wpos->x) + ", visible=" + std::to_string(visible->x) +
+                    ") → recover");
         place_workspace_max_on(m);
       }
     }
@@ -646,8 +660,9 @@ void Placement::health_check(HealthCheckState& state) {
     auto chrome = read_window_chrome(w);
     const WindowChrome healthy{rule_level(w), kHealthySharingType, kHealthyCollectionBehavior};
     if (chrome && *chrome != healthy) {
-      health_line("[tevra] HEALTH: " + std::string(label_name(w)) + " chrome drift level=" +
-                  std::to_string(chrome->level) + " sharing=" + std::to_string(chrome->sharing_type) +
+      health_line("[tevra] HEALTH: " + std::string(label_name(w)) +
+                  " chrome drift level=" + std::to_string(chrome->level) +
+                  " sharing=" + std::to_string(chrome->sharing_type) +
                   " behavior=" + std::to_string(chrome->collection_behavior) + " → reassert");
       configure_ns_window_inner(w, rule_level(w), false);
     }

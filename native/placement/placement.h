@@ -15,12 +15,11 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "native/placement/dispatch.h"
 #include "native/placement/geometry.h"
@@ -63,7 +62,7 @@ class Placement {
   void set_guard(GuardHooks guard) { guard_ = std::move(guard); }
   // "[tevra] ..." lines (health check, glass failures); default: standard output.
   void set_health_sink(LineSink sink) { health_out_ = std::move(sink); }
-  void set_zone_sink(LineSink sink) { zone_out_ = std::move(sink); }      // default: zone log
+  void set_zone_sink(LineSink sink) { zone_out_ = std::move(sink); }  // default: zone log
 
   WindowSystem& window_system() { return ws_; }
   MainThread& main_thread() { return main_; }
@@ -73,8 +72,11 @@ class Placement {
   // a wait of at most kShellWaitBound; a failed dispatch becomes an error text.
   template <typename T>
   ShellResult<T> shell(std::function<ShellResult<T>(WindowSystem&)> op) {
-    auto r = dispatch_to_main(main_, [this, op] { return op(ws_); }, kShellWaitBound);
-    if (!r) return std::unexpected("window system did not answer: " + std::string(main_err_name(r.error())));
+    auto r = dispatch_to_main(
+        main_, [this, op] { return op(ws_); }, kShellWaitBound);
+    if (!r)
+      return std::unexpected("window system did not answer: " +
+                             std::string(main_err_name(r.error())));
     return std::move(*r);
   }
 

@@ -32,7 +32,8 @@ std::string read_file(const fs::path& p) {
 }
 
 size_t count_calls(const std::vector<std::string>& calls, std::string_view prefix) {
-  return std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.starts_with(prefix); });
+  return std::count_if(calls.begin(), calls.end(),
+                       [&](const std::string& c) { return c.starts_with(prefix); });
 }
 
 class PlacementTest : public ::testing::Test {
@@ -44,7 +45,8 @@ class PlacementTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     ws_.set_screens({kPrimary, kSecond});
-    for (WindowLabel w : {WindowLabel::Sticky, WindowLabel::Workspace, WindowLabel::EdgeZone}) ws_.add_window(w);
+    for (WindowLabel w : {WindowLabel::Sticky, WindowLabel::Workspace, WindowLabel::EdgeZone})
+      ws_.add_window(w);
     p_.set_app_data_dir([this] { return dir_ / "KOVA"; });
     p_.set_emitter([this](std::string_view name, const nlohmann::ordered_json& payload) {
       events_.push_back(std::string(name) + " " + payload.dump());
@@ -103,7 +105,8 @@ TEST_F(PlacementTest, DispatchFromAnotherThreadGetsTheMainThreadsValue) {
   std::atomic<bool> done{false};
   std::expected<std::thread::id, MainErr> got = std::unexpected(MainErr::Panicked);
   std::thread worker([&] {
-    got = dispatch_to_main(main_, [] { return std::this_thread::get_id(); }, std::chrono::seconds(10));
+    got = dispatch_to_main(
+        main_, [] { return std::this_thread::get_id(); }, std::chrono::seconds(10));
     done = true;
   });
   while (!done) {
@@ -144,7 +147,8 @@ TEST_F(PlacementTest, NoCaptureAndNoAnswerGivesAnEmptyList) {
 
 TEST_F(PlacementTest, OnlyTheFirstSixteenScreensCount) {
   std::vector<ScreenPair> many;
-  for (int i = 0; i < 17; ++i) many.push_back({{i * 1000.0, 0, 1000, 800}, {i * 1000.0, 0, 1000, 800}});
+  for (int i = 0; i < 17; ++i)
+    many.push_back({{i * 1000.0, 0, 1000, 800}, {i * 1000.0, 0, 1000, 800}});
   ws_.set_screens(many);
   EXPECT_EQ(p_.ns_screens_full_visible_pts_main_unchecked().size(), 16u);
   EXPECT_EQ(p_.ns_screen_frames_pts_main_unchecked().size(), 16u);
@@ -160,7 +164,8 @@ TEST_F(PlacementTest, FramesPostedFromOtherThreadsApplyInOrder) {
   main_.set_caller_is_main(false);
   p_.set_window_frame_pts(WindowLabel::Sticky, {1, 2, 3, 4});
   p_.set_window_frame_pts(WindowLabel::Sticky, {5, 6, 7, 8});
-  EXPECT_EQ(frame(WindowLabel::Sticky), (ScreenPts{0, 0, 100, 100})) << "nothing applied before the pump";
+  EXPECT_EQ(frame(WindowLabel::Sticky), (ScreenPts{0, 0, 100, 100}))
+      << "nothing applied before the pump";
   main_.pump();
   EXPECT_EQ(frame(WindowLabel::Sticky), (ScreenPts{5, 6, 7, 8}));
   auto calls = ws_.calls();
@@ -255,7 +260,8 @@ TEST_F(PlacementTest, SummonOutsideEveryScreenMovesNothingButStillExpands) {
   EXPECT_EQ(frame(WindowLabel::Sticky), before);
   EXPECT_FALSE(DOCK_LEFT) << "a side given without a screen is not stored";
   ASSERT_EQ(zone_.size(), 1u);
-  EXPECT_TRUE(zone_[0].starts_with("summon native cursor_pts=(-300,50) -> NO SCREEN (screens=[(ScreenPts"))
+  EXPECT_TRUE(
+      zone_[0].starts_with("summon native cursor_pts=(-300,50) -> NO SCREEN (screens=[(ScreenPts"))
       << zone_[0];
   EXPECT_EQ(events_, std::vector<std::string>{"expand-here {\"left\":true}"});
 
@@ -295,10 +301,11 @@ TEST_F(PlacementTest, MoveToActiveMonitorCyclesThroughScreens) {
     ASSERT_TRUE(p_.move_to_active_monitor()) << c.name;
     const ScreenPair target = (std::vector{kPrimary, kSecond, third})[c.to];
     EXPECT_EQ(frame(WindowLabel::Sticky), pair_frames_unclamped(target, false).sticky) << c.name;
-    EXPECT_EQ(frame(WindowLabel::Workspace), pair_frames_unclamped(target, false).workspace) << c.name;
+    EXPECT_EQ(frame(WindowLabel::Workspace), pair_frames_unclamped(target, false).workspace)
+        << c.name;
     ASSERT_EQ(zone_.size(), 1u);
-    EXPECT_EQ(zone_[0], "move_to_active screen[" + std::to_string(c.from) + "] -> [" + std::to_string(c.to) +
-                            "] frame=" + debug_text(target.frame))
+    EXPECT_EQ(zone_[0], "move_to_active screen[" + std::to_string(c.from) + "] -> [" +
+                            std::to_string(c.to) + "] frame=" + debug_text(target.frame))
         << c.name;
   }
 }
@@ -584,8 +591,9 @@ TEST_F(HealthTest, OffScreenStripIsRecoveredUnlessTheGuardHoldsTheSameMonitors) 
   guard_on_ = false;
   p_.health_check(state_);
   ASSERT_EQ(health_.size(), 1u);
-  EXPECT_TRUE(health_[0].starts_with("[tevra] HEALTH: invalid window state sticky_pos=(1300,0) "
-                                     "sticky_size=(270x900) healthy_pos=false"))
+  EXPECT_TRUE(
+      health_[0].starts_with("[tevra] HEALTH: invalid window state sticky_pos=(1300,0) "
+                             "sticky_size=(270x900) healthy_pos=false"))
       << health_[0];
   EXPECT_EQ(frame(WindowLabel::Sticky), (ScreenPts{1170, 0, 270, 900}));
 }
@@ -594,8 +602,9 @@ TEST_F(HealthTest, WorkspaceAlignmentOnEitherSide) {
   ws_.tamper(WindowLabel::Workspace, [](SimWindow& w) { w.frame = {5, 0, 1167, 900}; });
   p_.health_check(state_);
   ASSERT_EQ(health_.size(), 1u);
-  EXPECT_EQ(health_[0],
-            "[tevra] HEALTH: workspace left misaligned with visibleFrame (ws=5, visible=0) → recover");
+  EXPECT_EQ(
+      health_[0],
+      "[tevra] HEALTH: workspace left misaligned with visibleFrame (ws=5, visible=0) → recover");
   EXPECT_EQ(frame(WindowLabel::Workspace), (ScreenPts{0, 0, 1172, 900}));
 
   health_.clear();
@@ -623,7 +632,8 @@ TEST_F(HealthTest, ChromeDriftIsReassertedAtTheRuleLevel) {
   });
   p_.health_check(state_);
   ASSERT_EQ(health_.size(), 1u);
-  EXPECT_EQ(health_[0], "[tevra] HEALTH: workspace chrome drift level=0 sharing=1 behavior=257 → reassert");
+  EXPECT_EQ(health_[0],
+            "[tevra] HEALTH: workspace chrome drift level=0 sharing=1 behavior=257 → reassert");
   EXPECT_EQ(level(WindowLabel::Workspace), 22);
 
   // Level 5 left by the always-on-top setting is drift too; under the guard the repair waits.
@@ -635,7 +645,8 @@ TEST_F(HealthTest, ChromeDriftIsReassertedAtTheRuleLevel) {
   state_.prev_monitor_count = 1;
   p_.health_check(state_);
   ASSERT_EQ(health_.size(), 1u);
-  EXPECT_EQ(health_[0], "[tevra] HEALTH: sticky chrome drift level=5 sharing=1 behavior=257 → reassert");
+  EXPECT_EQ(health_[0],
+            "[tevra] HEALTH: sticky chrome drift level=5 sharing=1 behavior=257 → reassert");
   EXPECT_EQ(level(WindowLabel::Sticky), 5);
   EXPECT_TRUE(drift_pending_);
 }
@@ -653,7 +664,8 @@ TEST(HealthDue, Conditions) {
   }
 }
 
-// --- zone log --------------------------------------------------------------------------------------
+// --- zone log
+// --------------------------------------------------------------------------------------
 
 TEST(ZoneLog, AppendsPrivatelyAndRefusesLinksAndStrangers) {
   const fs::path dir = fs::temp_directory_path() / ("kova-zone-" + std::to_string(::getpid()));

@@ -33,7 +33,8 @@ struct Layout {
 
   ScreenPts to_pts(const GdkRectangle& r) const {
     const double s = scale;
-    return {(r.x - ox()) / s, (primary_h() - (r.y - oy()) - r.height) / s, r.width / s, r.height / s};
+    return {(r.x - ox()) / s, (primary_h() - (r.y - oy()) - r.height) / s, r.width / s,
+            r.height / s};
   }
   PhysRect to_phys(const GdkRectangle& r) const {
     return {r.x - ox(), r.y - oy(), static_cast<uint32_t>(std::max(r.width, 0)),
@@ -88,8 +89,8 @@ std::vector<long> root_cardinals(Display* dpy, const char* name) {
   int format;
   unsigned long n, after;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), atom, 0, 1024, False, XA_CARDINAL, &type, &format, &n,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), atom, 0, 1024, False, XA_CARDINAL, &type,
+                         &format, &n, &after, &data) == Success &&
       data && format == 32) {
     const long* v = reinterpret_cast<const long*>(data);
     out.assign(v, v + n);
@@ -144,11 +145,15 @@ Layout read_layout() {
   l.heads = read_heads(dpy, l.scale);
   if (l.heads.empty()) {
     Head h;
-    if (dpy) h.rect = {0, 0, DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy))};
+    if (dpy)
+      h.rect = {0, 0, DisplayWidth(dpy, DefaultScreen(dpy)),
+                DisplayHeight(dpy, DefaultScreen(dpy))};
     l.heads.push_back(h);
   }
-  auto primary = std::find_if(l.heads.begin(), l.heads.end(), [](const Head& h) { return h.primary; });
-  if (primary != l.heads.end() && primary != l.heads.begin()) std::rotate(l.heads.begin(), primary, primary + 1);
+  auto primary =
+      std::find_if(l.heads.begin(), l.heads.end(), [](const Head& h) { return h.primary; });
+  if (primary != l.heads.end() && primary != l.heads.begin())
+    std::rotate(l.heads.begin(), primary, primary + 1);
 
   // The work area of the current desktop, clipped to each monitor.
   std::vector<long> wa = dpy ? root_cardinals(dpy, "_NET_WORKAREA") : std::vector<long>{};
@@ -171,8 +176,8 @@ std::vector<Atom> window_atoms(Display* dpy, Window w, const char* name) {
   int format;
   unsigned long n, after;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 64, False, XA_ATOM, &type, &format, &n, &after,
-                         &data) == Success &&
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 64, False, XA_ATOM, &type,
+                         &format, &n, &after, &data) == Success &&
       data && format == 32) {
     const Atom* a = reinterpret_cast<const Atom*>(data);
     out.assign(a, a + n);
@@ -252,7 +257,8 @@ void X11WindowSystem::attach(WindowLabel w, GtkWindow* window) {
       window, "realize", G_CALLBACK(+[](GtkWidget* widget, Link* link) {
         apply_blur_hint(GTK_WINDOW(widget), link->self->impl_->state[idx(link->label)].glass);
       }),
-      new Link{this, w}, [](gpointer data, GClosure*) { delete static_cast<Link*>(data); }, GConnectFlags(0));
+      new Link{this, w}, [](gpointer data, GClosure*) { delete static_cast<Link*>(data); },
+      GConnectFlags(0));
 }
 
 GtkWindow* X11WindowSystem::gtk_window(WindowLabel w) const { return windows_[idx(w)].load(); }
@@ -381,7 +387,8 @@ std::optional<WindowChrome> X11WindowSystem::chrome(WindowLabel w) {
     auto in_state = [&](const char* name) {
       return std::find(state.begin(), state.end(), XInternAtom(dpy, name, False)) != state.end();
     };
-    if (c.level > 0 && wm_supports("_NET_WM_STATE_ABOVE") && !in_state("_NET_WM_STATE_ABOVE")) c.level = 0;
+    if (c.level > 0 && wm_supports("_NET_WM_STATE_ABOVE") && !in_state("_NET_WM_STATE_ABOVE"))
+      c.level = 0;
     if ((c.collection_behavior & kCollectionAllDesktops) && wm_supports("_NET_WM_STATE_STICKY") &&
         !in_state("_NET_WM_STATE_STICKY")) {
       c.collection_behavior &= ~kCollectionAllDesktops;
@@ -431,7 +438,8 @@ ShellResult<PhysSize> X11WindowSystem::outer_size(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
   const GdkRectangle r = *device_rect(win, gdk_scale());
-  return PhysSize{static_cast<uint32_t>(std::max(r.width, 0)), static_cast<uint32_t>(std::max(r.height, 0))};
+  return PhysSize{static_cast<uint32_t>(std::max(r.width, 0)),
+                  static_cast<uint32_t>(std::max(r.height, 0))};
 }
 
 ShellResult<bool> X11WindowSystem::is_visible(WindowLabel w) {

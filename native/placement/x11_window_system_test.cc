@@ -4,13 +4,12 @@
 // KOVA_X11_TEST=1 (tests/smoke/placement-x11.sh starts a private Xvfb for it).
 #include "native/placement/x11_window_system.h"
 
-#include <gtest/gtest.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -113,8 +112,8 @@ std::vector<std::string> atoms_of(Window w, const char* prop) {
   int format;
   unsigned long n, after;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy(), w, XInternAtom(dpy(), prop, False), 0, 64, False, XA_ATOM, &type, &format, &n,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(dpy(), w, XInternAtom(dpy(), prop, False), 0, 64, False, XA_ATOM, &type,
+                         &format, &n, &after, &data) == Success &&
       data) {
     const Atom* a = reinterpret_cast<const Atom*>(data);
     for (unsigned long i = 0; i < n; ++i) {
@@ -133,8 +132,8 @@ std::optional<unsigned long> cardinal_of(Window w, const char* prop) {
   unsigned long n, after;
   unsigned char* data = nullptr;
   std::optional<unsigned long> out;
-  if (XGetWindowProperty(dpy(), w, XInternAtom(dpy(), prop, False), 0, 1, False, XA_CARDINAL, &type, &format, &n,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(dpy(), w, XInternAtom(dpy(), prop, False), 0, 1, False, XA_CARDINAL, &type,
+                         &format, &n, &after, &data) == Success &&
       data && n == 1) {
     out = *reinterpret_cast<const unsigned long*>(data) & 0xFFFFFFFFul;
   }
@@ -148,8 +147,9 @@ Window active_window() {
   unsigned long n, after;
   unsigned char* data = nullptr;
   Window out = None;
-  if (XGetWindowProperty(dpy(), DefaultRootWindow(dpy()), XInternAtom(dpy(), "_NET_ACTIVE_WINDOW", False), 0, 1,
-                         False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+  if (XGetWindowProperty(dpy(), DefaultRootWindow(dpy()),
+                         XInternAtom(dpy(), "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW,
+                         &type, &format, &n, &after, &data) == Success &&
       data && n == 1) {
     out = *reinterpret_cast<const Window*>(data);
   }
@@ -169,13 +169,16 @@ bool wm_running() {
          !atoms_of(DefaultRootWindow(dpy()), "_NET_SUPPORTED").empty();
 }
 
-bool has(const std::vector<std::string>& v, const char* s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool has(const std::vector<std::string>& v, const char* s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 class X11PlacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* on = std::getenv("KOVA_X11_TEST");
-    if (!on || std::string(on) != "1") GTEST_SKIP() << "set KOVA_X11_TEST=1 on a display the test may reconfigure";
+    if (!on || std::string(on) != "1")
+      GTEST_SKIP() << "set KOVA_X11_TEST=1 on a display the test may reconfigure";
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no X display";
     split_root_into_two_monitors();
     reset_placement_flags();
@@ -204,7 +207,8 @@ class X11PlacementTest : public ::testing::Test {
 
   // Waits until both windows stand at the pair's frames on `screen`.
   void expect_pair_on(const ScreenPair& screen, bool left, bool clamped, const char* what) {
-    const PairFrames f = clamped ? pair_frames_clamped(screen, left) : pair_frames_unclamped(screen, left);
+    const PairFrames f =
+        clamped ? pair_frames_clamped(screen, left) : pair_frames_unclamped(screen, left);
     const int h = static_cast<int>(ws_.screens()[0].frame.h);
     const GdkRectangle want_s = expected_rect(f.sticky, h);
     const GdkRectangle want_w = expected_rect(f.workspace, h);
@@ -214,12 +218,12 @@ class X11PlacementTest : public ::testing::Test {
     wait_until([&] { return same(x_rect(sticky()), want_s) && same(x_rect(workspace()), want_w); });
     const GdkRectangle s = x_rect(sticky());
     const GdkRectangle w = x_rect(workspace());
-    EXPECT_TRUE(same(s, want_s)) << what << ": strip at " << s.x << "," << s.y << " " << s.width << "x" << s.height
-                                 << ", want " << want_s.x << "," << want_s.y << " " << want_s.width << "x"
-                                 << want_s.height;
-    EXPECT_TRUE(same(w, want_w)) << what << ": workspace at " << w.x << "," << w.y << " " << w.width << "x"
-                                 << w.height << ", want " << want_w.x << "," << want_w.y << " " << want_w.width
-                                 << "x" << want_w.height;
+    EXPECT_TRUE(same(s, want_s)) << what << ": strip at " << s.x << "," << s.y << " " << s.width
+                                 << "x" << s.height << ", want " << want_s.x << "," << want_s.y
+                                 << " " << want_s.width << "x" << want_s.height;
+    EXPECT_TRUE(same(w, want_w)) << what << ": workspace at " << w.x << "," << w.y << " " << w.width
+                                 << "x" << w.height << ", want " << want_w.x << "," << want_w.y
+                                 << " " << want_w.width << "x" << want_w.height;
   }
 
   std::filesystem::path dir_;
@@ -256,14 +260,20 @@ TEST_F(X11PlacementTest, PairFollowsCommandsWithStatesAndInputShape) {
   XSync(dpy(), False);
   // A glass style from the last run, and a compositor that offers blur behind windows.
   std::filesystem::create_directories(dir_);
-  { std::FILE* f = std::fopen((dir_ / "tevra_style").c_str(), "w"); std::fputs("glass", f); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen((dir_ / "tevra_style").c_str(), "w");
+    std::fputs("glass", f);
+    std::fclose(f);
+  }
   const Atom blur = XInternAtom(dpy(), "_KDE_NET_WM_BLUR_BEHIND_REGION", False);
   p_.startup_sticky();
   p_.startup_workspace();
   p_.startup_edge_zone();
   ASSERT_TRUE(p_.show_workspace());
-  ASSERT_TRUE(wait_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(workspace())) &&
-                                      gtk_widget_get_mapped(GTK_WIDGET(sticky())); }));
+  ASSERT_TRUE(wait_until([&] {
+    return gtk_widget_get_mapped(GTK_WIDGET(workspace())) &&
+           gtk_widget_get_mapped(GTK_WIDGET(sticky()));
+  }));
   expect_pair_on(screens[1], false, true, "start-up");
   auto has_blur = [&](GtkWindow* w) {
     int n = 0;
@@ -285,9 +295,11 @@ TEST_F(X11PlacementTest, PairFollowsCommandsWithStatesAndInputShape) {
       ASSERT_TRUE(wait_until([&] {
         auto st = atoms_of(xid(w), "_NET_WM_STATE");
         // A manager without the sticky state shows every-desktop windows by desktop alone.
-        const bool sticky_known = has(atoms_of(DefaultRootWindow(dpy()), "_NET_SUPPORTED"), "_NET_WM_STATE_STICKY");
+        const bool sticky_known =
+            has(atoms_of(DefaultRootWindow(dpy()), "_NET_SUPPORTED"), "_NET_WM_STATE_STICKY");
         return has(st, "_NET_WM_STATE_ABOVE") && (!sticky_known || has(st, "_NET_WM_STATE_STICKY"));
-      })) << "window manager states of " << gtk_window_get_title(w) << ": "
+      })) << "window manager states of "
+          << gtk_window_get_title(w) << ": "
           << ::testing::PrintToString(atoms_of(xid(w), "_NET_WM_STATE"));
     }
   }
@@ -330,11 +342,14 @@ TEST_F(X11PlacementTest, PairFollowsCommandsWithStatesAndInputShape) {
   // Keep-above removed behind the app's back reads as drift and is reasserted.
   if (wm_running()) {
     gdk_window_set_keep_above(gtk_widget_get_window(GTK_WIDGET(workspace())), FALSE);
-    ASSERT_TRUE(wait_until([&] { return !has(atoms_of(xid(workspace()), "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"); }));
+    ASSERT_TRUE(wait_until(
+        [&] { return !has(atoms_of(xid(workspace()), "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"); }));
     p_.health_check(state);
     ASSERT_EQ(health_.size(), 1u);
-    EXPECT_EQ(health_[0], "[tevra] HEALTH: workspace chrome drift level=0 sharing=1 behavior=257 → reassert");
-    EXPECT_TRUE(wait_until([&] { return has(atoms_of(xid(workspace()), "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"); }));
+    EXPECT_EQ(health_[0],
+              "[tevra] HEALTH: workspace chrome drift level=0 sharing=1 behavior=257 → reassert");
+    EXPECT_TRUE(wait_until(
+        [&] { return has(atoms_of(xid(workspace()), "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"); }));
   }
 }
 

@@ -20,9 +20,10 @@ State& get(DesktopContext& ctx) {
     state->placement = std::make_unique<Placement>(state->ws, ctx.main);
     state->placement->set_app_data_dir(support_dir);
     AppCore* core = &ctx.core;
-    state->placement->set_emitter([core](std::string_view name, const nlohmann::ordered_json& payload) {
-      (void)core->bus.emit(name, payload);
-    });
+    state->placement->set_emitter(
+        [core](std::string_view name, const nlohmann::ordered_json& payload) {
+          (void)core->bus.emit(name, payload);
+        });
   }
   return *state;
 }
@@ -43,7 +44,7 @@ void replace_sticky(DesktopContext& ctx) { (void)placement(ctx).place_sticky(); 
 void on_focus(DesktopContext& ctx, GtkWindow* window) {
   State& s = get(ctx);
   const WindowLabel w = window == s.ws.gtk_window(WindowLabel::Workspace) ? WindowLabel::Workspace
-                                                                            : WindowLabel::Sticky;
+                                                                          : WindowLabel::Sticky;
   s.placement->on_pair_window_focus(w, true);
 }
 
@@ -62,6 +63,8 @@ void prepare_edge_zone(DesktopContext& ctx) {
 // The tray's summon keeps the current side.
 void summon(DesktopContext& ctx) { placement(ctx).summon_here(std::nullopt); }
 
-void install_window_commands(DesktopContext& ctx) { register_placement_commands(ctx.core.registry, placement(ctx)); }
+void install_window_commands(DesktopContext& ctx) {
+  register_placement_commands(ctx.core.registry, placement(ctx));
+}
 
 }  // namespace kova::desktop_placement

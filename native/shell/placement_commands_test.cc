@@ -14,8 +14,10 @@ class PlacementCommandsTest : public ::testing::Test {
   void SetUp() override {
     reset_placement_flags();
     dir_ = std::filesystem::temp_directory_path() / ("kova-pcmd-" + std::to_string(::getpid()));
-    ws_.set_screens({{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}}});
-    for (WindowLabel w : {WindowLabel::Sticky, WindowLabel::Workspace, WindowLabel::EdgeZone}) ws_.add_window(w);
+    ws_.set_screens(
+        {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}}});
+    for (WindowLabel w : {WindowLabel::Sticky, WindowLabel::Workspace, WindowLabel::EdgeZone})
+      ws_.add_window(w);
     p_.set_app_data_dir([this] { return dir_; });
     p_.set_zone_sink([](std::string_view) {});
     p_.set_emitter([this](std::string_view name, const nlohmann::ordered_json& payload) {
@@ -83,7 +85,8 @@ TEST_F(PlacementCommandsTest, CallsReachPlacement) {
   // A fractional width is refused and leaves the flag alone.
   auto bad = reg_.call("update_workspace_visible_width", Json{{"width", 12.5}});
   ASSERT_FALSE(bad);
-  EXPECT_TRUE(bad.error().starts_with("invalid args `width` for command `update_workspace_visible_width`: "));
+  EXPECT_TRUE(bad.error().starts_with(
+      "invalid args `width` for command `update_workspace_visible_width`: "));
   EXPECT_EQ(WS_VISIBLE_WIDTH, 14u);
   ASSERT_TRUE(reg_.call("update_workspace_visible_width", Json{{"width", 0u}}));
   EXPECT_EQ(WS_VISIBLE_WIDTH, 1u);

@@ -1,13 +1,13 @@
 // Hook bodies of the browser-hosted mode: the simulated window system with the screens of
 // --screens, the window commands over it, and the start-up placement the desktop app does.
 // The contracts are in serve.h.
-#include "native/shell/serve.h"
-
 #include <memory>
 
 #include "native/placement/placement.h"
 #include "native/placement/sim_window_system.h"
+#include "native/shell/guard_commands.h"
 #include "native/shell/placement_commands.h"
+#include "native/shell/serve.h"
 #include "native/store/store.h"
 
 namespace kova::serve_hooks {
@@ -43,10 +43,12 @@ void install(AppCore& core, MainThread& main, const ServeOptions& options) {
 
   state->placement = std::make_unique<Placement>(state->ws, main);
   state->placement->set_app_data_dir(support_dir);
-  state->placement->set_emitter([&core](std::string_view name, const nlohmann::ordered_json& payload) {
-    (void)core.bus.emit(name, payload);
-  });
+  state->placement->set_emitter(
+      [&core](std::string_view name, const nlohmann::ordered_json& payload) {
+        (void)core.bus.emit(name, payload);
+      });
   register_placement_commands(core.registry, *state->placement);
+  register_guard_commands(core.registry);
 
   state->placement->startup_sticky();
   (void)state->ws.show(WindowLabel::Workspace);
