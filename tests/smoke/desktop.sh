@@ -3,6 +3,8 @@
 # openbox: the three windows appear with their titles and placed sizes, Ctrl+Alt+N emits
 # exactly one "quick-new-note" that reaches the strip page, the tray's new-note item emits one
 # more, and the tray's quit item (bare) or SIGTERM (openbox) ends the app with exit code 0.
+# A third run starts while another instance holds Ctrl+Alt+N: it reports the failed
+# registration, starts anyway and its tray item still works.
 #
 # Env: KOVA_BIN (default build/kova), SMOKE_KEEP=1 keeps the logs folder.
 set -uo pipefail
@@ -125,11 +127,72 @@ tray_click() {
     --method com.canonical.dbusmenu.Event -- "$id" clicked '<0>' 0 >/dev/null
 }
 
+# start_kova DIR: starts kova with its own HOME and session bus under DIR; sets KOVA_PID (kova
+# itself, for signals) and WRAPPER (the bus wrapper, whose exit code is kova's).
+start_kova() {
+  local dir=$1
+  mkdir -p "$dir/home"
+  # The inner shell reports kova's own pid and the bus address (to reach the tray menu).
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$dir/home" XDG_RUNTIME_DIR="$dir" \
+    KOVA_DEBUG_EVENTS=1 NO_AT_BRIDGE=1 \
+    dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.bus"; echo $$ >"$1"; exec "$2"' \
+    sh "$dir/kova.pid" "$KOVA_BIN" >"$dir/stdout.log" 2>"$dir/stderr.log" &
+  WRAPPER=$!
+  PIDS+=("$WRAPPER")
+  wait_for 10 test -s "$dir/kova.pid" || return 1
+  KOVA_PID=$(cat "$dir/kova.pid")
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(cat "$dir/kova.pid.bus")
+}
+
+# stop_kova HOW: ends kova by "SIGTERM" or "tray" (the quit item) and checks exit code 0.
+stop_kova() {
+  local how
+  if [ "$1" = tray ]; then
+    how="the tray item KOVAを終了"
+    tray_click "$KOVA_PID" 'KOVAを終了' || fail "no tray item KOVAを終了"
+  else
+    how="SIGTERM"
+    kill -TERM "$KOVA_PID"
+  fi
+  local code=124
+  local deadline=$((SECONDS + 10))
+  while kill -0 "$WRAPPER" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+  if ! kill -0 "$WRAPPER" 2>/dev/null; then
+    wait "$WRAPPER"
+    code=$?
+  fi
+  if [ "$code" = 0 ]; then
+    echo "ok - $CASE: $how ends kova with exit code 0"
+    passed=$((passed + 1))
+  else
+    fail "after $how the exit code is $code (124: still running)"
+  fi
+}
+
+# emissions DIR: how many quick-new-note events that instance emitted.
+emissions() { grep -c '^\[kova\] event quick-new-note null$' "$1/stderr.log"; }
+
+# tray_new_note DIR EXPECTED: clicks the tray's new-note item; the count must reach EXPECTED.
+tray_new_note() {
+  if tray_click "$KOVA_PID" '新規付箋（⌃⌥N）' && wait_for 10 test "$(emissions "$1")" = "$2"; then
+    echo "ok - $CASE: the tray item 新規付箋（⌃⌥N） emits quick-new-note"
+    passed=$((passed + 1))
+  else
+    fail "the tray item 新規付箋（⌃⌥N） did not emit quick-new-note"
+  fi
+}
+
+stop_x() {
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+}
+
 run_case() {
   CASE=$1
   local with_wm=$2
   local dir=$WORK/$CASE
-  mkdir -p "$dir/home"
+  mkdir -p "$dir"
   start_x "$CASE" || { fail "no X server"; return; }
 
   local wm_pid=""
@@ -143,21 +206,10 @@ run_case() {
     fi
   fi
 
-  # dbus-run-session gives the tray a session bus; the inner shell reports kova's own pid (so
-  # the signal goes to kova and not to the bus wrapper) and the bus address (to reach the
-  # tray menu).
-  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$dir/home" XDG_RUNTIME_DIR="$dir" \
-    KOVA_DEBUG_EVENTS=1 NO_AT_BRIDGE=1 \
-    dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.bus"; echo $$ >"$1"; exec "$2"' \
-    sh "$dir/kova.pid" "$KOVA_BIN" >"$dir/stdout.log" 2>"$dir/stderr.log" &
-  local wrapper=$!
-  PIDS+=("$wrapper")
-  if ! wait_for 10 test -s "$dir/kova.pid"; then
+  if ! start_kova "$dir"; then
     fail "kova did not start"
     return
   fi
-  local kova_pid
-  kova_pid=$(cat "$dir/kova.pid")
 
   local title size expected id
   local role
@@ -200,46 +252,54 @@ run_case() {
     grep '^\[kova\]' "$dir/stderr.log" | sed 's/^/    /' | tail -n 20
   fi
 
-  # The tray menu as a tray host sees it (its D-Bus menu): "新規付箋（⌃⌥N）" emits one more.
-  export DBUS_SESSION_BUS_ADDRESS
-  DBUS_SESSION_BUS_ADDRESS=$(cat "$dir/kova.pid.bus")
-  if tray_click "$kova_pid" '新規付箋（⌃⌥N）' &&
-    wait_for 10 sh -c "[ \$(grep -c '^\[kova\] event quick-new-note null\$' '$dir/stderr.log') = 2 ]"; then
-    echo "ok - $CASE: the tray item 新規付箋（⌃⌥N） emits quick-new-note"
-    passed=$((passed + 1))
-  else
-    fail "the tray item 新規付箋（⌃⌥N） did not emit quick-new-note"
-  fi
-
-  local how
-  if [ "$with_wm" = 1 ]; then
-    how="SIGTERM"
-    kill -TERM "$kova_pid"
-  else
-    how="the tray item KOVAを終了"
-    tray_click "$kova_pid" 'KOVAを終了' || fail "no tray item KOVAを終了"
-  fi
-  local code=124
-  local deadline=$((SECONDS + 10))
-  while kill -0 "$wrapper" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
-  if ! kill -0 "$wrapper" 2>/dev/null; then
-    wait "$wrapper"
-    code=$?
-  fi
-  if [ "$code" = 0 ]; then
-    echo "ok - $CASE: $how ends kova with exit code 0"
-    passed=$((passed + 1))
-  else
-    fail "after $how the exit code is $code (124: still running)"
-  fi
+  # The tray menu as a tray host sees it (its D-Bus menu).
+  tray_new_note "$dir" 2
+  if [ "$with_wm" = 1 ]; then stop_kova SIGTERM; else stop_kova tray; fi
 
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
+  stop_x
+}
+
+# Another instance holds Ctrl+Alt+N: the one under test says so, starts, and its tray works.
+run_taken_case() {
+  CASE=taken
+  start_x "$CASE" || { fail "no X server"; return; }
+  local holder=$WORK/$CASE/holder dir=$WORK/$CASE/kova
+  if ! start_kova "$holder" || ! wait_for 20 grep -q '^\[kova\] page sticky bridge ready$' "$holder/stderr.log"; then
+    fail "the first instance did not start"
+    stop_x
+    return
+  fi
+  local holder_pid=$KOVA_PID holder_wrapper=$WRAPPER
+  if ! start_kova "$dir"; then
+    fail "kova did not start"
+    stop_x
+    return
+  fi
+  if wait_for 20 grep -q '^\[kova\] quick-capture shortcut register failed: ' "$dir/stderr.log" &&
+    wait_for 20 grep -q '^\[kova\] page sticky bridge ready$' "$dir/stderr.log"; then
+    echo "ok - $CASE: the failed registration is reported and start-up goes on"
+    passed=$((passed + 1))
+  else
+    fail "no register-failed line, or the strip page never came up"
+  fi
+  xdotool key ctrl+alt+n
+  if wait_for 10 test "$(emissions "$holder")" = 1 && sleep 0.5 && test "$(emissions "$dir")" = 0; then
+    echo "ok - $CASE: Ctrl+Alt+N goes to the instance holding it"
+    passed=$((passed + 1))
+  else
+    fail "Ctrl+Alt+N: holder emitted $(emissions "$holder"), kova $(emissions "$dir")"
+  fi
+  tray_new_note "$dir" 1
+  stop_kova tray
+  kill -TERM "$holder_pid" 2>/dev/null
+  wait "$holder_wrapper" 2>/dev/null
+  stop_x
 }
 
 run_case bare 0
 run_case openbox 1
+run_taken_case
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
