@@ -4,12 +4,14 @@
 // KOVA_X11_TEST=1 (tests/smoke/placement-x11.sh starts a private Xvfb for it).
 #include "native/placement/x11_window_system.h"
 
+// Before Xlib, whose None macro breaks gtest's own None.
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
-#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
