@@ -8,6 +8,7 @@
 
 /**
  * @typedef {Object} Hooks optional entry points of views built elsewhere
+ * @property {() => Promise<void>|void} [loadEdges] read the arrows once the notes are loaded
  * @property {() => void} [pruneEdges] drop arrows whose ends are gone
  * @property {() => void} [renderArrows]
  * @property {() => void} [clearSelection]

@@ -273,6 +273,7 @@ async function initFromDisk() {
     showNotice(app.msg.loadFailed);
     return;
   }
+  await app.hooks.loadEdges?.();
   app.renderNotes();
 }
 
