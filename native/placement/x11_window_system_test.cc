@@ -5,7 +5,9 @@
 #include "native/placement/x11_window_system.h"
 
 // Before Xlib, whose None macro breaks gtest's own None.
+// clang-format off
 #include <gtest/gtest.h>
+// clang-format on
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
