@@ -5,7 +5,7 @@
 #   start  launch -> first window of the app mapped (kova: the strip "KOVA"), median of RUNS
 #   PSS    sum of Pss (/proc/<pid>/smaps_rollup) over the app and all its child processes
 #          (kova: its WebKit web and network processes), SETTLE seconds after the window
-#          appeared (kova: with all three windows up), median of RUNS
+#          appeared (kova: with all three windows up), median of RUNS; USS and RSS beside it
 #
 # Aims: kova starts within 1.3x of xpad's time and uses at most 3x its PSS.
 # Env: KOVA_BIN (default build/kova), RUNS (default 3), SETTLE (default 4).
@@ -64,23 +64,25 @@ sleep 1
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# PSS in kB of a process and all its descendants.
-tree_pss_kb() {
-  local pids=("$1") i=0 total=0 kb
+# "PSS USS RSS" in kB of a process and all its descendants. PSS (the aim) shares each page
+# among every process on the machine that maps it, so it also moves with what else runs;
+# USS (pages only this tree has) and RSS bound it from below and above.
+tree_memory_kb() {
+  local pids=("$1") i=0
   while ((i < ${#pids[@]})); do
     for child in $(ps -o pid= --ppid "${pids[$i]}"); do pids+=("$child"); done
     i=$((i + 1))
   done
-  for p in "${pids[@]}"; do
-    kb=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null)
-    total=$((total + ${kb:-0}))
-  done
-  echo "$total"
+  local files=()
+  for p in "${pids[@]}"; do files+=("/proc/$p/smaps_rollup"); done
+  awk '/^Pss:/ {pss += $2} /^Private_(Clean|Dirty):/ {uss += $2} /^Rss:/ {rss += $2}
+       END {print pss + 0, uss + 0, rss + 0}' "${files[@]}" 2>/dev/null
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2)}'; }
 
-# measure NAME WINDOW_ARGS... -- COMMAND...: prints "start_ms pss_kb" for one fresh start.
+# measure NAME WINDOW_ARGS... -- COMMAND...: prints "start_ms pss_kb uss_kb rss_kb" for one
+# fresh start.
 measure() {
   local name=$1
   shift
@@ -109,38 +111,40 @@ measure() {
   sleep "$SETTLE"
   local pid
   pid=$(cat "$home/pid")
-  local pss
-  pss=$(tree_pss_kb "$pid")
+  local memory
+  memory=$(tree_memory_kb "$pid")
   kill -TERM "$pid" 2>/dev/null
   for _ in $(seq 50); do kill -0 "$wrapper" 2>/dev/null || break; sleep 0.1; done
   kill -KILL "$wrapper" "$pid" 2>/dev/null
   wait "$wrapper" 2>/dev/null
-  echo "$started $pss"
+  echo "$started $memory"
 }
 
-declare -A START PSS
+declare -A START PSS USS RSS
 for app in xpad kova; do
-  : >"$WORK/$app.start"
-  : >"$WORK/$app.pss"
+  : >"$WORK/$app.runs"
   for run in $(seq "$RUNS"); do
     if [ "$app" = kova ]; then
       out=$(measure kova --name '^KOVA$' -- "$KOVA_BIN") || exit 1
     else
       out=$(measure xpad --class '^xpad$' -- xpad) || exit 1
     fi
-    echo "$app run $run: start ${out% *} ms, PSS $((${out#* } / 1024)) MiB"
-    echo "${out% *}" >>"$WORK/$app.start"
-    echo "${out#* }" >>"$WORK/$app.pss"
+    read -r start pss uss rss <<<"$out"
+    echo "$app run $run: start $start ms, PSS $((pss / 1024)) MiB, USS $((uss / 1024)) MiB, RSS $((rss / 1024)) MiB"
+    echo "$out" >>"$WORK/$app.runs"
   done
-  START[$app]=$(median <"$WORK/$app.start")
-  PSS[$app]=$(median <"$WORK/$app.pss")
+  START[$app]=$(cut -d' ' -f1 "$WORK/$app.runs" | median)
+  PSS[$app]=$(cut -d' ' -f2 "$WORK/$app.runs" | median)
+  USS[$app]=$(cut -d' ' -f3 "$WORK/$app.runs" | median)
+  RSS[$app]=$(cut -d' ' -f4 "$WORK/$app.runs" | median)
 done
 
 echo
-awk -v xs="${START[xpad]}" -v ks="${START[kova]}" -v xp="${PSS[xpad]}" -v kp="${PSS[kova]}" 'BEGIN {
-  printf "%-6s %10s %12s\n", "app", "start ms", "PSS MiB"
-  printf "%-6s %10d %12.1f\n", "xpad", xs, xp / 1024
-  printf "%-6s %10d %12.1f\n", "kova", ks, kp / 1024
+awk -v xs="${START[xpad]}" -v ks="${START[kova]}" -v xp="${PSS[xpad]}" -v kp="${PSS[kova]}" \
+  -v xu="${USS[xpad]}" -v ku="${USS[kova]}" -v xr="${RSS[xpad]}" -v kr="${RSS[kova]}" 'BEGIN {
+  printf "%-6s %10s %10s %10s %10s   (medians)\n", "app", "start ms", "PSS MiB", "USS MiB", "RSS MiB"
+  printf "%-6s %10d %10.1f %10.1f %10.1f\n", "xpad", xs, xp / 1024, xu / 1024, xr / 1024
+  printf "%-6s %10d %10.1f %10.1f %10.1f\n", "kova", ks, kp / 1024, ku / 1024, kr / 1024
   printf "start ratio kova/xpad: %.2f (aim <= 1.30)\n", ks / xs
-  printf "PSS ratio   kova/xpad: %.2f (aim <= 3.00)\n", kp / xp
+  printf "PSS ratio   kova/xpad: %.2f (aim <= 3.00); USS %.2f, RSS %.2f\n", kp / xp, ku / xu, kr / xr
 }'
