@@ -278,6 +278,27 @@ describe('workspace board', () => {
     await strip.close();
   });
 
+  test('stored modes, and the look that follows the strip', async () => {
+    for (const [stored, active, panelClass] of [['timeline', 'free', null], ['sitemap', 'free', null], ['gantt', 'gantt', 'mode-gantt'], ['calendar', 'calendar', 'mode-schedule']]) {
+      const page = await openBoard(kova, { 'ws-width': '900', 'ws-view-mode': stored });
+      await page.waitForSelector('#wsModeToggle .active', { state: 'attached' }); // the period tab is hidden
+      assert.equal(await page.$eval('#wsModeToggle .active', (e) => e.dataset.mode), active, stored);
+      const classes = await page.$eval('#wsContent', (e) => [...e.classList].filter((c) => c.startsWith('mode-')));
+      assert.deepEqual(classes, panelClass ? [panelClass] : [], stored);
+      await page.close();
+    }
+    const page = await openBoard(kova, { 'ws-width': '900', 'ws-view-mode': 'free' });
+    await page.waitForSelector('.ws-note');
+    await bridgeCall(page, 'emit', 'settings-changed', { tevraStyle: 'white', tevraAlpha: 0.5, fontScale: 1.2 });
+    await bridgeCall(page, 'emit', 'menu-area', true);
+    await bridgeCall(page, 'emit', 'sticky-collapsed-changed', { collapsed: true });
+    await page.waitForSelector('body.theme-white.menu-area-active.sticky-collapsed');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--font-scale').trim()), '1.2');
+    await bridgeCall(page, 'emit', 'settings-changed', { tevraStyle: 'glass' });
+    await page.waitForSelector('body.theme-glass:not(.theme-white)');
+    await page.close();
+  });
+
   test('turning a box back into a note puts its notes on the board at their places', async () => {
     const page = await openBoard(kova, { 'ws-width': '900' });
     await page.hover('.ws-project[data-id="n_proj"]');
