@@ -200,6 +200,82 @@ describe('pages', () => {
   });
 });
 
+describe('edge-zone page', () => {
+  test('a thin bar at rest; a dark pill with the grip on hover', async () => {
+    const page = await kova.newPage('edge');
+    await page.setViewportSize({ width: 16, height: 240 });
+    const look = () =>
+      page.evaluate(() => {
+        const zone = /** @type {HTMLElement} */ (document.getElementById('zone'));
+        const bar = getComputedStyle(/** @type {Element} */ (document.querySelector('.bar')));
+        const grip = getComputedStyle(/** @type {Element} */ (document.querySelector('.grip')));
+        return {
+          title: document.title,
+          tooltip: zone.title,
+          cursor: getComputedStyle(zone).cursor,
+          dots: zone.querySelectorAll('.grip .dot').length,
+          chevrons: zone.querySelectorAll('.grip .chev').length,
+          barWidth: bar.width,
+          barHeight: bar.height,
+          gradient: bar.backgroundImage !== 'none',
+          gripOpacity: grip.opacity,
+        };
+      });
+    const rest = await look();
+    assert.deepEqual(rest, {
+      title: 'KOVA edge',
+      tooltip: 'クリックでこの画面に KOVA を呼ぶ',
+      cursor: 'pointer',
+      dots: 3,
+      chevrons: 1,
+      barWidth: '4px',
+      barHeight: '240px',
+      gradient: false,
+      gripOpacity: '0',
+    });
+    await page.mouse.move(8, 120);
+    const hover = await waitFor(async () => {
+      const l = await look();
+      return l.barWidth === '16px' && l.gripOpacity === '0.85' && l;
+    }, { message: 'the hover pill' });
+    assert.equal(hover.gradient, true);
+    await page.close();
+  });
+
+  test('without a native side a press sends nothing and raises no error', async () => {
+    // The page's own files at an origin that is not kova's: no token, so no bridge.
+    const context = await kova.browser.newContext();
+    const pagesDir = path.resolve(import.meta.dirname, '..', '..', 'pages');
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+    const requested = [];
+    await context.route('http://kova.test/**', (route) => {
+      const url = new URL(route.request().url());
+      requested.push(url.pathname);
+      const rel = url.pathname === '/edge-zone.html' ? '/edge-zone/edge-zone.html' : url.pathname;
+      const file = path.join(pagesDir, rel);
+      if (!file.startsWith(pagesDir) || !fs.existsSync(file)) return route.fulfill({ status: 404 });
+      return route.fulfill({ body: fs.readFileSync(file), contentType: types[path.extname(file)] });
+    });
+    let sockets = 0;
+    const page = await context.newPage();
+    page.on('websocket', () => { sockets++; });
+    /** @type {string[]} */
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(String(e)));
+    page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
+    await page.goto('http://kova.test/edge-zone.html');
+    assert.equal(await page.evaluate(async () => (await import('/lib/bridge.js')).hasBridge()), false);
+    await page.locator('#zone').hover();
+    await page.mouse.down();
+    await page.mouse.up();
+    await page.waitForTimeout(200);
+    assert.equal(sockets, 0);
+    assert.deepEqual(problems, []);
+    assert.ok(requested.includes('/edge-zone/edge-zone.js'));
+    await context.close();
+  });
+});
+
 describe('server refusals', () => {
   const cases = [
     { label: 'no token', path: '/index.html', headers: {}, status: 403 },
