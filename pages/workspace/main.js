@@ -15,7 +15,7 @@ import {
 } from './prefs.js';
 import { wsConfirm, toast, showNotice } from './ui.js';
 import { initBoard } from './board.js';
-import { initDrawer, restoreDrawer, drawerStateAdvance } from './drawer.js';
+import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawerOpen, drawer } from './drawer.js';
 
 /** @typedef {import('./model.js').WsNote} WsNote */
 
@@ -314,6 +314,10 @@ Object.assign(app, {
   loadAllNotesForSchedule,
   moveNoteToTrash,
   showNoteOnBoard,
+  drawer,
+  setDrawerState,
+  setDrawerOpen,
+  drawerStateAdvance,
   /** @param {WsNote} note @param {string} color */
   applyColorChange: (note, color) => applyColorChange(note, color, app.colorCategories),
 });
