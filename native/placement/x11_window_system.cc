@@ -7,7 +7,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace kova {
@@ -205,10 +207,76 @@ struct X11WindowSystem::Impl {
     bool restorable = true;
   };
   std::array<State, 3> state;
+
+  // The monitor layout is read from the server on demand and kept until RandR or the work
+  // area reports a change (the polling task reads the cursor and the strip's monitor about
+  // 30 times a second). A second's age bounds the damage of a change that went unreported.
+  std::optional<Layout> layout;
+  std::chrono::steady_clock::time_point layout_at;
+  bool watching = false;
+  int randr_event_base = -1;
+  Atom workarea = None;
+  Atom current_desktop = None;
+  gulong monitors_changed = 0;
+
+  const Layout& get() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!layout || now - layout_at >= std::chrono::seconds(1)) {
+      watch();
+      layout = read_layout();
+      layout_at = now;
+    }
+    return *layout;
+  }
+
+  void watch() {
+    if (watching) return;
+    Display* dpy = xdisplay();
+    if (!dpy) return;
+    watching = true;
+    int error_base = 0;
+    if (!XRRQueryExtension(dpy, &randr_event_base, &error_base)) randr_event_base = -1;
+    workarea = XInternAtom(dpy, "_NET_WORKAREA", False);
+    current_desktop = XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False);
+    const Window root = DefaultRootWindow(dpy);
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(dpy, root, &attrs)) {
+      XSelectInput(dpy, root, attrs.your_event_mask | PropertyChangeMask | StructureNotifyMask);
+    }
+    if (randr_event_base >= 0) {
+      XRRSelectInput(dpy, root,
+                     RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    }
+    gdk_window_add_filter(nullptr, &Impl::filter, this);
+    monitors_changed =
+        g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed",
+                                 G_CALLBACK(+[](Impl* self) { self->layout.reset(); }), this);
+  }
+
+  void unwatch() {
+    if (!watching) return;
+    gdk_window_remove_filter(nullptr, &Impl::filter, this);
+    if (monitors_changed) g_signal_handler_disconnect(gdk_screen_get_default(), monitors_changed);
+    watching = false;
+  }
+
+  static GdkFilterReturn filter(GdkXEvent* native, GdkEvent*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    const XEvent* ev = static_cast<const XEvent*>(native);
+    const bool randr =
+        self->randr_event_base >= 0 && (ev->type == self->randr_event_base + RRScreenChangeNotify ||
+                                        ev->type == self->randr_event_base + RRNotify);
+    const bool area = ev->type == PropertyNotify && (ev->xproperty.atom == self->workarea ||
+                                                     ev->xproperty.atom == self->current_desktop);
+    const bool root_resized =
+        ev->type == ConfigureNotify && ev->xconfigure.window == DefaultRootWindow(ev->xany.display);
+    if (randr || area || root_resized) self->layout.reset();
+    return GDK_FILTER_CONTINUE;
+  }
 };
 
 X11WindowSystem::X11WindowSystem() : impl_(std::make_unique<Impl>()) {}
-X11WindowSystem::~X11WindowSystem() = default;
+X11WindowSystem::~X11WindowSystem() { impl_->unwatch(); }
 
 namespace {
 size_t idx(WindowLabel w) { return static_cast<size_t>(w); }
@@ -266,14 +334,14 @@ GtkWindow* X11WindowSystem::gtk_window(WindowLabel w) const { return windows_[id
 bool X11WindowSystem::has_window(WindowLabel w) { return gtk_window(w) != nullptr; }
 
 std::vector<ScreenPair> X11WindowSystem::screens() {
-  const Layout l = read_layout();
+  const Layout& l = impl_->get();
   std::vector<ScreenPair> out;
   for (const Head& h : l.heads) out.push_back({l.to_pts(h.rect), l.to_pts(h.work)});
   return out;
 }
 
 PointPts X11WindowSystem::cursor() {
-  const Layout l = read_layout();
+  const Layout& l = impl_->get();
   GdkDisplay* d = gdk_display_get_default();
   int x = 0, y = 0;
   if (d) {
@@ -287,7 +355,7 @@ PointPts X11WindowSystem::cursor() {
 std::optional<ScreenPts> X11WindowSystem::window_screen_frame(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::nullopt;
-  const Layout l = read_layout();
+  const Layout& l = impl_->get();
   const int i = l.head_of(*device_rect(win, l.scale));
   if (i < 0) return std::nullopt;
   return l.to_pts(l.heads[i].rect);
@@ -296,7 +364,7 @@ std::optional<ScreenPts> X11WindowSystem::window_screen_frame(WindowLabel w) {
 void X11WindowSystem::set_frame(WindowLabel w, const ScreenPts& f) {
   GtkWindow* win = gtk_window(w);
   if (!win) return;
-  const Layout l = read_layout();
+  const Layout& l = impl_->get();
   const double s = l.scale;
   // Device root coordinates of the top-left corner, then GTK's (scaled) units.
   const double dx = f.x * s + l.ox();
@@ -406,21 +474,21 @@ std::expected<void, std::string> X11WindowSystem::set_glass(WindowLabel w, bool 
 }
 
 ShellResult<std::vector<MonitorInfo>> X11WindowSystem::monitors() {
-  const Layout l = read_layout();
+  const Layout& l = impl_->get();
   std::vector<MonitorInfo> out;
   for (const Head& h : l.heads) out.push_back(l.monitor(h));
   return out;
 }
 
 ShellResult<std::optional<MonitorInfo>> X11WindowSystem::primary_monitor() {
-  const Layout l = read_layout();
+  const Layout& l = impl_->get();
   return std::optional<MonitorInfo>{l.monitor(l.heads[0])};
 }
 
 ShellResult<std::optional<MonitorInfo>> X11WindowSystem::current_monitor(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
-  const Layout l = read_layout();
+  const Layout& l = impl_->get();
   const int i = l.head_of(*device_rect(win, l.scale));
   if (i < 0) return std::optional<MonitorInfo>{};
   return std::optional<MonitorInfo>{l.monitor(l.heads[i])};
@@ -429,7 +497,7 @@ ShellResult<std::optional<MonitorInfo>> X11WindowSystem::current_monitor(WindowL
 ShellResult<PhysPos> X11WindowSystem::outer_position(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
-  const Layout l = read_layout();
+  const Layout& l = impl_->get();
   const GdkRectangle r = *device_rect(win, l.scale);
   return PhysPos{r.x - l.ox(), r.y - l.oy()};
 }

@@ -52,17 +52,24 @@ class GlibMain final : public MainThread {
 Display* dpy() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
 // Splits a 2560-wide root into two 1280-wide RandR monitors, as a user's --setmonitor would.
+// Monitors already there are left alone.
 void split_root_into_two_monitors() {
   Display* d = dpy();
   Window root = DefaultRootWindow(d);
+  if (DisplayWidth(d, DefaultScreen(d)) != 2560) return;
+  const Atom names[2] = {XInternAtom(d, "KOVA-A", False), XInternAtom(d, "KOVA-B", False)};
+  bool present[2] = {false, false};
   int n = 0;
-  XRRMonitorInfo* mons = XRRGetMonitors(d, root, True, &n);
+  XRRMonitorInfo* mons = XRRGetMonitors(d, root, False, &n);
+  for (int i = 0; mons && i < n; ++i) {
+    for (int k = 0; k < 2; ++k) present[k] = present[k] || mons[i].name == names[k];
+  }
   if (mons) XRRFreeMonitors(mons);
-  if (n >= 2 || DisplayWidth(d, DefaultScreen(d)) != 2560) return;
   XRRScreenResources* res = XRRGetScreenResources(d, root);
   for (int i = 0; i < 2; ++i) {
+    if (present[i]) continue;
     XRRMonitorInfo* m = XRRAllocateMonitor(d, 1);
-    m->name = XInternAtom(d, i == 0 ? "KOVA-A" : "KOVA-B", False);
+    m->name = names[i];
     m->primary = i == 0;
     m->automatic = False;
     m->x = i * 1280;
@@ -253,6 +260,30 @@ TEST_F(X11PlacementTest, ScreensAreReadInBottomLeftPoints) {
   const PointPts c = ws_.cursor();
   EXPECT_EQ(c.x, 1900);
   EXPECT_EQ(c.y, 700);
+}
+
+TEST_F(X11PlacementTest, LayoutFollowsWorkAreaAndMonitorChanges) {
+  ASSERT_EQ(ws_.screens().size(), 2u);
+  Display* d = dpy();
+  const Window root = DefaultRootWindow(d);
+  const Atom workarea = XInternAtom(d, "_NET_WORKAREA", False);
+
+  // A 30-pixel panel along the top: the visible frame loses its top band.
+  const long area[4] = {0, 30, 2560, 770};
+  XChangeProperty(d, root, workarea, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(area), 4);
+  XSync(d, False);
+  EXPECT_TRUE(wait_until([&] {
+    return ws_.screens()[0].visible == ScreenPts{0, 0, 1280, 770};
+  })) << debug_text(ws_.screens()[0].visible);
+  XDeleteProperty(d, root, workarea);
+
+  // The second monitor goes away and comes back.
+  XRRDeleteMonitor(d, root, XInternAtom(d, "KOVA-B", False));
+  XSync(d, False);
+  EXPECT_TRUE(wait_until([&] { return ws_.screens().size() == 1; }));
+  split_root_into_two_monitors();
+  EXPECT_TRUE(wait_until([&] { return ws_.screens().size() == 2; }));
 }
 
 TEST_F(X11PlacementTest, PairFollowsCommandsWithStatesAndInputShape) {
