@@ -222,7 +222,7 @@ TEST(NoteJson, OutgoingFormOmitsEmptyMembers) {
   n.height = 90;
   n.due_start = "2025-03-01";
   n.duration_min = 30;
-  n.project = "p";
+  n.project = std::string("p");
   n.is_project = true;
   EXPECT_EQ(note_to_json(n).dump(),
             R"({"id":"n_1","text":"Buy milk","color":"p-yellow","freePos":{"x":1.0,"y":2.5},"tilt":1.25,)"

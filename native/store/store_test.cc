@@ -140,6 +140,16 @@ TEST_F(Store, FailedSaveLeavesThePreviousFile) {
   EXPECT_EQ(read(notes() / "sticky" / "a.md"), before);
 }
 
+TEST_F(Store, FolderErrorsReadAsOsErrors) {
+  write(notes(), "a file where the notes folder belongs");
+  const std::string err = "Not a directory (os error 20)";
+  EXPECT_EQ(notes_list("sticky").error(), err);
+  EXPECT_EQ(note_save("sticky", make_note("a")).error(), err);
+  EXPECT_EQ(note_move("sticky", "trash", make_note("a")).error(), err);
+  EXPECT_EQ(rebuild_index().error(), err);
+  EXPECT_EQ(read(notes()), "a file where the notes folder belongs");
+}
+
 TEST_F(Store, MoveReplacesDestinationAndRemovesSource) {
   ASSERT_TRUE(note_save("archive", make_note("a", "old archive text")));
   std::string old_archive = read(notes() / "archive" / "a.md");
