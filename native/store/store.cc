@@ -83,12 +83,15 @@ bool read_regular_file(int dirfd, const char* name, std::string& out) {
     ::close(fd);
     return false;
   }
+  // One read of the size fstat reported. Only a file that reports no size (some virtual
+  // file systems) is read until the end of file.
   size_t size = static_cast<size_t>(st.st_size);
-  out.resize(size + 1);
+  const bool until_eof = size == 0;
+  out.resize(until_eof ? 4096 : size);
   size_t got = 0;
   bool ok = true;
-  while (true) {
-    if (got == out.size()) out.resize(out.size() * 2 + 64);  // the file grew meanwhile
+  while (got < out.size() || until_eof) {
+    if (got == out.size()) out.resize(out.size() * 2);
     ssize_t n = ::read(fd, out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
