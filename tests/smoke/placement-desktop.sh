@@ -3,7 +3,8 @@
 # monitors, under openbox, with the pointer on the second monitor, the strip stands full
 # height against that monitor's right edge and the workspace beside it up to the monitor's
 # left edge; both are kept above and on every desktop, the side is persisted, and a healthy
-# pair gives the health check nothing to report. Skips (exit 0) only when Xvfb is missing.
+# pair gives the health check nothing to report. The tray's "KOVAを呼び出す" then brings the
+# pair to the pointer's new monitor, keeping the side. Skips (exit 0) only when Xvfb is missing.
 #
 # Env: KOVA_BIN (default build/kova).
 set -uo pipefail
@@ -14,7 +15,7 @@ if ! command -v Xvfb >/dev/null; then
   echo "SKIP placement-desktop: Xvfb is not installed"
   exit 0
 fi
-for tool in xrandr xdotool xwininfo xprop openbox dbus-run-session; do
+for tool in xrandr xdotool xwininfo xprop openbox dbus-run-session gdbus; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL placement-desktop: $tool is missing (scripts/setup.sh installs it)"
     exit 1
@@ -73,9 +74,45 @@ wait_for 5 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 xdotool mousemove 1900 400
 
 mkdir -p "$WORK/home"
-HOME=$WORK/home XDG_DATA_HOME=$WORK/home/.local/share XDG_CONFIG_HOME=$WORK/home/.config \
-  dbus-run-session -- "$KOVA_BIN" >"$WORK/stdout" 2>"$WORK/stderr" &
+# The inner shell reports the session bus address, to reach the tray menu.
+env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" \
+  XDG_DATA_HOME="$WORK/home/.local/share" KOVA_DEBUG_EVENTS=1 NO_AT_BRIDGE=1 \
+  dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1"; echo $$ >"$1.pid"; exec "$2"' \
+  sh "$WORK/bus" "$(realpath "$KOVA_BIN")" >"$WORK/stdout" 2>"$WORK/stderr" &
 PIDS+=($!)
+wait_for 10 test -s "$WORK/bus.pid"
+KOVA_PID=$(cat "$WORK/bus.pid")
+export DBUS_SESSION_BUS_ADDRESS
+DBUS_SESSION_BUS_ADDRESS=$(cat "$WORK/bus")
+
+MENU_PATH=/org/ayatana/NotificationItem/kova_tray/Menu
+# menu_layout: the tray menu's layout, from whichever of kova's bus connections exports it.
+menu_layout() {
+  local n pid
+  for n in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.ListNames | grep -o "':1\.[0-9]*'" | tr -d "'"); do
+    pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$n" 2>/dev/null |
+      grep -o '[0-9]*' | tail -n1)
+    [ "$pid" = "$KOVA_PID" ] || continue
+    if gdbus call --session --dest "$n" --object-path "$MENU_PATH" \
+      --method com.canonical.dbusmenu.GetLayout -- 0 -1 '["label"]' 2>/dev/null; then
+      MENU_OWNER=$n
+      return 0
+    fi
+  done
+  return 1
+}
+# tray_click LABEL: clicks the tray menu item with that label through the D-Bus menu.
+tray_click() {
+  wait_for 10 menu_layout || return 1
+  local id
+  menu_layout >"$WORK/layout" || return 1
+  id=$(grep -o "([0-9]*, {'label': <'$1'>}" "$WORK/layout" | grep -o '^([0-9]*' | tr -d '(')
+  [ -n "$id" ] || return 1
+  gdbus call --session --dest "$MENU_OWNER" --object-path "$MENU_PATH" \
+    --method com.canonical.dbusmenu.Event -- "$id" clicked '<0>' 0 >/dev/null
+}
 
 status=0
 check() {
@@ -105,6 +142,17 @@ if [ -n "$strip" ] && [ -n "$board" ]; then
   check "dock side persisted" wait_for 5 grep -qx right "$WORK/home/.local/share/KOVA/dock_edge"
   sleep 3  # a few health checks (one per second of polling)
   check "no health repair on a healthy pair" sh -c "! grep -q 'HEALTH' '$WORK/stdout'"
+
+  # The tray summons the pair to the pointer's monitor, still docked right.
+  xdotool mousemove 600 400
+  check "tray item KOVAを呼び出す clicked" tray_click 'KOVAを呼び出す'
+  check "strip summoned to the right edge of the first monitor" \
+    wait_for 10 sh -c "xwininfo -id $strip | grep -q -- '-geometry 270x800+1010+0'"
+  check "workspace summoned beside it" \
+    wait_for 10 sh -c "xwininfo -id $board | grep -q -- '-geometry 1012x800+0+0'"
+  check "expand-here keeps the side" \
+    wait_for 5 grep -q 'event expand-here {"left":false}' "$WORK/stderr"
+  echo "# strip $(geometry "$strip"), workspace $(geometry "$board")"
 fi
 if [ $status -ne 0 ]; then
   echo "--- stdout"; tail -20 "$WORK/stdout"
