@@ -82,6 +82,7 @@ env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK"
 PIDS+=($!)
 wait_for 10 test -s "$WORK/bus.pid"
 KOVA_PID=$(cat "$WORK/bus.pid")
+PIDS+=("$KOVA_PID")
 export DBUS_SESSION_BUS_ADDRESS
 DBUS_SESSION_BUS_ADDRESS=$(cat "$WORK/bus")
 
