@@ -70,6 +70,10 @@ class ServeBridge : public ::testing::Test {
       (void)core_.bus.emit("announced", Json{{"by", "command"}});
       return Json();
     });
+    // A hand-edited note file may hold bytes that are not UTF-8.
+    core_.registry.add("raw_bytes", RunOn::Main, [](const Args&) -> CommandResult {
+      return Json(std::string("ok \xff\xfe end"));
+    });
     main_ = make_glib_main_thread();
     host_ = std::make_unique<BrowserHost>(core_, *main_, "tok3n");
     auto port = host_->listen(0);
@@ -159,6 +163,12 @@ TEST_F(ServeBridge, CallsAnswerByIdOnMainAndWorkerThreads) {
             "invalid args `value` for command `echo`: missing field `value`");
   EXPECT_EQ((*c.result(4))["error"], "unknown command `nope`");
   EXPECT_EQ((*c.result(5))["error"], "malformed call");
+
+  // Text that is not UTF-8 reaches the page with replacement characters, and the server
+  // lives on.
+  c.send({{"kind", "call"}, {"id", 7}, {"command", "raw_bytes"}, {"args", ""}});
+  ASSERT_TRUE(pump_until([&] { return c.result(7); }));
+  EXPECT_EQ((*c.result(7))["result"], "ok \uFFFD\uFFFD end");
 
   // Unreadable messages are dropped and the connection keeps working.
   c.send_raw("not json");
