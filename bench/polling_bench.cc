@@ -69,12 +69,13 @@ struct Rig {
   explicit Rig(MainThread& main, bool collapsed) : main(main) {
     reset_placement_flags();
     reset_polling_values();
-    sim.set_screens({{{0, 0, 1440, 900}, {0, 0, 1440, 875}},
-                     {{1440, 0, 1280, 800}, {1440, 0, 1280, 800}}});
+    sim.set_screens(
+        {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1280, 800}, {1440, 0, 1280, 800}}});
     for (WindowLabel w : {WindowLabel::Sticky, WindowLabel::Workspace, WindowLabel::EdgeZone}) {
       sim.add_window(w);
     }
-    placement.set_app_data_dir([] { return std::filesystem::temp_directory_path() / "kova-bench"; });
+    placement.set_app_data_dir(
+        [] { return std::filesystem::temp_directory_path() / "kova-bench"; });
     placement.set_zone_sink([](std::string_view) {});
     placement.set_health_sink([](std::string_view) {});
     DOCK_LEFT = true;
@@ -93,8 +94,8 @@ struct Rig {
 
   void tick(int i) {
     // Sweep across the tab band, the strip and the other screen's edge.
-    static const PointPts kPath[] = {{10, 450}, {30, 450}, {200, 880}, {275, 450}, {1450, 400},
-                                     {1470, 400}, {2710, 400}, {900, 100}};
+    static const PointPts kPath[] = {{10, 450},   {30, 450},   {200, 880},  {275, 450},
+                                     {1450, 400}, {1470, 400}, {2710, 400}, {900, 100}};
     sim.set_cursor(kPath[i % 8]);
     clock.advance(kTickActive);
     task->tick();
@@ -140,7 +141,8 @@ void BM_TickCrossThread(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) rig.tick(i++);
   // Let posted window messages finish before the rig goes away.
-  (void)dispatch_to_main(main, [] {}, std::chrono::seconds(5));
+  (void)dispatch_to_main(
+      main, [] {}, std::chrono::seconds(5));
 }
 BENCHMARK(BM_TickCrossThread)->ArgName("collapsed")->Arg(0)->Arg(1);
 

@@ -43,7 +43,8 @@ GDBusConnection* connect_bus(GBusType type, std::string* why) {
   }
   auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  GDBusConnection* c = g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &err);
+  GDBusConnection* c =
+      g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &err);
   g_free(address);
   if (!c) *why = take_error(err);
   return c;
@@ -116,14 +117,17 @@ class DbusPowerSource final : public PowerEventSource {
     std::string why;
     system_ = connect_bus(G_BUS_TYPE_SYSTEM, &why);
     if (!system_) {
-      log_("[kova-power] system bus unavailable (" + why + "); sleep, lock and session not observed");
+      log_("[kova-power] system bus unavailable (" + why +
+           "); sleep, lock and session not observed");
       return;
     }
     // Subscribe even when logind is not running yet: the bus routes its signals once it is.
     subscribe(system_, kLogind, kManagerIface, "PrepareForSleep", kLogindPath, nullptr,
               &DbusPowerSource::on_prepare_for_sleep);
     if (!name_has_owner(system_, kLogind)) {
-      log_("[kova-power] org.freedesktop.login1 not on the system bus; sleep, lock and session not observed");
+      log_(
+          "[kova-power] org.freedesktop.login1 not on the system bus; sleep, lock and session not "
+          "observed");
       return;
     }
     auto path = session_path(system_);
@@ -155,7 +159,9 @@ class DbusPowerSource final : public PowerEventSource {
       any = any || name_has_owner(session_, s.name);
     }
     if (!any) {
-      log_("[kova-power] no screen saver on the session bus; ActiveChanged observed once one starts");
+      log_(
+          "[kova-power] no screen saver on the session bus; ActiveChanged observed once one "
+          "starts");
       return;
     }
     log_("[kova-power] screen-saver observers installed");

@@ -84,10 +84,10 @@ bool pump_until(GMainContext* ctx, const std::function<bool()>& cond) {
 }
 
 bool owned(GDBusConnection* c, const char* name) {
-  GVariant* r = g_dbus_connection_call_sync(
-      c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
-      nullptr);
+  GVariant* r = g_dbus_connection_call_sync(c, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "NameHasOwner",
+                                            g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
+                                            G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
   if (!r) return false;
   gboolean b = FALSE;
   g_variant_get(r, "(b)", &b);
@@ -161,10 +161,10 @@ TEST_F(DbusSources, MockedLogindAndScreenSaverDriveTheStateMachine) {
   std::vector<std::string> lines;
   auto source = start_dbus_power_source([&](PowerEvent e) { handle_event(*bus, e); },
                                         [&](std::string_view l) { lines.emplace_back(l); });
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "[kova-power] logind observers installed (sleep, session "
-                       "/org/freedesktop/login1/session/c7)",
-                       "[kova-power] screen-saver observers installed"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"[kova-power] logind observers installed (sleep, session "
+                                      "/org/freedesktop/login1/session/c7)",
+                                      "[kova-power] screen-saver observers installed"}));
 
   const char* login1 = "org.freedesktop.login1";
   const char* session = "/org/freedesktop/login1/session/c7";
@@ -230,8 +230,9 @@ TEST_F(DbusSources, MissingBusIsReportedOnceAndTheRestStarts) {
                                         [&](std::string_view l) { lines.emplace_back(l); });
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("[kova-power] system bus unavailable (", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1],
-            "[kova-power] no screen saver on the session bus; ActiveChanged observed once one starts");
+  EXPECT_EQ(
+      lines[1],
+      "[kova-power] no screen saver on the session bus; ActiveChanged observed once one starts");
 }
 
 }  // namespace

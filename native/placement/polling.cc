@@ -151,9 +151,8 @@ void PollingTask::handle_power_transition(PowerState prev, PowerState next) {
     // The levels a wake restores leave out the open-board level on purpose: the health check
     // raises them again once the screens have settled.
     const bool floating = ALWAYS_FLOATING.load();
-    placement_.reassert_window_chrome(WindowLabel::Sticky, STICKY_COLLAPSED.load() || floating
-                                                               ? kLevelFloating
-                                                               : kLevelNormal);
+    placement_.reassert_window_chrome(
+        WindowLabel::Sticky, STICKY_COLLAPSED.load() || floating ? kLevelFloating : kLevelNormal);
     placement_.reassert_window_chrome(WindowLabel::Workspace,
                                       floating ? kLevelFloating : kLevelNormal);
     placement_.reassert_window_chrome(WindowLabel::EdgeZone, kLevelFloating);
@@ -218,9 +217,9 @@ void PollingTask::tick() {
     Placement* p = &placement_;
     auto catch_up = [p] {
       const bool floating = ALWAYS_FLOATING.load();
-      p->configure_ns_window_inner(WindowLabel::Sticky,
-                                   STICKY_COLLAPSED.load() || floating ? kLevelFloating : kLevelNormal,
-                                   /*bypass_guard=*/true);
+      p->configure_ns_window_inner(
+          WindowLabel::Sticky, STICKY_COLLAPSED.load() || floating ? kLevelFloating : kLevelNormal,
+          /*bypass_guard=*/true);
       p->configure_ns_window_inner(WindowLabel::Workspace, floating ? kLevelFloating : kLevelNormal,
                                    /*bypass_guard=*/true);
     };
@@ -241,7 +240,8 @@ void PollingTask::tick() {
   if (WS_DRAG_ACTIVE.load()) {
     if (WS_CURRENT_IGNORE.exchange(false)) {
       post([](WindowSystem& ws) {
-        if (ws.has_window(WindowLabel::Workspace)) ws.set_ignores_mouse(WindowLabel::Workspace, false);
+        if (ws.has_window(WindowLabel::Workspace))
+          ws.set_ignores_mouse(WindowLabel::Workspace, false);
       });
     }
     return;
@@ -309,8 +309,8 @@ void PollingTask::edge_zone(bool collapsed, PointPts cursor,
   ++tick_counter_;
   if (collapsed && tick_counter_ % 30 == 0) {
     placement_.zone_log("tick cursor_pts=(" + std::to_string(round_pts(cursor.x)) + "," +
-                        std::to_string(round_pts(cursor.y)) + ") kova_idx=" +
-                        (index ? std::to_string(*index) : "-1") +
+                        std::to_string(round_pts(cursor.y)) +
+                        ") kova_idx=" + (index ? std::to_string(*index) : "-1") +
                         " dock_left=" + (DOCK_LEFT.load() ? "true" : "false") +
                         " plan=" + (zone ? "Some(" + debug_text(*zone) + ")" : "None") +
                         " screens=" + debug_text(std::span<const ScreenPts>(cached_frames_)));
@@ -341,8 +341,7 @@ void PollingTask::edge_zone(bool collapsed, PointPts cursor,
 
 namespace {
 
-class AsioPolling final : public CursorPolling,
-                          public std::enable_shared_from_this<AsioPolling> {
+class AsioPolling final : public CursorPolling, public std::enable_shared_from_this<AsioPolling> {
  public:
   AsioPolling(asio::io_context& io, Placement& placement, std::shared_ptr<StateBus> bus,
               PollingTask::Options options)

@@ -77,8 +77,8 @@ CursorDecision plan_cursor(const CursorInputs& in);
 
 // Process-wide values of the polling task (the rest are in flags.h).
 inline std::atomic<int64_t> EDGE_ZONE_GRACE_UNTIL{0};  // epoch ms: no zone before this
-inline std::atomic<uint64_t> PRIMARY_HEIGHT_BITS{0};    // f64 bits; 0 = unknown
-inline std::atomic<int64_t> IGNORE_HOLD_UNTIL{0};       // epoch ms: no click-through before this
+inline std::atomic<uint64_t> PRIMARY_HEIGHT_BITS{0};   // f64 bits; 0 = unknown
+inline std::atomic<int64_t> IGNORE_HOLD_UNTIL{0};      // epoch ms: no click-through before this
 inline std::atomic<bool> STICKY_CURRENT_IGNORE{false};
 inline std::atomic<bool> LAST_TAB_HOVER{false};
 inline std::atomic<bool> LAST_MENU_AREA{false};
@@ -93,9 +93,9 @@ inline constexpr std::chrono::milliseconds kTickDormant{1000};
 class PollingTask {
  public:
   struct Options {
-    EmitFn emit;                     // "menu-area", "tab-hover"
-    LogSink power_log;               // "[kova-power]" lines; default standard error
-    DelayedRunner later;             // the 16 ms wait of the drift catch-up
+    EmitFn emit;          // "menu-area", "tab-hover"
+    LogSink power_log;    // "[kova-power]" lines; default standard error
+    DelayedRunner later;  // the 16 ms wait of the drift catch-up
   };
   PollingTask(Placement& placement, std::shared_ptr<StateBus> bus, Options options);
 

@@ -51,44 +51,196 @@ TEST(PlanCursor, Cases) {
   };
   // Plans: {sticky_ignore, ws_ignore, tab_hover, menu_area}.
   const Case kCases[] = {
-      {"collapsed, 26 pt from the left edge: tab", main_mon, true, 26, 400, true, true, false, false,
+      {"collapsed, 26 pt from the left edge: tab",
+       main_mon,
+       true,
+       26,
+       400,
+       true,
+       true,
+       false,
+       false,
        {false, true, true, false}},
-      {"collapsed, 26.5 pt: both click-through", main_mon, true, 26.5, 400, true, true, false, false,
+      {"collapsed, 26.5 pt: both click-through",
+       main_mon,
+       true,
+       26.5,
+       400,
+       true,
+       true,
+       false,
+       false,
        {true, true, false, false}},
-      {"collapsed right, 26 pt from the right edge", main_mon, true, 1414, 400, false, true, false,
-       false, {false, true, true, false}},
-      {"collapsed right, 26.5 pt", main_mon, true, 1413.5, 400, false, true, false, false,
-       {true, true, false, false}},
-      {"expanded, 31.9 pt below the top: menu area", main_mon, true, 100, 868.1, true, false, false,
-       false, {true, true, false, true}},
-      {"expanded, 32 pt below the top: strip takes clicks", main_mon, true, 100, 868, true, false,
-       false, false, {false, true, false, false}},
-      {"expanded, above the screen top is not the menu area", main_mon, true, 100, 900.5, true,
-       false, false, false, {false, true, false, false}},
-      {"menu band measured from a lower monitor's own top", low_mon, true, 1500, 688.1, true, false,
-       false, false, {true, true, false, true}},
-      {"lower monitor, 32 pt below its top", low_mon, true, 1500, 688, true, false, false, false,
-       {false, true, false, false}},
-      {"primary unknown: the strip's monitor height stands in", low_mon, false, 1500, 539.9, true,
-       false, false, false, {true, true, false, true}},
-      {"scale 2: edges in points", retina, true, 1414, 400, false, true, false, false,
+      {"collapsed right, 26 pt from the right edge",
+       main_mon,
+       true,
+       1414,
+       400,
+       false,
+       true,
+       false,
+       false,
        {false, true, true, false}},
-      {"board band left edge", main_mon, true, 268, 400, true, false, true, false,
-       {false, false, false, false}},
-      {"board band right edge (width 14)", main_mon, true, 282, 400, true, false, true, false,
-       {false, false, false, false}},
-      {"just left of the band, over the strip", main_mon, true, 267.9, 400, true, false, true,
-       false, {false, true, false, false}},
-      {"just right of the band", main_mon, true, 282.1, 400, true, false, true, false,
+      {"collapsed right, 26.5 pt",
+       main_mon,
+       true,
+       1413.5,
+       400,
+       false,
+       true,
+       false,
+       false,
+       {true, true, false, false}},
+      {"expanded, 31.9 pt below the top: menu area",
+       main_mon,
+       true,
+       100,
+       868.1,
+       true,
+       false,
+       false,
+       false,
+       {true, true, false, true}},
+      {"expanded, 32 pt below the top: strip takes clicks",
+       main_mon,
+       true,
+       100,
+       868,
+       true,
+       false,
+       false,
+       false,
        {false, true, false, false}},
-      {"docked right band", main_mon, true, 1158, 400, false, false, true, false,
-       {false, false, false, false}},
-      {"docked right, beyond the band", main_mon, true, 1157.9, 400, false, false, true, false,
+      {"expanded, above the screen top is not the menu area",
+       main_mon,
+       true,
+       100,
+       900.5,
+       true,
+       false,
+       false,
+       false,
        {false, true, false, false}},
-      {"gesture on a visible board keeps its clicks", main_mon, true, 900, 400, true, false, true,
-       true, {false, false, false, false}},
-      {"gesture with the board hidden changes nothing", main_mon, true, 900, 400, true, false, false,
-       true, {false, true, false, false}},
+      {"menu band measured from a lower monitor's own top",
+       low_mon,
+       true,
+       1500,
+       688.1,
+       true,
+       false,
+       false,
+       false,
+       {true, true, false, true}},
+      {"lower monitor, 32 pt below its top",
+       low_mon,
+       true,
+       1500,
+       688,
+       true,
+       false,
+       false,
+       false,
+       {false, true, false, false}},
+      {"primary unknown: the strip's monitor height stands in",
+       low_mon,
+       false,
+       1500,
+       539.9,
+       true,
+       false,
+       false,
+       false,
+       {true, true, false, true}},
+      {"scale 2: edges in points",
+       retina,
+       true,
+       1414,
+       400,
+       false,
+       true,
+       false,
+       false,
+       {false, true, true, false}},
+      {"board band left edge",
+       main_mon,
+       true,
+       268,
+       400,
+       true,
+       false,
+       true,
+       false,
+       {false, false, false, false}},
+      {"board band right edge (width 14)",
+       main_mon,
+       true,
+       282,
+       400,
+       true,
+       false,
+       true,
+       false,
+       {false, false, false, false}},
+      {"just left of the band, over the strip",
+       main_mon,
+       true,
+       267.9,
+       400,
+       true,
+       false,
+       true,
+       false,
+       {false, true, false, false}},
+      {"just right of the band",
+       main_mon,
+       true,
+       282.1,
+       400,
+       true,
+       false,
+       true,
+       false,
+       {false, true, false, false}},
+      {"docked right band",
+       main_mon,
+       true,
+       1158,
+       400,
+       false,
+       false,
+       true,
+       false,
+       {false, false, false, false}},
+      {"docked right, beyond the band",
+       main_mon,
+       true,
+       1157.9,
+       400,
+       false,
+       false,
+       true,
+       false,
+       {false, true, false, false}},
+      {"gesture on a visible board keeps its clicks",
+       main_mon,
+       true,
+       900,
+       400,
+       true,
+       false,
+       true,
+       true,
+       {false, false, false, false}},
+      {"gesture with the board hidden changes nothing",
+       main_mon,
+       true,
+       900,
+       400,
+       true,
+       false,
+       false,
+       true,
+       {false, true, false, false}},
   };
   const MonitorInfo primary = monitor(0, 0, 1440, 900);
   for (const Case& c : kCases) {
@@ -156,7 +308,8 @@ class PollingTick : public ::testing::Test {
     unsetenv("KOVA_DISABLE_MC_GUARD");
     mc_guard::set_clock([this] { return clock.epoch_ms(); });
 
-    sim.set_screens({{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1280, 800}, {1440, 0, 1280, 800}}});
+    sim.set_screens(
+        {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1280, 800}, {1440, 0, 1280, 800}}});
     sim.add_window(WindowLabel::Sticky);
     sim.add_window(WindowLabel::Workspace);
     sim.add_window(WindowLabel::EdgeZone);
@@ -261,7 +414,8 @@ TEST_F(PollingTick, EdgeZoneFollowsTheCursorOnOtherScreens) {
 
   // Same rounded origin, even with a taller zone after the screen changed: not re-framed.
   sim.set_cursor({1450, 500});
-  sim.set_screens({{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1280, 801.3}, {1440, 0, 1280, 801.3}}});
+  sim.set_screens(
+      {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1280, 801.3}, {1440, 0, 1280, 801.3}}});
   clock.advance(std::chrono::seconds(3));
   sim.clear_calls();
   for (int i = 0; i < 30; ++i) tick();
@@ -321,7 +475,8 @@ TEST_F(PollingTick, SleepCloaksAndWakeRestoresWithHoldOffAndGrace) {
     EXPECT_TRUE(win(w).ignores_mouse);
   }
   EXPECT_FALSE(win(WindowLabel::EdgeZone).visible);
-  EXPECT_EQ(power_lines, std::vector<std::string>{"[kova-power] cloak applied (prev=Active next=Frozen)"});
+  EXPECT_EQ(power_lines,
+            std::vector<std::string>{"[kova-power] cloak applied (prev=Active next=Frozen)"});
 
   sim.set_cursor({700, 450});  // away from the tab: the plan wants the strip click-through
   handle_event(*bus, PowerEvent::ScreensWake);
@@ -345,7 +500,7 @@ TEST_F(PollingTick, SleepCloaksAndWakeRestoresWithHoldOffAndGrace) {
   sim.set_cursor({1464, 400});
   tick(std::chrono::milliseconds(1000));
   EXPECT_FALSE(win(WindowLabel::EdgeZone).visible);  // 1300 ms after the wake
-  tick(std::chrono::milliseconds(200));  // 1500 ms after the wake
+  tick(std::chrono::milliseconds(200));              // 1500 ms after the wake
   EXPECT_TRUE(win(WindowLabel::EdgeZone).visible);
 }
 
@@ -358,7 +513,8 @@ TEST_F(PollingTick, WithoutCloakPrefIdleLeavesWindowsVisibleButWakeStillRecovers
   sim.tamper(WindowLabel::Sticky, [](SimWindow& w) { w.frame = {200, 100, 50, 50}; });
   handle_event(*bus, PowerEvent::ScreenUnlocked);
   tick();
-  EXPECT_EQ(power_lines, std::vector<std::string>{"[kova-power] uncloak + reassert + reposition (prev=Idle)"});
+  EXPECT_EQ(power_lines,
+            std::vector<std::string>{"[kova-power] uncloak + reassert + reposition (prev=Idle)"});
   EXPECT_EQ(win(WindowLabel::Sticky).frame, (ScreenPts{1170, 0, 270, 900}));  // re-placed, right
 }
 
@@ -375,9 +531,9 @@ TEST_F(PollingTick, LockAndUnlockWithinOneTickDoNothing) {
   clock.advance(std::chrono::seconds(2));
   handle_event(*bus, PowerEvent::ScreenUnlocked);
   tick();
-  EXPECT_EQ(power_lines, (std::vector<std::string>{
-                             "[kova-power] cloak applied (prev=Active next=Idle)",
-                             "[kova-power] uncloak + reassert + reposition (prev=Idle)"}));
+  EXPECT_EQ(power_lines,
+            (std::vector<std::string>{"[kova-power] cloak applied (prev=Active next=Idle)",
+                                      "[kova-power] uncloak + reassert + reposition (prev=Idle)"}));
 }
 
 TEST_F(PollingTick, DriftCatchUpThenHealthCheckRestoresTheOpenBoardLevel) {
@@ -399,9 +555,11 @@ TEST_F(PollingTick, DriftCatchUpThenHealthCheckRestoresTheOpenBoardLevel) {
 
   // More than 1.5 s after the last power change and 30 ticks on, the health check repairs it.
   for (int i = 0; i < 31 && health_lines.size() < 2; ++i) tick();
-  EXPECT_EQ(health_lines, (std::vector<std::string>{
-                              "[tevra] HEALTH: sticky chrome drift level=3 sharing=1 behavior=257 → reassert",
-                              "[tevra] HEALTH: workspace chrome drift level=3 sharing=1 behavior=257 → reassert"}));
+  EXPECT_EQ(
+      health_lines,
+      (std::vector<std::string>{
+          "[tevra] HEALTH: sticky chrome drift level=3 sharing=1 behavior=257 → reassert",
+          "[tevra] HEALTH: workspace chrome drift level=3 sharing=1 behavior=257 → reassert"}));
   EXPECT_EQ(win(WindowLabel::Sticky).level, 22);
   EXPECT_EQ(win(WindowLabel::Workspace).level, 22);
 }

@@ -21,10 +21,14 @@ void log_to_stderr(std::string_view line) {
 
 const char* power_state_name(PowerState s) {
   switch (s) {
-    case PowerState::Active: return "Active";
-    case PowerState::Idle: return "Idle";
-    case PowerState::Frozen: return "Frozen";
-    case PowerState::Configuring: return "Configuring";
+    case PowerState::Active:
+      return "Active";
+    case PowerState::Idle:
+      return "Idle";
+    case PowerState::Frozen:
+      return "Frozen";
+    case PowerState::Configuring:
+      return "Configuring";
   }
   return "Active";
 }
@@ -35,12 +39,15 @@ PowerState power_state_from_raw(uint8_t raw) {
 
 PowerState power_event_target(PowerEvent e) {
   switch (e) {
-    case PowerEvent::ScreensSleep: return PowerState::Frozen;
+    case PowerEvent::ScreensSleep:
+      return PowerState::Frozen;
     case PowerEvent::SessionResignActive:
-    case PowerEvent::ScreenLocked: return PowerState::Idle;
+    case PowerEvent::ScreenLocked:
+      return PowerState::Idle;
     case PowerEvent::ScreensWake:
     case PowerEvent::SessionBecomeActive:
-    case PowerEvent::ScreenUnlocked: return PowerState::Active;
+    case PowerEvent::ScreenUnlocked:
+      return PowerState::Active;
   }
   return PowerState::Active;
 }

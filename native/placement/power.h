@@ -101,7 +101,8 @@ std::shared_ptr<StateBus> setup_power_state(EpochClock clock = system_epoch_ms);
 void handle_event(StateBus& bus, PowerEvent event);
 
 // Runs `work` once after `delay` on a background runtime (never on the main thread).
-using DelayedRunner = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
+using DelayedRunner =
+    std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
 
 // A display reconfiguration callback. `begin` swaps in Configuring at once; any other call
 // schedules its own task that swaps in Active 250 ms later (the first task to fire makes the

@@ -150,7 +150,8 @@ TEST(PowerTransition, CloakAndWakeDecisions) {
     EXPECT_EQ(p.cloak, c.cloak);
     EXPECT_EQ(p.wake, c.wake);
   }
-  EXPECT_EQ(cloak_line(S::Active, S::Frozen), "[kova-power] cloak applied (prev=Active next=Frozen)");
+  EXPECT_EQ(cloak_line(S::Active, S::Frozen),
+            "[kova-power] cloak applied (prev=Active next=Frozen)");
   EXPECT_EQ(wake_line(S::Idle), "[kova-power] uncloak + reassert + reposition (prev=Idle)");
 }
 
@@ -183,8 +184,8 @@ TEST_F(McGuardTest, WindowFromTheEnvironment) {
     const char* value;  // nullptr: unset
     int64_t want;
   } kCases[] = {
-      {nullptr, 800}, {"0", 800},     {"-5", 800},     {"abc", 800}, {"", 800},
-      {"1500", 1500}, {"+1500", 1500}, {"15x", 800},  {" 15", 800}, {"1", 1},
+      {nullptr, 800}, {"0", 800},      {"-5", 800},  {"abc", 800}, {"", 800},
+      {"1500", 1500}, {"+1500", 1500}, {"15x", 800}, {" 15", 800}, {"1", 1},
   };
   for (const auto& c : kCases) {
     if (c.value) {

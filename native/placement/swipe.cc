@@ -54,7 +54,9 @@ std::string one_decimal(double v) {
 
 }  // namespace
 
-bool swipe_log_enabled() { return env_text_set("TEVRA_SYNC_LOG") || env_text_set("KOVA_SWIPE_DEBUG"); }
+bool swipe_log_enabled() {
+  return env_text_set("TEVRA_SYNC_LOG") || env_text_set("KOVA_SWIPE_DEBUG");
+}
 
 void swipe_log(std::string_view line) {
   if (!swipe_log_enabled()) return;
@@ -126,7 +128,7 @@ void SwipeRecognizer::handle_swipe_event(const ScrollEvent& ev) {
 }
 
 ScrollEvent ScrollPhaser::to_event(const ScrollDevice& device, double dx, double dy,
-                                  uint64_t now_ms) {
+                                   uint64_t now_ms) {
   ScrollEvent ev;
   ev.precise = device.touchpad;
   ev.dx = device.natural ? -dx : dx;

@@ -96,7 +96,7 @@ class ScrollPhaser {
 
 // A window as the window manager stacks it, with its bounds in top-left points.
 struct StackedWindow {
-  int layer = 0;    // 0 for normal application windows
+  int layer = 0;     // 0 for normal application windows
   int64_t pid = -1;  // owner process, negative when unknown
   std::optional<double> x, y, w, h;
 };

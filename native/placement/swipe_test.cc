@@ -113,10 +113,10 @@ TEST(SwipeRecognizer, Cases) {
 
 TEST(SwipeRecognizer, LinesDescribeTheGesture) {
   Played r = play({{10, pad(0, 0, kPhaseBegan)},
-                {10, pad(80.25, -1.5)},
-                {10, pad(40, 0)},
-                {10, pad(5, 0)},
-                {10, pad(0, 0, kPhaseEnded)}});
+                   {10, pad(80.25, -1.5)},
+                   {10, pad(40, 0)},
+                   {10, pad(5, 0)},
+                   {10, pad(0, 0, kPhaseEnded)}});
   EXPECT_EQ(r.lines, (std::vector<std::string>{
                          "raw#1 precise=true dx=0.0 dy=0.0 phase=1 mom=0",
                          "BEGIN phase=1 gap=1700000000010 firedWas=false",
@@ -135,7 +135,7 @@ TEST(SwipeLog, SwitchNeedsValidText) {
     bool want;
   } kCases[] = {
       {nullptr, nullptr, false}, {"", nullptr, true},          {nullptr, "1", true},
-      {"\xff", nullptr, false},  {"\xff", "yes", true},         {"\xc0\xaf", nullptr, false},
+      {"\xff", nullptr, false},  {"\xff", "yes", true},        {"\xc0\xaf", nullptr, false},
       {"日本", nullptr, true},   {"\xe6\x97", nullptr, false},
   };
   for (const auto& c : kCases) {
@@ -159,11 +159,11 @@ TEST(ScrollPhaser, GestureStartsAfterAPauseAndDeltasFollowTheFingers) {
     double want_dx;
     uint32_t want_phase;
   } kCases[] = {
-      {&pad, 1000, 5, true, 5, kPhaseBegan},       // first report
-      {&pad, 1180, 5, true, 5, kPhaseChanged},     // 180 ms later: same gesture
+      {&pad, 1000, 5, true, 5, kPhaseBegan},           // first report
+      {&pad, 1180, 5, true, 5, kPhaseChanged},         // 180 ms later: same gesture
       {&natural_pad, 1361, 5, true, -5, kPhaseBegan},  // 181 ms: new gesture; natural flips
-      {&wheel, 1370, 15, false, 15, kPhaseChanged},  // wheels never start gestures
-      {&pad, 1375, -3, true, -3, kPhaseChanged},   // the wheel did not reset the pause
+      {&wheel, 1370, 15, false, 15, kPhaseChanged},    // wheels never start gestures
+      {&pad, 1375, -3, true, -3, kPhaseChanged},       // the wheel did not reset the pause
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.at);
@@ -179,23 +179,22 @@ TEST(CursorOverOtherApp, FirstNormalWindowOfAnotherProcess) {
   const int64_t self = 100;
   // Top-left point bounds; primary height 900, so AppKit y = 900 − top-left y.
   const std::vector<StackedWindow> list = {
-      {0, self, 0, 0, 400, 900},   // our own strip: skipped
-      {25, 7, 500, 0, 100, 30},    // a panel (not a normal window): skipped
-      {0, -1, 600, 100, 100, 100}, // owner unknown: skipped
+      {0, self, 0, 0, 400, 900},            // our own strip: skipped
+      {25, 7, 500, 0, 100, 30},             // a panel (not a normal window): skipped
+      {0, -1, 600, 100, 100, 100},          // owner unknown: skipped
       {0, 8, 700, 100, std::nullopt, 100},  // incomplete bounds: skipped
-      {0, 9, 200, 100, 300, 200},  // another app at x 200..500, top-left y 100..300
+      {0, 9, 200, 100, 300, 200},           // another app at x 200..500, top-left y 100..300
   };
   static const struct {
     double cx, cy, primary;
     bool want;
   } kCases[] = {
-      {300, 700, 900, true},   // top-left y 200: inside
-      {200, 800, 900, true},   // on the corner (inclusive)
-      {500, 600, 900, true},
-      {501, 700, 900, false},  // just right of it
-      {300, 599, 900, false},  // top-left y 301: below it
-      {650, 750, 900, false},  // over the window with no owner
-      {300, 700, 0, false},    // primary height not yet known
+      {300, 700, 900, true},                           // top-left y 200: inside
+      {200, 800, 900, true},                           // on the corner (inclusive)
+      {500, 600, 900, true},  {501, 700, 900, false},  // just right of it
+      {300, 599, 900, false},                          // top-left y 301: below it
+      {650, 750, 900, false},                          // over the window with no owner
+      {300, 700, 0, false},                            // primary height not yet known
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy));

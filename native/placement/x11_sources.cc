@@ -52,8 +52,8 @@ class McObservers final : public SourceHandle {
     desktop_ = XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False);
     active_ = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
     root_ = gdk_get_default_root_window();
-    gdk_window_set_events(root_, static_cast<GdkEventMask>(gdk_window_get_events(root_) |
-                                                           GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_set_events(
+        root_, static_cast<GdkEventMask>(gdk_window_get_events(root_) | GDK_PROPERTY_CHANGE_MASK));
     gdk_window_add_filter(root_, &McObservers::filter, this);
   }
   ~McObservers() override { gdk_window_remove_filter(root_, &McObservers::filter, this); }
@@ -84,7 +84,8 @@ class DisplayObserver final : public SourceHandle {
     screen_ = gdk_display_get_default_screen(display_);
     ids_.push_back(g_signal_connect(display_, "monitor-added", G_CALLBACK(&on_monitor), this));
     ids_.push_back(g_signal_connect(display_, "monitor-removed", G_CALLBACK(&on_monitor), this));
-    screen_ids_.push_back(g_signal_connect(screen_, "monitors-changed", G_CALLBACK(&on_screen), this));
+    screen_ids_.push_back(
+        g_signal_connect(screen_, "monitors-changed", G_CALLBACK(&on_screen), this));
     screen_ids_.push_back(g_signal_connect(screen_, "size-changed", G_CALLBACK(&on_screen), this));
   }
   ~DisplayObserver() override {
@@ -101,7 +102,9 @@ class DisplayObserver final : public SourceHandle {
   static void on_monitor(GdkDisplay*, GdkMonitor*, gpointer self) {
     static_cast<DisplayObserver*>(self)->changed();
   }
-  static void on_screen(GdkScreen*, gpointer self) { static_cast<DisplayObserver*>(self)->changed(); }
+  static void on_screen(GdkScreen*, gpointer self) {
+    static_cast<DisplayObserver*>(self)->changed();
+  }
 
   std::shared_ptr<StateBus> bus_;
   DelayedRunner later_;
@@ -145,7 +148,8 @@ class X11WindowList final : public WindowListSource {
         continue;
       }
       auto state = long_property(dpy, w, state_atom, XA_ATOM);
-      if (state && std::find(state->begin(), state->end(), static_cast<long>(hidden)) != state->end()) {
+      if (state &&
+          std::find(state->begin(), state->end(), static_cast<long>(hidden)) != state->end()) {
         continue;
       }
       StackedWindow s;
@@ -306,7 +310,8 @@ class SwipeMonitor final : public SourceHandle {
     Window root_ret, child;
     int rx = 0, ry = 0, wx, wy;
     unsigned int mask;
-    if (!XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root_ret, &child, &rx, &ry, &wx, &wy, &mask)) {
+    if (!XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root_ret, &child, &rx, &ry, &wx, &wy,
+                       &mask)) {
       return false;
     }
     auto list = windows_.on_screen_windows();
@@ -339,7 +344,8 @@ std::unique_ptr<SourceHandle> install_mc_observers(LogSink log) {
   } else {
     h = std::make_unique<McObservers>(dpy);
   }
-  log("[kova-mc] observers installed (window=" + std::to_string(mc_guard::guard_window_ms()) + "ms)");
+  log("[kova-mc] observers installed (window=" + std::to_string(mc_guard::guard_window_ms()) +
+      "ms)");
   return h;
 }
 
