@@ -1,11 +1,12 @@
 // The X11 sources against a private Xvfb: root property changes made by another client extend
 // the desktop-switch guard, and the stacking list reads as "another application's window".
+// clang-format off
+#include <gtest/gtest.h>  // before Xlib, whose macros (None, Bool) clash with it
 #include "native/placement/x11_sources.h"
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+// clang-format on
 #include <gdk/gdk.h>
-#include <gtest/gtest.h>  // before Xlib, whose macros (None, Bool) clash with it
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
