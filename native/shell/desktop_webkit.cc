@@ -253,6 +253,20 @@ GtkWidget* WebHost::create_view(const std::string& label, std::string_view page)
   GdkRGBA clear = {0, 0, 0, 0};
   webkit_web_view_set_background_color(raw->view, &clear);
   g_signal_connect(raw->view, "decide-policy", G_CALLBACK(Impl::on_decide_policy), raw);
+  // The windows live for the whole run, so a page whose web process died is loaded again
+  // rather than left blank. (The reloaded pages no longer share one process: WebKit starts a
+  // process per view after a crash.)
+  g_signal_connect(raw->view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                  View* v) {
+                     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+                     std::fprintf(stderr, "[kova] %s: web process %s; reloading the page\n",
+                                  v->label.c_str(),
+                                  reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                                                                       : "exceeded its memory limit");
+                     webkit_web_view_reload(view);
+                   }),
+                   raw);
   if (debug_events()) {
     g_signal_connect(raw->view, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, View* v) {

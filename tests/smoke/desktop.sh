@@ -3,6 +3,7 @@
 # openbox: the three windows appear with their titles and placed sizes, Ctrl+Alt+N emits
 # exactly one "quick-new-note" that reaches the strip page, the tray's new-note item emits one
 # more, and the tray's quit item (bare) or SIGTERM (openbox) ends the app with exit code 0.
+# With openbox the web process is killed once and the pages must come back.
 # A third run starts while another instance holds Ctrl+Alt+N: it reports the failed
 # registration, starts anyway and its tray item still works.
 #
@@ -172,10 +173,12 @@ stop_kova() {
 
 # emissions DIR: how many quick-new-note events that instance emitted.
 emissions() { grep -c '^\[kova\] event quick-new-note null$' "$1/stderr.log"; }
+# count_is N FILE PATTERN: the file has exactly N lines matching PATTERN (for wait_for).
+count_is() { [ "$(grep -c "$3" "$2")" = "$1" ]; }
 
 # tray_new_note DIR EXPECTED: clicks the tray's new-note item; the count must reach EXPECTED.
 tray_new_note() {
-  if tray_click "$KOVA_PID" '新規付箋（⌃⌥N）' && wait_for 10 test "$(emissions "$1")" = "$2"; then
+  if tray_click "$KOVA_PID" '新規付箋（⌃⌥N）' && wait_for 10 count_is "$2" "$1/stderr.log" '^\[kova\] event quick-new-note null$'; then
     echo "ok - $CASE: the tray item 新規付箋（⌃⌥N） emits quick-new-note"
     passed=$((passed + 1))
   else
@@ -252,8 +255,24 @@ run_case() {
     grep '^\[kova\]' "$dir/stderr.log" | sed 's/^/    /' | tail -n 20
   fi
 
+  if [ "$with_wm" = 1 ]; then
+    # A web process that dies takes the pages with it; they are loaded again.
+    local web
+    web=$(pgrep -P "$KOVA_PID" WebKitWebProces | head -n1)
+    kill -KILL "$web" 2>/dev/null
+    if wait_for 20 count_is 2 "$dir/stderr.log" '^\[kova\] page sticky bridge ready$'; then
+      echo "ok - $CASE: the pages come back after their web process is killed"
+      passed=$((passed + 1))
+    else
+      fail "the strip page did not come back after its web process was killed"
+    fi
+  fi
+
   # The tray menu as a tray host sees it (its D-Bus menu).
   tray_new_note "$dir" 2
+  if ! wait_for 10 count_is 2 "$dir/stderr.log" '^\[kova\] delivered sticky quick-new-note$'; then
+    fail "the tray's quick-new-note did not reach the strip page"
+  fi
   if [ "$with_wm" = 1 ]; then stop_kova SIGTERM; else stop_kova tray; fi
 
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
@@ -284,7 +303,7 @@ run_taken_case() {
     fail "no register-failed line, or the strip page never came up"
   fi
   xdotool key ctrl+alt+n
-  if wait_for 10 test "$(emissions "$holder")" = 1 && sleep 0.5 && test "$(emissions "$dir")" = 0; then
+  if wait_for 10 count_is 1 "$holder/stderr.log" '^\[kova\] event quick-new-note null$' && sleep 0.5 && test "$(emissions "$dir")" = 0; then
     echo "ok - $CASE: Ctrl+Alt+N goes to the instance holding it"
     passed=$((passed + 1))
   else
