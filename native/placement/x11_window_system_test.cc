@@ -111,10 +111,16 @@ GdkRectangle x_rect(GtkWindow* w) {
   return {x, y, a.width, a.height};
 }
 
-// The same rectangle expected for a frame in bottom-left points (scale 1, primary at 0,0).
-GdkRectangle expected_rect(const ScreenPts& f, int primary_h) {
-  return {int(std::lround(f.x)), int(std::lround(primary_h - f.y - f.h)), int(std::lround(f.w)),
-          int(std::lround(f.h))};
+// GDK's window scale: device pixels per point (GDK_SCALE).
+int scale() {
+  return gdk_monitor_get_scale_factor(gdk_display_get_monitor(gdk_display_get_default(), 0));
+}
+
+// The device rectangle expected for a frame in bottom-left points (primary at 0,0).
+GdkRectangle expected_rect(const ScreenPts& f, double primary_h) {
+  const double s = scale();
+  return {int(std::lround(f.x * s)), int(std::lround((primary_h - f.y - f.h) * s)),
+          int(std::lround(f.w * s)), int(std::lround(f.h * s))};
 }
 
 std::vector<std::string> atoms_of(Window w, const char* prop) {
@@ -220,7 +226,7 @@ class X11PlacementTest : public ::testing::Test {
   void expect_pair_on(const ScreenPair& screen, bool left, bool clamped, const char* what) {
     const PairFrames f =
         clamped ? pair_frames_clamped(screen, left) : pair_frames_unclamped(screen, left);
-    const int h = static_cast<int>(ws_.screens()[0].frame.h);
+    const double h = ws_.screens()[0].frame.h;
     const GdkRectangle want_s = expected_rect(f.sticky, h);
     const GdkRectangle want_w = expected_rect(f.workspace, h);
     auto same = [](GdkRectangle a, GdkRectangle b) {
@@ -248,18 +254,21 @@ class X11PlacementTest : public ::testing::Test {
 TEST_F(X11PlacementTest, ScreensAreReadInBottomLeftPoints) {
   const auto screens = ws_.screens();
   ASSERT_EQ(screens.size(), 2u);
-  EXPECT_EQ(screens[0].frame, (ScreenPts{0, 0, 1280, 800}));
-  EXPECT_EQ(screens[1].frame, (ScreenPts{1280, 0, 1280, 800}));
+  const double s = scale();
+  EXPECT_EQ(screens[0].frame, (ScreenPts{0, 0, 1280 / s, 800 / s}));
+  EXPECT_EQ(screens[1].frame, (ScreenPts{1280 / s, 0, 1280 / s, 800 / s}));
+  // Monitors as the shell reports them: physical pixels with the scale factor.
   auto mons = ws_.monitors();
   ASSERT_TRUE(mons);
   EXPECT_EQ((*mons)[1].x, 1280);
   EXPECT_EQ((*mons)[1].w, 1280u);
+  EXPECT_EQ((*mons)[1].scale_factor, s);
 
   XWarpPointer(dpy(), None, DefaultRootWindow(dpy()), 0, 0, 0, 0, 1900, 100);
   XSync(dpy(), False);
   const PointPts c = ws_.cursor();
-  EXPECT_EQ(c.x, 1900);
-  EXPECT_EQ(c.y, 700);
+  EXPECT_EQ(c.x, 1900 / s);
+  EXPECT_EQ(c.y, 700 / s);
 }
 
 TEST_F(X11PlacementTest, LayoutFollowsWorkAreaAndMonitorChanges) {
@@ -274,7 +283,8 @@ TEST_F(X11PlacementTest, LayoutFollowsWorkAreaAndMonitorChanges) {
                   reinterpret_cast<const unsigned char*>(area), 4);
   XSync(d, False);
   EXPECT_TRUE(wait_until([&] {
-    return ws_.screens()[0].visible == ScreenPts{0, 0, 1280, 770};
+    const double s = scale();
+    return ws_.screens()[0].visible == ScreenPts{0, 0, 1280 / s, 770 / s};
   })) << debug_text(ws_.screens()[0].visible);
   XDeleteProperty(d, root, workarea);
 

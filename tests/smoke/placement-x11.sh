@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The X11 window system against a real X server: a private Xvfb whose 2560x800 root the test
-# splits into two 1280x800 monitors, once without a window manager and once under openbox.
+# splits into two 1280x800 monitors, without a window manager (at scale 1 and 2) and under
+# openbox.
 # Skips (exit 0) only when Xvfb is not installed.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -51,6 +52,8 @@ fi
 status=0
 echo "--- placement-x11 on $display without a window manager"
 DISPLAY=$display KOVA_X11_TEST=1 timeout 120 "$bin" --gtest_brief=1 || status=1
+echo "--- placement-x11 on $display without a window manager, GDK_SCALE=2"
+DISPLAY=$display GDK_SCALE=2 KOVA_X11_TEST=1 timeout 120 "$bin" --gtest_brief=1 || status=1
 
 if command -v openbox >/dev/null; then
   DISPLAY=$display openbox >/dev/null 2>&1 &
