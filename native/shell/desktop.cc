@@ -187,6 +187,10 @@ bool build_tray(Desktop& d, const std::string& icon_theme_path) {
 }  // namespace
 
 int run_desktop(AppCore& core, int argc, char** argv) {
+  // With hardware acceleration off, WebKit's DMA-BUF renderer only adds a GL context and its
+  // shader compilation to the start of the UI process; the shared-memory path draws the same.
+  // Set before GTK and WebKit start their threads (setenv is not thread-safe).
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   g_set_prgname("kova");
   g_set_application_name("KOVA");
   if (!gtk_init_check(&argc, &argv)) {
@@ -201,8 +205,6 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   const bool debug = env_is("KOVA_DEBUG", "1");
   Desktop d(core, web_dir, debug);
   DesktopContext& ctx = d.ctx;
-  const std::string icon_theme_path = ensure_icon(data_dir);
-  gtk_window_set_default_icon_name(kIconName);
 
   // 1. Windows are placed where they are asked to be; there is no frame constraint to lift.
   std::fprintf(stderr, "[kova] X11 places windows as requested; no frame constraint to override\n");
@@ -218,6 +220,9 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   // Send the map request now rather than when the main loop first runs, so the strip appears
   // while the rest of the setup goes on.
   gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(ctx.sticky)));
+  // Loading the icon theme takes a while; the strip takes the default icon once it is set.
+  const std::string icon_theme_path = ensure_icon(data_dir);
+  gtk_window_set_default_icon_name(kIconName);
 
   // 8. The window manager may still move a new window during its first frames.
   for (unsigned ms : {100u, 400u}) {
