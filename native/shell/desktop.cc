@@ -40,13 +40,13 @@ std::string ensure_icon(const std::string& data_dir) {
   std::string file = dir + "/" + kIconName + ".png";
   gchar* old = nullptr;
   gsize size = 0;
-  bool same = g_file_get_contents(file.c_str(), &old, &size, nullptr) &&
-              size == sizeof kIconPng && std::memcmp(old, kIconPng, size) == 0;
+  bool same = g_file_get_contents(file.c_str(), &old, &size, nullptr) && size == sizeof kIconPng &&
+              std::memcmp(old, kIconPng, size) == 0;
   g_free(old);
   if (!same) {
     g_mkdir_with_parents(dir.c_str(), 0700);
-    if (!g_file_set_contents(file.c_str(), reinterpret_cast<const char*>(kIconPng),
-                             sizeof kIconPng, nullptr)) {
+    if (!g_file_set_contents(file.c_str(), reinterpret_cast<const char*>(kIconPng), sizeof kIconPng,
+                             nullptr)) {
       return "";
     }
   }
@@ -177,7 +177,8 @@ bool build_tray(Desktop& d, const std::string& icon_theme_path) {
   AppIndicator* indicator =
       app_indicator_new(kTrayId, kIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!indicator) return false;
-  if (!icon_theme_path.empty()) app_indicator_set_icon_theme_path(indicator, icon_theme_path.c_str());
+  if (!icon_theme_path.empty())
+    app_indicator_set_icon_theme_path(indicator, icon_theme_path.c_str());
   app_indicator_set_title(indicator, "KOVA");
   app_indicator_set_menu(indicator, GTK_MENU(menu));
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
@@ -226,17 +227,23 @@ int run_desktop(AppCore& core, int argc, char** argv) {
 
   // 8. The window manager may still move a new window during its first frames.
   for (unsigned ms : {100u, 400u}) {
-    g_timeout_add(ms, [](gpointer data) -> gboolean {
-      auto* d = static_cast<Desktop*>(data);
-      hooks::replace_sticky(d->ctx);
-      return G_SOURCE_REMOVE;
-    }, &d);
+    g_timeout_add(
+        ms,
+        [](gpointer data) -> gboolean {
+          auto* d = static_cast<Desktop*>(data);
+          hooks::replace_sticky(d->ctx);
+          return G_SOURCE_REMOVE;
+        },
+        &d);
   }
   // 9. The settle period ends after 1.5 s.
-  g_timeout_add(StartupSettle::kPeriod.count(), [](gpointer data) -> gboolean {
-    static_cast<Desktop*>(data)->settle.end();
-    return G_SOURCE_REMOVE;
-  }, &d);
+  g_timeout_add(
+      StartupSettle::kPeriod.count(),
+      [](gpointer data) -> gboolean {
+        static_cast<Desktop*>(data)->settle.end();
+        return G_SOURCE_REMOVE;
+      },
+      &d);
   // 10. Resize during the settle period re-places; focus raises the strip.
   g_signal_connect(ctx.sticky, "configure-event", G_CALLBACK(on_sticky_configure), &d);
   g_signal_connect(ctx.sticky, "focus-in-event", G_CALLBACK(on_focus_in), &d);
@@ -285,14 +292,20 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   // 20. Calendar and reminder store observer.
   hooks::start_store_observer(ctx);
 
-  g_unix_signal_add(SIGTERM, [](gpointer data) -> gboolean {
-    static_cast<Desktop*>(data)->quit();
-    return G_SOURCE_CONTINUE;
-  }, &d);
-  g_unix_signal_add(SIGINT, [](gpointer data) -> gboolean {
-    static_cast<Desktop*>(data)->quit();
-    return G_SOURCE_CONTINUE;
-  }, &d);
+  g_unix_signal_add(
+      SIGTERM,
+      [](gpointer data) -> gboolean {
+        static_cast<Desktop*>(data)->quit();
+        return G_SOURCE_CONTINUE;
+      },
+      &d);
+  g_unix_signal_add(
+      SIGINT,
+      [](gpointer data) -> gboolean {
+        static_cast<Desktop*>(data)->quit();
+        return G_SOURCE_CONTINUE;
+      },
+      &d);
 
   gtk_main();
 

@@ -22,8 +22,10 @@ struct FakePage {
             },
             [this](const Outgoing& out) {
               Json m = Json::parse(out.text);
-              if (m["kind"] == "event") EXPECT_EQ(out.event, m["event"].get<std::string>());
-              else EXPECT_TRUE(out.event.empty());
+              if (m["kind"] == "event")
+                EXPECT_EQ(out.event, m["event"].get<std::string>());
+              else
+                EXPECT_TRUE(out.event.empty());
               sent.push_back(std::move(m));
             }) {}
 
@@ -82,18 +84,28 @@ TEST_F(DesktopBridgeTest, CallOutcomesComeBackAsResultMessages) {
     Json message;
     Json expected;  // the whole reply
   } kCases[] = {
-      {"main command", call(1, "echo", R"({"text":"hé"})"),
+      {"main command",
+       call(1, "echo", R"({"text":"hé"})"),
        {{"kind", "result"}, {"id", 1}, {"ok", true}, {"result", "hé"}}},
-      {"argument error keeps the registry's text", call(2, "echo", R"({"text":5})"),
-       {{"kind", "result"}, {"id", 2}, {"ok", false},
-        {"error", "invalid args `text` for command `echo`: invalid type: integer `5`, expected a string"}}},
-      {"duplicate key in the argument text", call(3, "echo", R"({"text":"a","text":"b"})"),
+      {"argument error keeps the registry's text",
+       call(2, "echo", R"({"text":5})"),
+       {{"kind", "result"},
+        {"id", 2},
+        {"ok", false},
+        {"error",
+         "invalid args `text` for command `echo`: invalid type: integer `5`, expected a string"}}},
+      {"duplicate key in the argument text",
+       call(3, "echo", R"({"text":"a","text":"b"})"),
        {{"kind", "result"}, {"id", 3}, {"ok", false}}},
-      {"unknown command", call(4, "no_such_command", ""),
+      {"unknown command",
+       call(4, "no_such_command", ""),
        {{"kind", "result"}, {"id", 4}, {"ok", false}}},
       {"args as an object instead of text",
        {{"kind", "call"}, {"id", 5}, {"command", "echo"}, {"args", {{"text", "x"}}}},
-       {{"kind", "result"}, {"id", 5}, {"ok", false}, {"error", "invalid bridge call: args must be a JSON text"}}},
+       {{"kind", "result"},
+        {"id", 5},
+        {"ok", false},
+        {"error", "invalid bridge call: args must be a JSON text"}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -132,10 +144,12 @@ TEST_F(DesktopBridgeTest, NothingIsSentAfterClose) {
 TEST_F(DesktopBridgeTest, PageEmissionReachesEveryPageIncludingTheSender) {
   FakePage strip(core, "sticky"), board(core, "workspace");
   Json payload = {{"source", "sticky"}};
-  strip.link.receive(Json({{"kind", "emit"}, {"event", "notes-changed"}, {"payload", payload}}).dump());
+  strip.link.receive(
+      Json({{"kind", "emit"}, {"event", "notes-changed"}, {"payload", payload}}).dump());
   for (FakePage* p : {&strip, &board}) {
     ASSERT_EQ(p->sent.size(), 1u) << p->link.label();
-    EXPECT_EQ(p->sent[0], Json({{"kind", "event"}, {"event", "notes-changed"}, {"payload", payload}}));
+    EXPECT_EQ(p->sent[0],
+              Json({{"kind", "event"}, {"event", "notes-changed"}, {"payload", payload}}));
   }
 }
 
@@ -151,9 +165,9 @@ TEST_F(DesktopBridgeTest, NativeEmissionFromAnotherThreadIsDeliveredOnTheMainThr
 
 TEST_F(DesktopBridgeTest, MalformedMessagesAndRefusedEmissionsAreAnsweredByNothing) {
   FakePage page(core);
-  for (const char* text : {"not json", "[1,2]", R"({"kind":"call","command":"echo"})",
-                           R"({"kind":"other"})", R"({"kind":"emit","event":"bad name!"})",
-                           R"({"kind":"emit","payload":1})"}) {
+  for (const char* text :
+       {"not json", "[1,2]", R"({"kind":"call","command":"echo"})", R"({"kind":"other"})",
+        R"({"kind":"emit","event":"bad name!"})", R"({"kind":"emit","payload":1})"}) {
     SCOPED_TRACE(text);
     page.link.receive(text);
   }
@@ -161,11 +175,17 @@ TEST_F(DesktopBridgeTest, MalformedMessagesAndRefusedEmissionsAreAnsweredByNothi
 }
 
 TEST(DesktopBridgeMessages, InvalidUtf8IsReplacedInsteadOfFailing) {
-  std::string bad = "a\xff" "b";
+  std::string bad =
+      "a\xff"
+      "b";
   Json m = Json::parse(event_message("x", Json(bad)));
-  EXPECT_EQ(m["payload"], "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(m["payload"],
+            "a\xEF\xBF\xBD"
+            "b");
   Json r = Json::parse(result_message(3, std::unexpected(bad)));
-  EXPECT_EQ(r["error"], "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(r["error"],
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ struct WebHost::Impl {
   explicit Impl(AppCore& c, bool d) : core(c), debug(d) {}
 
   void send(View* v, const Outgoing& out) {
-    std::string script = "window.__kovaBridgeReceive&&(window.__kovaBridgeReceive(" + out.text +
-                         "),true)";
+    std::string script =
+        "window.__kovaBridgeReceive&&(window.__kovaBridgeReceive(" + out.text + "),true)";
     if (!debug_events() || out.event.empty()) {
       webkit_web_view_evaluate_javascript(v->view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                           nullptr, nullptr);
@@ -117,8 +117,7 @@ struct WebHost::Impl {
       int attempt;
     };
     webkit_web_view_evaluate_javascript(
-        v->view, "typeof window.__kovaBridgeReceive === 'function'", -1, nullptr, nullptr,
-        nullptr,
+        v->view, "typeof window.__kovaBridgeReceive === 'function'", -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* res, gpointer data) {
           std::unique_ptr<Probe> p(static_cast<Probe*>(data));
           JSCValue* value =
@@ -128,11 +127,14 @@ struct WebHost::Impl {
           if (ready) {
             std::fprintf(stderr, "[kova] page %s bridge ready\n", p->v->label.c_str());
           } else if (p->attempt < 200) {
-            g_timeout_add(50, [](gpointer data) -> gboolean {
-              std::unique_ptr<Probe> p(static_cast<Probe*>(data));
-              probe_bridge(p->v, p->attempt + 1);
-              return G_SOURCE_REMOVE;
-            }, p.release());
+            g_timeout_add(
+                50,
+                [](gpointer data) -> gboolean {
+                  std::unique_ptr<Probe> p(static_cast<Probe*>(data));
+                  probe_bridge(p->v, p->attempt + 1);
+                  return G_SOURCE_REMOVE;
+                },
+                p.release());
           }
         },
         new Probe{v, attempt});
@@ -256,17 +258,16 @@ GtkWidget* WebHost::create_view(const std::string& label, std::string_view page)
   // The windows live for the whole run, so a page whose web process died is loaded again
   // rather than left blank. (The reloaded pages no longer share one process: WebKit starts a
   // process per view after a crash.)
-  g_signal_connect(raw->view, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                  View* v) {
-                     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-                     std::fprintf(stderr, "[kova] %s: web process %s; reloading the page\n",
-                                  v->label.c_str(),
-                                  reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
-                                                                       : "exceeded its memory limit");
-                     webkit_web_view_reload(view);
-                   }),
-                   raw);
+  g_signal_connect(
+      raw->view, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, View* v) {
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+        std::fprintf(
+            stderr, "[kova] %s: web process %s; reloading the page\n", v->label.c_str(),
+            reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "exceeded its memory limit");
+        webkit_web_view_reload(view);
+      }),
+      raw);
   if (debug_events()) {
     g_signal_connect(raw->view, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, View* v) {

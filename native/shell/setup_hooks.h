@@ -8,17 +8,25 @@
 //
 // Start-up order (the numbers match the comments in desktop.cc):
 //
-//   1  frame-constraint note (shell)         11  create `workspace`, empty input shape (shell)
-//   2  create `sticky` (shell)                   -> prepare_workspace, focus handler -> on_focus
-//   3-6 prepare_sticky                        12  create `edge-zone` (shell) -> prepare_edge_zone
-//   7  show `sticky` (shell)                      -> install_window_commands, install_guard_commands
-//   8  replace_sticky at 100 ms and 400 ms    13-14 start_power_guards
-//   9  settle flag cleared at 1.5 s (shell)   15  start_polling
-//   10 resize -> replace_sticky (throttled),  16  start_swipe
-//      focus -> on_focus                      17  daily backup (shell)
-//                                             18-19 shortcut, tray (shell)
-//                                             20  start_store_observer
-//   tray "KOVAを呼び出す" -> summon;  quit (tray item, SIGTERM, SIGINT) -> shutdown
+//   1     frame-constraint note (shell)
+//   2     create `sticky` (shell)
+//   3-6   prepare_sticky
+//   7     show `sticky` (shell)
+//   8     replace_sticky at 100 ms and 400 ms
+//   9     settle flag cleared at 1.5 s (shell)
+//   10    resize -> replace_sticky (throttled), focus -> on_focus
+//   11    create `workspace` with an empty input shape (shell) -> prepare_workspace,
+//         focus -> on_focus
+//   12    create `edge-zone` (shell) -> prepare_edge_zone;
+//         then install_window_commands, install_guard_commands
+//   13-14 start_power_guards
+//   15    start_polling
+//   16    start_swipe
+//   17    daily backup (shell)
+//   18-19 shortcut, tray (shell)
+//   20    start_store_observer
+//
+//   tray "KOVAを呼び出す" -> summon; quit (tray item, SIGTERM, SIGINT) -> shutdown
 #pragma once
 
 #include "native/placement/main_thread.h"
@@ -32,8 +40,8 @@ namespace kova {
 // What every hook gets. Lives from before the first hook until after `shutdown` returns, so
 // hooks and the command handlers they register may keep a reference to it.
 struct DesktopContext {
-  AppCore& core;      // registry, bus (emit from any thread) and the async runtime
-  MainThread& main;   // posts to the GLib main context
+  AppCore& core;     // registry, bus (emit from any thread) and the async runtime
+  MainThread& main;  // posts to the GLib main context
   // The three windows, borrowed: created once and never destroyed while the app runs. A
   // pointer is null until its window has been created (see the order above).
   GtkWindow* sticky = nullptr;
