@@ -103,6 +103,14 @@ bool env_is(const char* name, const char* value) {
   return v && std::strcmp(v, value) == 0;
 }
 
+// KOVA_TRACE_START=1: one "[kova] start <step> <ms>" line per start-up step, counted from
+// the start of run_desktop, for start-up time work.
+void trace_step(const char* step) {
+  static const bool on = env_is("KOVA_TRACE_START", "1");
+  static const gint64 t0 = g_get_monotonic_time();
+  if (on) std::fprintf(stderr, "[kova] start %s %.1f\n", step, (g_get_monotonic_time() - t0) / 1e3);
+}
+
 std::string app_data_dir() { return std::string(g_get_user_data_dir()) + "/KOVA"; }
 
 // An undecorated, transparent window without task-bar or pager entries, holding `page`.
@@ -192,12 +200,14 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   // shader compilation to the start of the UI process; the shared-memory path draws the same.
   // Set before GTK and WebKit start their threads (setenv is not thread-safe).
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  trace_step("begin");
   g_set_prgname("kova");
   g_set_application_name("KOVA");
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "[kova] cannot open the display; is DISPLAY set?\n");
     return 1;
   }
+  trace_step("gtk");
   register_core_commands(core);
 
   std::string data_dir = app_data_dir();
@@ -206,6 +216,7 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   const bool debug = env_is("KOVA_DEBUG", "1");
   Desktop d(core, web_dir, debug);
   DesktopContext& ctx = d.ctx;
+  trace_step("web-context");
 
   // 1. Windows are placed where they are asked to be; there is no frame constraint to lift.
   std::fprintf(stderr, "[kova] X11 places windows as requested; no frame constraint to override\n");
@@ -216,11 +227,14 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   min.min_width = 270;
   min.min_height = 200;
   gtk_window_set_geometry_hints(ctx.sticky, nullptr, &min, GDK_HINT_MIN_SIZE);
+  trace_step("sticky-created");
   hooks::prepare_sticky(ctx);
+  trace_step("sticky-prepared");
   gtk_widget_show(GTK_WIDGET(ctx.sticky));
   // Send the map request now rather than when the main loop first runs, so the strip appears
   // while the rest of the setup goes on.
   gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(ctx.sticky)));
+  trace_step("sticky-shown");
   // Loading the icon theme takes a while; the strip takes the default icon once it is set.
   const std::string icon_theme_path = ensure_icon(data_dir);
   gtk_window_set_default_icon_name(kIconName);
@@ -291,6 +305,7 @@ int run_desktop(AppCore& core, int argc, char** argv) {
 
   // 20. Calendar and reminder store observer.
   hooks::start_store_observer(ctx);
+  trace_step("setup-done");
 
   g_unix_signal_add(
       SIGTERM,
