@@ -175,7 +175,8 @@ describe('workspace board', () => {
     await page.mouse.move(g.x + g.width / 2, g.y + g.height / 2);
     await page.mouse.down();
     await page.mouse.move(g.x + g.width / 2, g.y + 120, { steps: 6 });
-    assert.ok(await page.$('.ws-note[data-id="n_a"].projectizing'));
+    // The pull is drawn on the next animation frame: wait for it rather than race it.
+    await page.waitForSelector('.ws-note[data-id="n_a"].projectizing', { timeout: 5000 });
     await page.mouse.up();
     await confirmWith(page, 'Turn this note into a project?');
     await page.waitForSelector('.ws-project[data-id="n_a"]');
