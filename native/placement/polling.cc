@@ -194,20 +194,45 @@ void PollingTask::apply_plan(const CursorPlan& plan) {
 void PollingTask::tick() {
   MainThread& main = placement_.main_thread();
 
-  // 2. Windows.
+  // 2. Windows. While the cursor plan is likely to run, the same main-thread visit takes its
+  // reads too, so an idle tick wakes the main thread once rather than twice.
+  struct Reads {
+    PointPts cursor;
+    ShellResult<std::optional<MonitorInfo>> monitor;
+    ShellResult<std::optional<MonitorInfo>> primary;
+    bool ws_visible = false;
+    std::optional<ScreenPts> strip_screen;
+  };
+  auto read_cursor = [](WindowSystem& ws, bool collapsed) {
+    Reads r{ws.cursor(), ws.current_monitor(WindowLabel::Sticky), ws.primary_monitor(), false,
+            std::nullopt};
+    auto vis = ws.is_visible(WindowLabel::Workspace);
+    r.ws_visible = vis && *vis;
+    if (collapsed) r.strip_screen = ws.window_screen_frame(WindowLabel::Sticky);
+    return r;
+  };
   struct Present {
     bool sticky, workspace, edge;
+    std::optional<Reads> reads;
   };
-  auto present = dispatch_to_main(main, [&ws = placement_.window_system()] {
-    return Present{ws.has_window(WindowLabel::Sticky), ws.has_window(WindowLabel::Workspace),
-                   ws.has_window(WindowLabel::EdgeZone)};
-  });
+  const bool early_collapsed = STICKY_COLLAPSED.load();
+  const bool early_reads =
+      !is_dormant(bus_->current()) && !WS_DRAG_ACTIVE.load() && HEALTH_CHECK_TICKS.load() < 30;
+  auto present = dispatch_to_main(
+      main, [&ws = placement_.window_system(), read_cursor, early_collapsed, early_reads] {
+        Present p{ws.has_window(WindowLabel::Sticky), ws.has_window(WindowLabel::Workspace),
+                  ws.has_window(WindowLabel::EdgeZone), std::nullopt};
+        if (early_reads && p.sticky && p.workspace) p.reads = read_cursor(ws, early_collapsed);
+        return p;
+      });
   if (!present || !present->sticky || !present->workspace) return;
 
   // 3. Power state: bursts collapse into one transition from the last state seen.
   sub_->drain();
   const PowerState state = bus_->current();
+  bool touched = false;  // work done since step 2 that may move windows
   if (state != last_state_) {
+    touched = true;
     handle_power_transition(last_state_, state);
     last_state_ = state;
   }
@@ -226,6 +251,7 @@ void PollingTask::tick() {
     if (opt_.later) {
       opt_.later(std::chrono::milliseconds(16), catch_up);
     } else {
+      touched = true;
       catch_up();
     }
   }
@@ -251,26 +277,21 @@ void PollingTask::tick() {
   const uint32_t ticks_before = HEALTH_CHECK_TICKS.fetch_add(1);
   const int64_t since_change = now_ms() - static_cast<int64_t>(bus_->last_change_ms());
   if (Placement::health_check_due(state == PowerState::Active, ticks_before, since_change)) {
+    touched = true;
     placement_.health_check(health_);
   }
 
-  // 8. Cursor plan, from one main-thread read.
+  // 8. Cursor plan, from one main-thread read: the one taken with the windows unless something
+  // since may have moved a window or changed what is read.
   const bool collapsed = STICKY_COLLAPSED.load();
-  struct Reads {
-    PointPts cursor;
-    ShellResult<std::optional<MonitorInfo>> monitor;
-    ShellResult<std::optional<MonitorInfo>> primary;
-    bool ws_visible = false;
-    std::optional<ScreenPts> strip_screen;
-  };
-  auto reads = dispatch_to_main(main, [&ws = placement_.window_system(), collapsed] {
-    Reads r{ws.cursor(), ws.current_monitor(WindowLabel::Sticky), ws.primary_monitor(), false,
-            std::nullopt};
-    auto vis = ws.is_visible(WindowLabel::Workspace);
-    r.ws_visible = vis && *vis;
-    if (collapsed) r.strip_screen = ws.window_screen_frame(WindowLabel::Sticky);
-    return r;
-  });
+  std::expected<Reads, MainErr> reads = std::unexpected(MainErr::DispatchFailed);
+  if (present->reads && !touched && collapsed == early_collapsed) {
+    reads = std::move(*present->reads);
+  } else {
+    reads = dispatch_to_main(main, [&ws = placement_.window_system(), read_cursor, collapsed] {
+      return read_cursor(ws, collapsed);
+    });
+  }
   if (!reads || !reads->monitor || !*reads->monitor) return;
 
   CursorInputs in;

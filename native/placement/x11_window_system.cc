@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -217,7 +218,18 @@ struct X11WindowSystem::Impl {
   int randr_event_base = -1;
   Atom workarea = None;
   Atom current_desktop = None;
+  Atom frame_extents = None;
   gulong monitors_changed = 0;
+
+  // The strip's outer rectangle, which the polling task maps to a monitor on every tick, costs
+  // server round trips to read. It is kept until any window is configured, mapped, unmapped or
+  // reparented, its frame extents change, or we move or show it ourselves; a second bounds it too.
+  struct Frame {
+    GdkRectangle rect{};
+    std::chrono::steady_clock::time_point at;
+  };
+  std::array<std::optional<Frame>, 3> frames;
+  GdkRectangle cached_rect(GtkWindow* win, size_t i, int scale);
 
   const Layout& get() {
     const auto now = std::chrono::steady_clock::now();
@@ -238,6 +250,7 @@ struct X11WindowSystem::Impl {
     if (!XRRQueryExtension(dpy, &randr_event_base, &error_base)) randr_event_base = -1;
     workarea = XInternAtom(dpy, "_NET_WORKAREA", False);
     current_desktop = XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False);
+    frame_extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
     const Window root = DefaultRootWindow(dpy);
     XWindowAttributes attrs;
     if (XGetWindowAttributes(dpy, root, &attrs)) {
@@ -271,6 +284,10 @@ struct X11WindowSystem::Impl {
     const bool root_resized =
         ev->type == ConfigureNotify && ev->xconfigure.window == DefaultRootWindow(ev->xany.display);
     if (randr || area || root_resized) self->layout.reset();
+    const bool moved = ev->type == ConfigureNotify || ev->type == MapNotify ||
+                       ev->type == UnmapNotify || ev->type == ReparentNotify ||
+                       (ev->type == PropertyNotify && ev->xproperty.atom == self->frame_extents);
+    if (randr || area || root_resized || moved) self->frames = {};
     return GDK_FILTER_CONTINUE;
   }
 };
@@ -294,6 +311,20 @@ std::optional<GdkRectangle> device_rect(GtkWindow* win, int scale) {
   return GdkRectangle{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
 }
 }  // namespace
+
+// The window's outer rectangle for per-tick reads, from `frames` while it holds.
+GdkRectangle X11WindowSystem::Impl::cached_rect(GtkWindow* win, size_t i, int scale) {
+  watch();
+  auto& slot = frames[i];
+  const auto now = std::chrono::steady_clock::now();
+  if (!slot || now - slot->at >= std::chrono::seconds(1)) {
+    const GdkRectangle r = *device_rect(win, scale);
+    // Only a realized window's frame is kept: before that GTK answers from memory anyway.
+    if (!watching || !gtk_widget_get_realized(GTK_WIDGET(win))) return r;
+    slot = Frame{r, now};
+  }
+  return slot->rect;
+}
 
 namespace {
 // Sets or removes the blur-behind hint on a realized window.
@@ -356,7 +387,7 @@ std::optional<ScreenPts> X11WindowSystem::window_screen_frame(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::nullopt;
   const Layout& l = impl_->get();
-  const int i = l.head_of(*device_rect(win, l.scale));
+  const int i = l.head_of(impl_->cached_rect(win, idx(w), l.scale));
   if (i < 0) return std::nullopt;
   return l.to_pts(l.heads[i].rect);
 }
@@ -373,6 +404,7 @@ void X11WindowSystem::set_frame(WindowLabel w, const ScreenPts& f) {
   const int y = static_cast<int>(std::lround(dy / s));
   const int width = std::max(1, static_cast<int>(std::lround(f.w)));
   const int height = std::max(1, static_cast<int>(std::lround(f.h)));
+  impl_->frames[idx(w)].reset();
   gtk_window_move(win, x, y);
   gtk_window_resize(win, width, height);
 }
@@ -489,7 +521,7 @@ ShellResult<std::optional<MonitorInfo>> X11WindowSystem::current_monitor(WindowL
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
   const Layout& l = impl_->get();
-  const int i = l.head_of(*device_rect(win, l.scale));
+  const int i = l.head_of(impl_->cached_rect(win, idx(w), l.scale));
   if (i < 0) return std::optional<MonitorInfo>{};
   return std::optional<MonitorInfo>{l.monitor(l.heads[i])};
 }
@@ -519,6 +551,7 @@ ShellResult<bool> X11WindowSystem::is_visible(WindowLabel w) {
 ShellResult<void> X11WindowSystem::show(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
+  impl_->frames[idx(w)].reset();
   gtk_widget_show(GTK_WIDGET(win));
   return {};
 }
@@ -526,6 +559,7 @@ ShellResult<void> X11WindowSystem::show(WindowLabel w) {
 ShellResult<void> X11WindowSystem::hide(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
+  impl_->frames[idx(w)].reset();
   gtk_widget_hide(GTK_WIDGET(win));
   return {};
 }

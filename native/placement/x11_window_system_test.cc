@@ -398,5 +398,34 @@ TEST_F(X11PlacementTest, PairFollowsCommandsWithStatesAndInputShape) {
   }
 }
 
+TEST_F(X11PlacementTest, StripMonitorFollowsMovesMadeOutsideTheApp) {
+  const auto screens = ws_.screens();
+  ASSERT_EQ(screens.size(), 2u);
+  ws_.set_frame(WindowLabel::Sticky, ScreenPts{0, 0, kStickyWidthPts, screens[0].frame.h});
+  ASSERT_TRUE(ws_.show(WindowLabel::Sticky));
+  auto monitor_x = [&] {
+    auto m = ws_.current_monitor(WindowLabel::Sticky);
+    return m && *m ? (*m)->x : -1;
+  };
+  ASSERT_TRUE(wait_until(
+      [&] { return gtk_widget_get_mapped(GTK_WIDGET(sticky())) && x_rect(sticky()).x < 1280; }));
+  ASSERT_TRUE(wait_until([&] { return monitor_x() == 0; }));
+  ASSERT_EQ(ws_.window_screen_frame(WindowLabel::Sticky), screens[0].frame);
+
+  // Another client (a user's tool, the window manager) moves it to the second monitor: the
+  // per-tick reads, which keep the frame between server events, see the move.
+  Display* other = XOpenDisplay(DisplayString(dpy()));
+  ASSERT_NE(other, nullptr);
+  XMoveWindow(other, xid(sticky()), 1280 + 100, 50);
+  XSync(other, False);
+  XCloseDisplay(other);
+  EXPECT_TRUE(wait_until([&] { return monitor_x() == 1280; })) << "monitor x " << monitor_x();
+  EXPECT_EQ(ws_.window_screen_frame(WindowLabel::Sticky), screens[1].frame);
+
+  // And a move of our own back to the first.
+  ws_.set_frame(WindowLabel::Sticky, ScreenPts{0, 0, kStickyWidthPts, screens[0].frame.h});
+  EXPECT_TRUE(wait_until([&] { return monitor_x() == 0; }));
+}
+
 }  // namespace
 }  // namespace kova
