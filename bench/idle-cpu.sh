@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Idle CPU of the desktop app against a baseline sticky-notes program (Debian's xpad), both
+# measured in this run under the same Xvfb + openbox + private session bus:
+#
+#   each app is started with a fresh HOME (kova: a handful of notes in Documents/KOVA/sticky,
+#   strip expanded), left SETTLE seconds, then utime+stime (/proc/<pid>/stat) of the app and
+#   every descendant (kova: its WebKit web and network processes) is read before and after a
+#   WINDOW-second window; CPU % is of one core.
+#
+# Aim: kova idles under 0.5 % of one core, all its processes together.
+# Env: KOVA_BIN (default: the newest build*/kova), SETTLE (default 10), WINDOW (default 60).
+# Installs xpad when missing (it is a benchmark baseline, not a dependency of KOVA).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${KOVA_BIN:-}" ]; then
+  KOVA_BIN=$(ls -t build*/kova 2>/dev/null | head -n1)
+fi
+KOVA_BIN=$(realpath "${KOVA_BIN:-build/kova}")
+SETTLE=${SETTLE:-10}
+WINDOW=${WINDOW:-60}
+
+if [ ! -x "$KOVA_BIN" ]; then
+  echo "idle-cpu: $KOVA_BIN is not built (bash scripts/build.sh)" >&2
+  exit 1
+fi
+if ! command -v xpad >/dev/null; then
+  echo "idle-cpu: installing the xpad baseline" >&2
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xpad >/dev/null ||
+    { echo "idle-cpu: cannot install xpad" >&2; exit 1; }
+fi
+for tool in Xvfb openbox xdotool dbus-run-session; do
+  command -v "$tool" >/dev/null || { echo "idle-cpu: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d /tmp/kova-idle.XXXXXX)
+PIDS=()
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# A free display drawn at random from a high range; a clash means another draw.
+for attempt in $(seq 10); do
+  n=$((RANDOM % 800 + 100))
+  [ -e "/tmp/.X$n-lock" ] && continue
+  : >"$WORK/display"
+  Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+  xvfb=$!
+  while kill -0 "$xvfb" 2>/dev/null && [ ! -s "$WORK/display" ]; do sleep 0.05; done
+  if [ -s "$WORK/display" ]; then
+    PIDS+=("$xvfb")
+    export DISPLAY=":$n"
+    break
+  fi
+done
+[ -n "${DISPLAY:-}" ] || { echo "idle-cpu: Xvfb did not start" >&2; exit 1; }
+openbox --sm-disable >/dev/null 2>&1 &
+PIDS+=($!)
+disown -a  # the clean-up kills them; no job notices
+sleep 1
+
+HZ=$(getconf CLK_TCK)
+
+# The process and all its descendants, one pid a line.
+tree_pids() {
+  local pids=("$1") i=0
+  while ((i < ${#pids[@]})); do
+    for child in $(ps -o pid= --ppid "${pids[$i]}"); do pids+=("$child"); done
+    i=$((i + 1))
+  done
+  printf '%s\n' "${pids[@]}"
+}
+
+# "pid ticks name" for each pid given; ticks = utime + stime. The name field may hold spaces,
+# so the fields are counted from its closing parenthesis.
+cpu_ticks() {
+  local p stat rest name
+  for p in "$@"; do
+    stat=$(cat "/proc/$p/stat" 2>/dev/null) || continue
+    name=${stat#*(}
+    name=${name%)*}
+    rest=${stat##*) }
+    # rest: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime
+    set -- $rest
+    echo "$p $((${12} + ${13})) ${name// /_}"
+  done
+}
+
+notes_home() {
+  local home=$1 i
+  mkdir -p "$home/Documents/KOVA/sticky"
+  local colors=(yellow pink blue green purple)
+  for i in 1 2 3 4 5; do
+    cat >"$home/Documents/KOVA/sticky/note-$i.md" <<EOF
+---
+id: idle-note-$i
+color: ${colors[$((i - 1))]}
+tilt: 0
+checkbox: $([ $((i % 2)) -eq 0 ] && echo true || echo false)
+done: false
+created: 2026-01-0${i}T09:00:00.000Z
+updated: 2026-01-0${i}T09:00:00.000Z
+---
+Note $i: a few words to lay out, with a second line
+and some more text.
+EOF
+  done
+}
+
+# measure NAME WINDOW_ARGS... -- COMMAND...: prints per-process lines and a "total" line.
+measure() {
+  local name=$1
+  shift
+  local search=()
+  while [ "$1" != "--" ]; do search+=("$1"); shift; done
+  shift
+  local home
+  home=$(mktemp -d "$WORK/$name.XXXX")
+  [ "$name" = kova ] && notes_home "$home"
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_RUNTIME_DIR="$home" NO_AT_BRIDGE=1 \
+    dbus-run-session -- sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$home/pid" "$@" \
+    >"$WORK/$name.log" 2>&1 &
+  local wrapper=$!
+  PIDS+=("$wrapper")
+  local deadline=$((SECONDS + 30))
+  until xdotool search --onlyvisible "${search[@]}" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then
+      echo "idle-cpu: no window from $name" >&2
+      kill -KILL "$wrapper" 2>/dev/null
+      return 1
+    fi
+    sleep 0.05
+  done
+  sleep "$SETTLE"
+  local pid
+  pid=$(cat "$home/pid")
+  local pids
+  mapfile -t pids < <(tree_pids "$pid")
+  cpu_ticks "${pids[@]}" >"$WORK/$name.before"
+  sleep "$WINDOW"
+  cpu_ticks "${pids[@]}" >"$WORK/$name.after"
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$wrapper" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$wrapper" "$pid" 2>/dev/null
+  wait "$wrapper" 2>/dev/null
+  # Processes present at both reads; one that ended in between drops out of both.
+  awk -v hz="$HZ" -v secs="$WINDOW" -v app="$name" '
+    NR == FNR { before[$1] = $2; next }
+    ($1 in before) {
+      d = $2 - before[$1]; total += d
+      printf "%-5s %7d %-24s %6.2f %%\n", app, $1, $3, 100 * d / hz / secs
+    }
+    END { printf "%-5s %7s %-24s %6.2f %%\n", app, "", "total", 100 * total / hz / secs }
+  ' "$WORK/$name.before" "$WORK/$name.after"
+}
+
+echo "idle CPU over ${WINDOW} s after ${SETTLE} s settle (% of one core; $(nproc) cores)"
+measure xpad --class '^xpad$' -- xpad || exit 1
+measure kova --name '^KOVA$' -- "$KOVA_BIN" || exit 1
