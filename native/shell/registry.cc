@@ -16,28 +16,6 @@ std::string invalid_type(const Json& j, std::string_view expected) {
 
 }  // namespace
 
-std::string json_type_phrase(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return std::string("boolean `") + (j.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "integer `" + j.dump() + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + j.dump() + "`";
-    case Json::value_t::string:
-      return "string " + j.dump();
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    default:
-      return "value";
-  }
-}
-
 std::expected<Args, std::string> Args::parse(std::string_view command, std::string_view text) {
   Args args;
   args.command_ = std::string(command);

@@ -14,13 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "native/store/json.h"
 
 namespace kova {
-
-// Key order matters on the wire (a note's keys go out in record order), so every JSON
-// value that crosses the bridge keeps insertion order.
-using Json = nlohmann::ordered_json;
 
 // Success carries the JSON result (null for "nothing"); failure carries the message text.
 using CommandResult = std::expected<Json, std::string>;
@@ -72,9 +68,6 @@ class Args {
   Json object_ = Json::object();
   std::map<std::string, std::string, std::less<>> duplicates_;  // member key -> duplicated key
 };
-
-// Human-readable name of a JSON value's type for decoder reasons ("a string", "null", ...).
-std::string json_type_phrase(const Json& j);
 
 using Handler = std::function<CommandResult(const Args&)>;
 

@@ -303,9 +303,7 @@ Json note_to_json(const Note& n) {
   return j;
 }
 
-namespace {
-
-std::string type_phrase(const Json& j) {
+std::string json_type_phrase(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null:
       return "null";
@@ -327,18 +325,20 @@ std::string type_phrase(const Json& j) {
   }
 }
 
+namespace {
+
 using Reason = std::unexpected<std::string>;
 
 Reason invalid_type(const Json& j, std::string_view expected) {
-  return Reason("invalid type: " + type_phrase(j) + ", expected " + std::string(expected));
+  return Reason("invalid type: " + json_type_phrase(j) + ", expected " + std::string(expected));
 }
 
 std::expected<uint32_t, std::string> json_u32(const Json& j) {
   if (j.is_number_unsigned()) {
     if (j.get<uint64_t>() <= std::numeric_limits<uint32_t>::max()) return static_cast<uint32_t>(j.get<uint64_t>());
-    return Reason("invalid value: " + type_phrase(j) + ", expected u32");
+    return Reason("invalid value: " + json_type_phrase(j) + ", expected u32");
   }
-  if (j.is_number_integer()) return Reason("invalid value: " + type_phrase(j) + ", expected u32");
+  if (j.is_number_integer()) return Reason("invalid value: " + json_type_phrase(j) + ", expected u32");
   return invalid_type(j, "u32");
 }
 

@@ -11,12 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "native/store/json.h"
 
 namespace kova {
-
-// Same alias as the shell's: JSON that keeps key insertion order.
-using Json = nlohmann::ordered_json;
 
 // A note's free position in CSS pixels.
 struct NotePos {

@@ -1,0 +1,20 @@
+// The JSON type that crosses the bridge, and the wording decoders use for a value's type.
+// Shared by the note decoder here and the shell's argument decoders, so that every
+// "invalid args" reason reads the same.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace kova {
+
+// Key order matters on the wire (a note's keys go out in record order), so every JSON
+// value keeps insertion order.
+using Json = nlohmann::ordered_json;
+
+// "null", "boolean `true`", "integer `5`", "floating point `1.5`", "string \"x\"",
+// "sequence", "map".
+std::string json_type_phrase(const Json& j);
+
+}  // namespace kova
