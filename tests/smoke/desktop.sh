@@ -34,47 +34,14 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+# shellcheck source=tests/smoke/lib.sh
+source tests/smoke/lib.sh
 
 passed=0
 failed=0
 fail() {
   echo "not ok - $CASE: $*"
   failed=$((failed + 1))
-}
-
-# wait_for SECONDS COMMAND...: retries the command every 0.1 s until it succeeds.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    if ((SECONDS >= deadline)); then return 1; fi
-    sleep 0.1
-  done
-}
-
-# Starts Xvfb on a free display. Numbers are drawn at random from a high range so that
-# concurrent test runs do not race for the same display; a clash just means another draw.
-start_x() {
-  local fdfile=$WORK/display.$1 n attempt
-  for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    n=$((RANDOM % 800 + 100))
-    [ -e "/tmp/.X$n-lock" ] && continue
-    : >"$fdfile"
-    Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" \
-      2>"$WORK/xvfb.$1.log" &
-    XVFB_PID=$!
-    # Ready once it writes its display number; gone when the number was taken.
-    while kill -0 "$XVFB_PID" 2>/dev/null && [ ! -s "$fdfile" ]; do sleep 0.05; done
-    if [ -s "$fdfile" ] && wait_for 10 xprop -display ":$n" -root; then
-      PIDS+=("$XVFB_PID")
-      export DISPLAY=":$n"
-      return 0
-    fi
-    kill "$XVFB_PID" 2>/dev/null
-  done
-  echo "desktop smoke: Xvfb did not start"
-  cat "$WORK/xvfb.$1.log"
-  return 1
 }
 
 # window_id TITLE ROLE: the id of the window named exactly TITLE with that WM_WINDOW_ROLE
@@ -96,37 +63,6 @@ size_of() {
   xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
 
-MENU_PATH=/org/ayatana/NotificationItem/kova_tray/Menu
-
-# menu_layout PID: the tray menu's layout, from whichever of the process's session-bus
-# connections exports it.
-menu_layout() {
-  local n pid
-  for n in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.ListNames | grep -o "':1\.[0-9]*'" | tr -d "'"); do
-    pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$n" 2>/dev/null |
-      grep -o '[0-9]*' | tail -n1)
-    [ "$pid" = "$1" ] || continue
-    if gdbus call --session --dest "$n" --object-path "$MENU_PATH" \
-      --method com.canonical.dbusmenu.GetLayout -- 0 -1 '["label"]' 2>/dev/null; then
-      MENU_OWNER=$n
-      return 0
-    fi
-  done
-  return 1
-}
-
-# tray_click PID LABEL: clicks the tray menu item with that label through the D-Bus menu.
-tray_click() {
-  wait_for 10 menu_layout "$1" || return 1
-  local id
-  menu_layout "$1" >"$WORK/layout" || return 1  # not in a subshell: sets MENU_OWNER
-  id=$(grep -o "([0-9]*, {'label': <'$2'>}" "$WORK/layout" | grep -o '^([0-9]*' | tr -d '(')
-  [ -n "$id" ] || return 1
-  gdbus call --session --dest "$MENU_OWNER" --object-path "$MENU_PATH" \
-    --method com.canonical.dbusmenu.Event -- "$id" clicked '<0>' 0 >/dev/null
-}
 
 # start_kova DIR: starts kova with its own HOME and session bus under DIR; sets KOVA_PID (kova
 # itself, for signals) and WRAPPER (the bus wrapper, whose exit code is kova's).
@@ -196,7 +132,7 @@ run_case() {
   local with_wm=$2
   local dir=$WORK/$CASE
   mkdir -p "$dir"
-  start_x "$CASE" || { fail "no X server"; return; }
+  start_xvfb "$CASE" || { fail "no X server"; return; }
 
   local wm_pid=""
   if [ "$with_wm" = 1 ]; then
@@ -282,7 +218,7 @@ run_case() {
 # Another instance holds Ctrl+Alt+N: the one under test says so, starts, and its tray works.
 run_taken_case() {
   CASE=taken
-  start_x "$CASE" || { fail "no X server"; return; }
+  start_xvfb "$CASE" || { fail "no X server"; return; }
   local holder=$WORK/$CASE/holder dir=$WORK/$CASE/kova
   if ! start_kova "$holder" || ! wait_for 20 grep -q '^\[kova\] page sticky bridge ready$' "$holder/stderr.log"; then
     fail "the first instance did not start"

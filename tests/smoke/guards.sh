@@ -35,6 +35,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+# shellcheck source=tests/smoke/lib.sh
+source tests/smoke/lib.sh
 
 passed=0
 failed=0
@@ -47,16 +49,6 @@ fail() {
   failed=$((failed + 1))
 }
 
-# wait_for SECONDS COMMAND...: retries the command every 0.1 s until it succeeds.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    if ((SECONDS >= deadline)); then return 1; fi
-    sleep 0.1
-  done
-}
-
 # expect_line SECONDS TEXT WHAT: passes when stderr gains a line equal to TEXT in time.
 expect_line() {
   if wait_for "$1" grep -qxF -- "$2" "$WORK/stderr.log"; then
@@ -67,30 +59,8 @@ expect_line() {
   fi
 }
 
-# Xvfb on a free display, drawn at random so that concurrent runs do not collide.
-for attempt in 1 2 3 4 5 6 7 8 9 10; do
-  n=$((RANDOM % 800 + 100))
-  [ -e "/tmp/.X$n-lock" ] && continue
-  : >"$WORK/display"
-  Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" \
-    2>"$WORK/xvfb.log" &
-  xvfb=$!
-  while kill -0 "$xvfb" 2>/dev/null && [ ! -s "$WORK/display" ]; do sleep 0.05; done
-  if [ -s "$WORK/display" ]; then
-    PIDS+=("$xvfb")
-    export DISPLAY=":$n"
-    break
-  fi
-done
-if [ -z "${DISPLAY:-}" ] || [ ! -s "$WORK/display" ]; then
-  echo "guards smoke: Xvfb did not start"
-  exit 1
-fi
-
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  { echo "guards smoke: openbox did not start"; exit 1; }
+start_xvfb guards || exit 1
+start_openbox || { echo "guards smoke: openbox did not start"; exit 1; }
 
 # A private bus standing in for the system bus, with a mocked logind and one session.
 dbus-daemon --session --nofork --print-address=1 >"$WORK/sysbus" 2>"$WORK/sysbus.log" &

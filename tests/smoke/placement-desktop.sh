@@ -35,42 +35,18 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+# shellcheck source=tests/smoke/lib.sh
+source tests/smoke/lib.sh
 
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.1
-  done
-}
-
-display=""
-for n in $(seq 200 259); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -noreset -nolisten tcp -screen 0 2560x800x24 >/dev/null 2>&1 &
-  pid=$!
-  if wait_for 5 test -e "/tmp/.X11-unix/X$n" && kill -0 "$pid" 2>/dev/null; then
-    PIDS+=("$pid")
-    display=":$n"
-    break
-  fi
-  kill "$pid" 2>/dev/null
-done
-if [ -z "$display" ]; then
-  echo "FAIL placement-desktop: could not start Xvfb on a free display"
-  exit 1
-fi
-export DISPLAY=$display
+start_xvfb place -noreset -screen 0 2560x800x24 >/dev/null ||
+  { echo "FAIL placement-desktop: could not start Xvfb on a free display"; exit 1; }
 
 xrandr --setmonitor KOVA-A 1280/338x800/211+0+0 screen >/dev/null &&
   xrandr --setmonitor KOVA-B 1280/338x800/211+1280+0 none >/dev/null || {
   echo "FAIL placement-desktop: could not split the screen into two monitors"
   exit 1
 }
-openbox >/dev/null 2>&1 &
-PIDS+=($!)
-wait_for 5 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+start_openbox
 xdotool mousemove 1900 400
 
 mkdir -p "$WORK/home"
@@ -86,34 +62,6 @@ PIDS+=("$KOVA_PID")
 export DBUS_SESSION_BUS_ADDRESS
 DBUS_SESSION_BUS_ADDRESS=$(cat "$WORK/bus")
 
-MENU_PATH=/org/ayatana/NotificationItem/kova_tray/Menu
-# menu_layout: the tray menu's layout, from whichever of kova's bus connections exports it.
-menu_layout() {
-  local n pid
-  for n in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.ListNames | grep -o "':1\.[0-9]*'" | tr -d "'"); do
-    pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$n" 2>/dev/null |
-      grep -o '[0-9]*' | tail -n1)
-    [ "$pid" = "$KOVA_PID" ] || continue
-    if gdbus call --session --dest "$n" --object-path "$MENU_PATH" \
-      --method com.canonical.dbusmenu.GetLayout -- 0 -1 '["label"]' 2>/dev/null; then
-      MENU_OWNER=$n
-      return 0
-    fi
-  done
-  return 1
-}
-# tray_click LABEL: clicks the tray menu item with that label through the D-Bus menu.
-tray_click() {
-  wait_for 10 menu_layout || return 1
-  local id
-  menu_layout >"$WORK/layout" || return 1
-  id=$(grep -o "([0-9]*, {'label': <'$1'>}" "$WORK/layout" | grep -o '^([0-9]*' | tr -d '(')
-  [ -n "$id" ] || return 1
-  gdbus call --session --dest "$MENU_OWNER" --object-path "$MENU_PATH" \
-    --method com.canonical.dbusmenu.Event -- "$id" clicked '<0>' 0 >/dev/null
-}
 
 status=0
 check() {
@@ -146,7 +94,7 @@ if [ -n "$strip" ] && [ -n "$board" ]; then
 
   # The tray summons the pair to the pointer's monitor, still docked right.
   xdotool mousemove 600 400
-  check "tray item KOVAを呼び出す clicked" tray_click 'KOVAを呼び出す'
+  check "tray item KOVAを呼び出す clicked" tray_click "$KOVA_PID" 'KOVAを呼び出す'
   check "strip summoned to the right edge of the first monitor" \
     wait_for 10 sh -c "xwininfo -id $strip | grep -q -- '-geometry 270x800+1010+0'"
   check "workspace summoned beside it" \

@@ -1,0 +1,81 @@
+# Helpers shared by the desktop smoke tests. Source it after setting WORK (a temporary folder)
+# and PIDS=() (processes the test's cleanup kills).
+
+# wait_for SECONDS COMMAND...: retries the command every 0.1 s until it succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then return 1; fi
+    sleep 0.1
+  done
+}
+
+# start_xvfb NAME [XVFB ARGS...]: starts Xvfb on a free display (default screen 1920x1080),
+# exports DISPLAY, sets XVFB_PID and adds the server to PIDS. Numbers are drawn at random from a
+# high range so that concurrent runs do not race for the same display; a clash is another draw.
+start_xvfb() {
+  local name=$1 fdfile n attempt pid
+  shift
+  local args=("$@")
+  ((${#args[@]})) || args=(-screen 0 1920x1080x24)
+  fdfile=$WORK/display.$name
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    n=$((RANDOM % 800 + 100))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    : >"$fdfile"
+    Xvfb ":$n" -displayfd 3 -nolisten tcp "${args[@]}" 3>"$fdfile" 2>"$WORK/xvfb.$name.log" &
+    pid=$!
+    # Ready once it writes its display number; gone when the number was taken.
+    while kill -0 "$pid" 2>/dev/null && [ ! -s "$fdfile" ]; do sleep 0.05; done
+    if [ -s "$fdfile" ] && wait_for 10 xprop -display ":$n" -root; then
+      PIDS+=("$pid")
+      XVFB_PID=$pid
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill "$pid" 2>/dev/null
+  done
+  echo "Xvfb did not start"
+  cat "$WORK/xvfb.$name.log"
+  return 1
+}
+
+# start_openbox: runs openbox on DISPLAY and waits until it manages the screen.
+start_openbox() {
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  PIDS+=($!)
+  wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
+MENU_PATH=/org/ayatana/NotificationItem/kova_tray/Menu
+
+# menu_layout PID: the tray menu's layout, from whichever of the process's session-bus
+# connections exports it; sets MENU_OWNER.
+menu_layout() {
+  local n pid
+  for n in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.ListNames | grep -o "':1\.[0-9]*'" | tr -d "'"); do
+    pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$n" 2>/dev/null |
+      grep -o '[0-9]*' | tail -n1)
+    [ "$pid" = "$1" ] || continue
+    if gdbus call --session --dest "$n" --object-path "$MENU_PATH" \
+      --method com.canonical.dbusmenu.GetLayout -- 0 -1 '["label"]' 2>/dev/null; then
+      MENU_OWNER=$n
+      return 0
+    fi
+  done
+  return 1
+}
+
+# tray_click PID LABEL: clicks the tray menu item with that label through the D-Bus menu.
+tray_click() {
+  wait_for 10 menu_layout "$1" || return 1
+  local id
+  menu_layout "$1" >"$WORK/layout" || return 1  # not in a subshell: sets MENU_OWNER
+  id=$(grep -o "([0-9]*, {'label': <'$2'>}" "$WORK/layout" | grep -o '^([0-9]*' | tr -d '(')
+  [ -n "$id" ] || return 1
+  gdbus call --session --dest "$MENU_OWNER" --object-path "$MENU_PATH" \
+    --method com.canonical.dbusmenu.Event -- "$id" clicked '<0>' 0 >/dev/null
+}
