@@ -34,8 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-# shellcheck source=tests/smoke/lib.sh
-source tests/smoke/lib.sh
+# shellcheck source=tests/smoke/lib.bash
+source tests/smoke/lib.bash
 
 passed=0
 failed=0

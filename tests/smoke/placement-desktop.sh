@@ -35,8 +35,8 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-# shellcheck source=tests/smoke/lib.sh
-source tests/smoke/lib.sh
+# shellcheck source=tests/smoke/lib.bash
+source tests/smoke/lib.bash
 
 start_xvfb place -noreset -screen 0 2560x800x24 >/dev/null ||
   { echo "FAIL placement-desktop: could not start Xvfb on a free display"; exit 1; }
