@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "native/placement/flags.h"
 #include "native/shell/placement_commands.h"
 #include "native/store/store.h"
 
@@ -58,6 +59,9 @@ void prepare_edge_zone(DesktopContext& ctx) {
   State& s = get(ctx);
   s.ws.attach(WindowLabel::EdgeZone, ctx.edge_zone);
   s.placement->startup_edge_zone();
+  // The shell shows the window once so that its page loads; recording that lets the first
+  // polling tick hide it when no zone is wanted.
+  EDGE_ZONE_SHOWN = true;
 }
 
 // The tray's summon keeps the current side.

@@ -171,6 +171,15 @@ run_case() {
     fi
   done
 
+  # With one screen no summon zone is wanted: polling hides the window the shell showed.
+  id=$(window_id "KOVA edge" edge-zone)
+  if [ -n "$id" ] && wait_for 10 sh -c "xwininfo -id $id | grep -q 'Map State: IsUnMapped'"; then
+    echo "ok - $CASE: the summon zone is hidden on a single screen"
+    passed=$((passed + 1))
+  else
+    fail "the summon zone stays on screen"
+  fi
+
   # The strip page has to be up (its bridge receiver installed) before the key press counts.
   if ! wait_for 20 grep -q '^\[kova\] page sticky bridge ready$' "$dir/stderr.log"; then
     fail "the strip page did not finish loading"
