@@ -20,13 +20,9 @@ if [ ! -x "$KOVA_BIN" ]; then
   echo "footprint: $KOVA_BIN is not built (bash scripts/build.sh)" >&2
   exit 1
 fi
-if ! command -v xpad >/dev/null; then
-  echo "footprint: installing the xpad baseline" >&2
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xpad >/dev/null ||
-    { echo "footprint: cannot install xpad" >&2; exit 1; }
-fi
+# shellcheck source=bench/lib.bash
+source bench/lib.bash
+require_xpad footprint || exit 1
 for tool in Xvfb openbox xdotool dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "footprint: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
 done
@@ -42,25 +38,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# A free display drawn at random from a high range; a clash means another draw.
-for attempt in $(seq 10); do
-  n=$((RANDOM % 800 + 100))
-  [ -e "/tmp/.X$n-lock" ] && continue
-  : >"$WORK/display"
-  Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-  xvfb=$!
-  while kill -0 "$xvfb" 2>/dev/null && [ ! -s "$WORK/display" ]; do sleep 0.05; done
-  if [ -s "$WORK/display" ]; then
-    PIDS+=("$xvfb")
-    export DISPLAY=":$n"
-    break
-  fi
-done
-[ -n "${DISPLAY:-}" ] || { echo "footprint: Xvfb did not start" >&2; exit 1; }
-openbox --sm-disable >/dev/null 2>&1 &
-PIDS+=($!)
-disown -a  # the clean-up kills them; no job notices
-sleep 1
+start_desktop footprint || exit 1
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -68,11 +46,8 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # among every process on the machine that maps it, so it also moves with what else runs;
 # USS (pages only this tree has) and RSS bound it from below and above.
 tree_memory_kb() {
-  local pids=("$1") i=0
-  while ((i < ${#pids[@]})); do
-    for child in $(ps -o pid= --ppid "${pids[$i]}"); do pids+=("$child"); done
-    i=$((i + 1))
-  done
+  local pids p
+  mapfile -t pids < <(tree_pids "$1")
   local files=()
   for p in "${pids[@]}"; do files+=("/proc/$p/smaps_rollup"); done
   awk '/^Pss:/ {pss += $2} /^Private_(Clean|Dirty):/ {uss += $2} /^Rss:/ {rss += $2}

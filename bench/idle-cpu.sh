@@ -23,13 +23,9 @@ if [ ! -x "$KOVA_BIN" ]; then
   echo "idle-cpu: $KOVA_BIN is not built (bash scripts/build.sh)" >&2
   exit 1
 fi
-if ! command -v xpad >/dev/null; then
-  echo "idle-cpu: installing the xpad baseline" >&2
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xpad >/dev/null ||
-    { echo "idle-cpu: cannot install xpad" >&2; exit 1; }
-fi
+# shellcheck source=bench/lib.bash
+source bench/lib.bash
+require_xpad idle-cpu || exit 1
 for tool in Xvfb openbox xdotool dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "idle-cpu: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
 done
@@ -45,37 +41,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# A free display drawn at random from a high range; a clash means another draw.
-for attempt in $(seq 10); do
-  n=$((RANDOM % 800 + 100))
-  [ -e "/tmp/.X$n-lock" ] && continue
-  : >"$WORK/display"
-  Xvfb ":$n" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-  xvfb=$!
-  while kill -0 "$xvfb" 2>/dev/null && [ ! -s "$WORK/display" ]; do sleep 0.05; done
-  if [ -s "$WORK/display" ]; then
-    PIDS+=("$xvfb")
-    export DISPLAY=":$n"
-    break
-  fi
-done
-[ -n "${DISPLAY:-}" ] || { echo "idle-cpu: Xvfb did not start" >&2; exit 1; }
-openbox --sm-disable >/dev/null 2>&1 &
-PIDS+=($!)
-disown -a  # the clean-up kills them; no job notices
-sleep 1
+start_desktop idle-cpu || exit 1
 
 HZ=$(getconf CLK_TCK)
-
-# The process and all its descendants, one pid a line.
-tree_pids() {
-  local pids=("$1") i=0
-  while ((i < ${#pids[@]})); do
-    for child in $(ps -o pid= --ppid "${pids[$i]}"); do pids+=("$child"); done
-    i=$((i + 1))
-  done
-  printf '%s\n' "${pids[@]}"
-}
 
 # "pid ticks name" for each pid given; ticks = utime + stime. The name field may hold spaces,
 # so the fields are counted from its closing parenthesis.
