@@ -10,52 +10,13 @@
 #include <mutex>
 #include <thread>
 
+#include "bench/thread_main.h"
 #include "native/placement/flags.h"
 #include "native/placement/placement.h"
 #include "native/placement/sim_window_system.h"
 
 namespace kova {
 namespace {
-
-class QueueMainThread final : public MainThread {
- public:
-  QueueMainThread() : thread_([this] { run(); }) {}
-  ~QueueMainThread() override {
-    {
-      std::lock_guard lock(mu_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-  void post(std::function<void()> work) override {
-    {
-      std::lock_guard lock(mu_);
-      queue_.push_back(std::move(work));
-    }
-    cv_.notify_one();
-  }
-  bool is_main_thread() const override { return std::this_thread::get_id() == thread_.get_id(); }
-
- private:
-  void run() {
-    std::unique_lock lock(mu_);
-    for (;;) {
-      cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
-      auto work = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      work();
-      lock.lock();
-    }
-  }
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> queue_;
-  bool stop_ = false;
-  std::thread thread_;
-};
 
 struct Fixture {
   Fixture() {
@@ -73,7 +34,7 @@ struct Fixture {
     p.set_health_sink([](std::string_view) {});
   }
   SimWindowSystem ws;
-  QueueMainThread main;
+  ThreadMain main;
   SimClock clock;
   Placement p{ws, main, clock};
 };

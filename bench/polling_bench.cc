@@ -17,53 +17,13 @@
 #include <mutex>
 #include <thread>
 
+#include "bench/thread_main.h"
 #include "native/placement/flags.h"
 #include "native/placement/polling.h"
 #include "native/placement/sim_window_system.h"
 
 namespace kova {
 namespace {
-
-// A main thread of its own, like the GLib main loop of the desktop app.
-class ThreadMain final : public MainThread {
- public:
-  ThreadMain() : thread_([this] { run(); }) {}
-  ~ThreadMain() override {
-    {
-      std::lock_guard lock(mu_);
-      stop_ = true;
-    }
-    cv_.notify_one();
-    thread_.join();
-  }
-  void post(std::function<void()> work) override {
-    {
-      std::lock_guard lock(mu_);
-      queue_.push_back(std::move(work));
-    }
-    cv_.notify_one();
-  }
-  bool is_main_thread() const override { return std::this_thread::get_id() == thread_.get_id(); }
-
- private:
-  void run() {
-    std::unique_lock lock(mu_);
-    for (;;) {
-      cv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (queue_.empty() && stop_) return;
-      auto w = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      w();
-      lock.lock();
-    }
-  }
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> queue_;
-  bool stop_ = false;
-  std::thread thread_;
-};
 
 struct Rig {
   explicit Rig(MainThread& main, bool collapsed) : main(main) {
