@@ -76,6 +76,22 @@ async function confirmWith(page, message) {
   await page.click('.ws-confirm-ok');
 }
 
+/**
+ * The element's box once it has stopped moving (the panel slides open after load).
+ * @param {import('playwright-core').Page} page
+ * @param {string} selector
+ */
+async function stableBox(page, selector) {
+  let last = null;
+  for (let i = 0; i < 50; i++) {
+    const box = await (await page.waitForSelector(selector)).boundingBox();
+    if (last && box && box.x === last.x && box.y === last.y) return box;
+    last = box;
+    await page.waitForTimeout(100);
+  }
+  return last;
+}
+
 describe('workspace board', () => {
   /** @type {any} */ let kova;
   before(async () => {
@@ -163,18 +179,19 @@ describe('workspace board', () => {
 
   test('making a box, entering it and leaving it', async () => {
     const page = await openBoard(kova, { 'ws-width': '900' });
-    const grip = await page.waitForSelector('.ws-note[data-id="n_a"] .ws-note-grip');
-    const g = await grip.boundingBox();
+    const g = await stableBox(page, '.ws-note[data-id="n_a"] .ws-note-grip');
     // A short pull asks nothing and restores the size.
     await page.mouse.move(g.x + g.width / 2, g.y + g.height / 2);
     await page.mouse.down();
     await page.mouse.move(g.x + g.width / 2, g.y + 40, { steps: 4 });
     await page.mouse.up();
     assert.equal(await page.$('.ws-confirm'), null);
-    // A long pull asks, and OK makes the note a box.
-    await page.mouse.move(g.x + g.width / 2, g.y + g.height / 2);
+    // A long pull asks, and OK makes the note a box. The panel may still be sliding open, so
+    // take the grip where it stands now.
+    const g2 = await stableBox(page, '.ws-note[data-id="n_a"] .ws-note-grip');
+    await page.mouse.move(g2.x + g2.width / 2, g2.y + g2.height / 2);
     await page.mouse.down();
-    await page.mouse.move(g.x + g.width / 2, g.y + 120, { steps: 6 });
+    await page.mouse.move(g2.x + g2.width / 2, g2.y + 120, { steps: 6 });
     // The pull is drawn on the next animation frame: wait for it rather than race it.
     await page.waitForSelector('.ws-note[data-id="n_a"].projectizing', { timeout: 5000 });
     await page.mouse.up();
