@@ -4,7 +4,9 @@
 //   BM_PlanOnly           plan_cursor + plan_edge_zone_pts: the arithmetic of a tick
 //   BM_Tick/...           a whole tick, main thread = caller (no hand-over)
 //   BM_TickCrossThread/.. a whole tick with every main-thread read and post handed to another
-//                         thread, as in the desktop app (two bounded round trips per tick)
+//                         thread, as in the desktop app (a bounded round trip per moving tick)
+//   BM_IdleTickCrossThread the same with the cursor at rest: the ticks of an idle app, which
+//                         reuse their reads and visit the main thread about once a second
 //
 // Each tick moves the cursor a little and advances the clock by 33 ms, so the screen cache,
 // the refresh counter, the zone trace every 30 ticks and the health check every ~30 ticks
@@ -52,11 +54,11 @@ struct Rig {
     task.emplace(placement, bus, std::move(opt));
   }
 
-  void tick(int i) {
+  void tick(int i, bool moving = true) {
     // Sweep across the tab band, the strip and the other screen's edge.
     static const PointPts kPath[] = {{10, 450},   {30, 450},   {200, 880},  {275, 450},
                                      {1450, 400}, {1470, 400}, {2710, 400}, {900, 100}};
-    sim.set_cursor(kPath[i % 8]);
+    if (moving) sim.set_cursor(kPath[i % 8]);
     clock.advance(kTickActive);
     task->tick();
     sim.clear_calls();
@@ -105,6 +107,17 @@ void BM_TickCrossThread(benchmark::State& state) {
       main, [] {}, std::chrono::seconds(5));
 }
 BENCHMARK(BM_TickCrossThread)->ArgName("collapsed")->Arg(0)->Arg(1);
+
+void BM_IdleTickCrossThread(benchmark::State& state) {
+  ThreadMain main;
+  Rig rig(main, false);
+  rig.sim.set_cursor({700, 450});
+  int i = 0;
+  for (auto _ : state) rig.tick(i++, /*moving=*/false);
+  (void)dispatch_to_main(
+      main, [] {}, std::chrono::seconds(5));
+}
+BENCHMARK(BM_IdleTickCrossThread);
 
 }  // namespace
 }  // namespace kova

@@ -2,7 +2,9 @@
 
 #include <asio/steady_timer.hpp>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "native/placement/flags.h"
 #include "native/placement/mc_guard.h"
@@ -191,41 +193,24 @@ void PollingTask::apply_plan(const CursorPlan& plan) {
   }
 }
 
+PollingTask::CursorReads PollingTask::read_cursor(WindowSystem& ws, bool collapsed) {
+  CursorReads r{ws.cursor(), ws.current_monitor(WindowLabel::Sticky), ws.primary_monitor(), false,
+                std::nullopt};
+  auto vis = ws.is_visible(WindowLabel::Workspace);
+  r.ws_visible = vis && *vis;
+  if (collapsed) r.strip_screen = ws.window_screen_frame(WindowLabel::Sticky);
+  return r;
+}
+
 void PollingTask::tick() {
   MainThread& main = placement_.main_thread();
+  WindowSystem& window_system = placement_.window_system();
 
-  // 2. Windows. While the cursor plan is likely to run, the same main-thread visit takes its
-  // reads too, so an idle tick wakes the main thread once rather than twice.
-  struct Reads {
-    PointPts cursor;
-    ShellResult<std::optional<MonitorInfo>> monitor;
-    ShellResult<std::optional<MonitorInfo>> primary;
-    bool ws_visible = false;
-    std::optional<ScreenPts> strip_screen;
-  };
-  auto read_cursor = [](WindowSystem& ws, bool collapsed) {
-    Reads r{ws.cursor(), ws.current_monitor(WindowLabel::Sticky), ws.primary_monitor(), false,
-            std::nullopt};
-    auto vis = ws.is_visible(WindowLabel::Workspace);
-    r.ws_visible = vis && *vis;
-    if (collapsed) r.strip_screen = ws.window_screen_frame(WindowLabel::Sticky);
-    return r;
-  };
-  struct Present {
-    bool sticky, workspace, edge;
-    std::optional<Reads> reads;
-  };
-  const bool early_collapsed = STICKY_COLLAPSED.load();
-  const bool early_reads =
-      !is_dormant(bus_->current()) && !WS_DRAG_ACTIVE.load() && HEALTH_CHECK_TICKS.load() < 30;
-  auto present = dispatch_to_main(
-      main, [&ws = placement_.window_system(), read_cursor, early_collapsed, early_reads] {
-        Present p{ws.has_window(WindowLabel::Sticky), ws.has_window(WindowLabel::Workspace),
-                  ws.has_window(WindowLabel::EdgeZone), std::nullopt};
-        if (early_reads && p.sticky && p.workspace) p.reads = read_cursor(ws, early_collapsed);
-        return p;
-      });
-  if (!present || !present->sticky || !present->workspace) return;
+  // 2. Windows (readable from this thread: the set is fixed once start-up made them).
+  if (!window_system.has_window(WindowLabel::Sticky) ||
+      !window_system.has_window(WindowLabel::Workspace)) {
+    return;
+  }
 
   // 3. Power state: bursts collapse into one transition from the last state seen.
   sub_->drain();
@@ -273,32 +258,59 @@ void PollingTask::tick() {
     return;
   }
 
-  // 7. Health check.
+  // 7. Health check, in one visit to the main thread (its reads then run in place there) that
+  // also takes the cursor reads it may have changed. One still waiting there for a busy main
+  // thread is not queued twice.
+  const bool collapsed = STICKY_COLLAPSED.load();
+  const std::optional<uint64_t> seq = window_system.change_sequence();
+  std::optional<CursorReads> fresh;
+  bool fresh_taken = false;
   const uint32_t ticks_before = HEALTH_CHECK_TICKS.fetch_add(1);
   const int64_t since_change = now_ms() - static_cast<int64_t>(bus_->last_change_ms());
-  if (Placement::health_check_due(state == PowerState::Active, ticks_before, since_change)) {
-    touched = true;
-    placement_.health_check(health_);
+  if (Placement::health_check_due(state == PowerState::Active, ticks_before, since_change) &&
+      !health_->pending.exchange(true)) {
+    Placement* p = &placement_;
+    auto r = dispatch_to_main(
+        main,
+        [p, health = health_, collapsed] {
+          p->health_check(health->state);
+          health->pending = false;
+          return read_cursor(p->window_system(), collapsed);
+        },
+        kShellWaitBound);
+    fresh_taken = true;
+    if (r) fresh = std::move(*r);
   }
 
-  // 8. Cursor plan, from one main-thread read: the one taken with the windows unless something
-  // since may have moved a window or changed what is read.
-  const bool collapsed = STICKY_COLLAPSED.load();
-  std::expected<Reads, MainErr> reads = std::unexpected(MainErr::DispatchFailed);
-  if (present->reads && !touched && collapsed == early_collapsed) {
-    reads = std::move(*present->reads);
-  } else {
-    reads = dispatch_to_main(main, [&ws = placement_.window_system(), read_cursor, collapsed] {
-      return read_cursor(ws, collapsed);
-    });
+  // 8. Cursor plan. The reads cost a visit to the main thread, so they are taken again only
+  // when the window system reports a change since the last ones (the pointer moved, a window
+  // or a screen changed), after work that may have moved a window, when the strip folds or
+  // unfolds, and at least every kRereadTicks ticks for changes nobody reports.
+  if (!fresh_taken && (touched || !reads_ || !seq || seq != reads_seq_ ||
+                       collapsed != reads_collapsed_ || ++reads_age_ >= kRereadTicks)) {
+    auto r = dispatch_to_main(
+        main, [&window_system, collapsed] { return read_cursor(window_system, collapsed); });
+    fresh_taken = true;
+    if (r) fresh = std::move(*r);
   }
-  if (!reads || !reads->monitor || !*reads->monitor) return;
+  if (fresh_taken) {
+    if (!fresh) {
+      reads_.reset();
+      return;
+    }
+    reads_ = std::move(*fresh);
+    reads_seq_ = seq;
+    reads_collapsed_ = collapsed;
+    reads_age_ = 0;
+  }
+  const CursorReads& reads = *reads_;
+  if (!reads.monitor || !*reads.monitor) return;
 
   CursorInputs in;
-  in.cursor = reads->cursor;
-  in.monitor = **reads->monitor;
-  if (reads->primary && *reads->primary) in.primary = **reads->primary;
-  in.ws_visible = reads->ws_visible;
+  in.cursor = reads.cursor;
+  in.monitor = **reads.monitor;
+  if (reads.primary && *reads.primary) in.primary = **reads.primary;
+  in.ws_visible = reads.ws_visible;
   in.dock_left = DOCK_LEFT.load();
   in.collapsed = collapsed;
   in.ws_visible_width = WS_VISIBLE_WIDTH.load();
@@ -308,8 +320,8 @@ void PollingTask::tick() {
   apply_plan(d.plan);
 
   // 9. Edge zone.
-  if (!present->edge) return;
-  edge_zone(collapsed, reads->cursor, reads->strip_screen);
+  if (!window_system.has_window(WindowLabel::EdgeZone)) return;
+  edge_zone(collapsed, reads.cursor, reads.strip_screen);
 }
 
 void PollingTask::edge_zone(bool collapsed, PointPts cursor,
@@ -358,53 +370,49 @@ void PollingTask::edge_zone(bool collapsed, PointPts cursor,
   }
 }
 
-// --- the task on the runtime -------------------------------------------------------------
+// --- the task on its thread ----------------------------------------------------------------
 
 namespace {
 
-class AsioPolling final : public CursorPolling, public std::enable_shared_from_this<AsioPolling> {
+// The task ticks on a thread of its own that sleeps in one timed wait between ticks. On the
+// runtime's pool an Asio timer woke two threads per tick (one to run it, one to go back to
+// the reactor) and cost an epoll round and timer-descriptor updates besides, about a third
+// more CPU at 30 ticks a second.
+class ThreadPolling final : public CursorPolling {
  public:
-  AsioPolling(asio::io_context& io, Placement& placement, std::shared_ptr<StateBus> bus,
-              PollingTask::Options options)
-      : timer_(io), task_(placement, std::move(bus), std::move(options)) {}
+  ThreadPolling(Placement& placement, std::shared_ptr<StateBus> bus, PollingTask::Options options)
+      : task_(placement, std::move(bus), std::move(options)), thread_([this] { run(); }) {}
 
-  void schedule() {
-    std::lock_guard lock(mu_);
-    if (stopped_) return;
-    timer_.expires_after(task_.next_delay());
-    timer_.async_wait([self = shared_from_this()](const std::error_code& ec) {
-      if (ec) return;
-      {
-        std::lock_guard lock(self->mu_);
-        if (self->stopped_) return;
-      }
-      self->task_.tick();
-      self->schedule();
-    });
+  ~ThreadPolling() override {
+    stop();
+    if (thread_.joinable()) thread_.join();
   }
 
   void stop() override {
-    std::lock_guard lock(mu_);
-    stopped_ = true;
-    timer_.cancel();
+    {
+      std::lock_guard lock(mu_);
+      stopped_ = true;
+    }
+    cv_.notify_all();
   }
 
  private:
+  void run() {
+    std::unique_lock lock(mu_);
+    while (!stopped_) {
+      const auto due = std::chrono::steady_clock::now() + task_.next_delay();
+      if (cv_.wait_until(lock, due, [this] { return stopped_; })) break;
+      lock.unlock();
+      task_.tick();
+      lock.lock();
+    }
+  }
+
   std::mutex mu_;
+  std::condition_variable cv_;
   bool stopped_ = false;
-  asio::steady_timer timer_;
   PollingTask task_;
-};
-
-// Owns the running task; stopping on destruction keeps ticks from outliving the caller.
-class PollingHandle final : public CursorPolling {
- public:
-  explicit PollingHandle(std::shared_ptr<AsioPolling> p) : p_(std::move(p)) {}
-  ~PollingHandle() override { p_->stop(); }
-  void stop() override { p_->stop(); }
-
- private:
-  std::shared_ptr<AsioPolling> p_;
+  std::thread thread_;  // last: starts once the rest exists
 };
 
 }  // namespace
@@ -413,9 +421,7 @@ std::unique_ptr<CursorPolling> start_cursor_polling(asio::io_context& io, Placem
                                                     std::shared_ptr<StateBus> bus,
                                                     PollingTask::Options options) {
   if (!options.later) options.later = asio_delayed_runner(io);
-  auto p = std::make_shared<AsioPolling>(io, placement, std::move(bus), std::move(options));
-  p->schedule();
-  return std::make_unique<PollingHandle>(std::move(p));
+  return std::make_unique<ThreadPolling>(placement, std::move(bus), std::move(options));
 }
 
 DelayedRunner asio_delayed_runner(asio::io_context& io) {

@@ -13,7 +13,8 @@
 //
 // The planning steps are pure functions (plan_cursor, plan_edge_zone_pts); PollingTask runs
 // one tick at a time on the async runtime and talks to windows only through posted messages
-// and bounded main-thread reads.
+// and bounded main-thread reads. An idle tick does not wake the main thread: the cursor reads
+// are reused while the window system's change sequence stands still.
 #pragma once
 
 #include <asio/io_context.hpp>
@@ -89,6 +90,10 @@ void reset_polling_values();
 
 inline constexpr std::chrono::milliseconds kTickActive{33};
 inline constexpr std::chrono::milliseconds kTickDormant{1000};
+// Ticks between fresh cursor reads when the window system reports no change (about 1 s; the
+// health check takes them too): the backstop for what it cannot see, such as a pointer warped
+// by another client.
+inline constexpr uint32_t kRereadTicks = 30;
 
 class PollingTask {
  public:
@@ -113,6 +118,22 @@ class PollingTask {
   void edge_zone(bool collapsed, PointPts cursor, const std::optional<ScreenPts>& strip_screen);
   void hide_edge_zone();
 
+  // What the cursor plan reads on the main thread.
+  struct CursorReads {
+    PointPts cursor;
+    ShellResult<std::optional<MonitorInfo>> monitor;
+    ShellResult<std::optional<MonitorInfo>> primary;
+    bool ws_visible = false;
+    std::optional<ScreenPts> strip_screen;  // read while collapsed only
+  };
+  static CursorReads read_cursor(WindowSystem& ws, bool collapsed);
+
+  // Shared with a health check queued on the main thread, which may outlive a tick.
+  struct Health {
+    HealthCheckState state;
+    std::atomic<bool> pending{false};
+  };
+
   Placement& placement_;
   std::shared_ptr<StateBus> bus_;
   Options opt_;
@@ -121,11 +142,15 @@ class PollingTask {
   std::vector<ScreenPts> cached_frames_;
   uint32_t refresh_counter_ = 0;  // 0..14
   uint32_t tick_counter_ = 0;
-  HealthCheckState health_;
+  std::shared_ptr<Health> health_ = std::make_shared<Health>();
+  std::optional<CursorReads> reads_;
+  std::optional<uint64_t> reads_seq_;
+  bool reads_collapsed_ = false;
+  uint32_t reads_age_ = 0;
 };
 
-// Runs a PollingTask on `io` until stop() or destruction. Ticks run one at a time on
-// whichever runtime thread the timer completes on.
+// Runs a PollingTask on a thread of its own until stop() or destruction; `io` runs the
+// drift catch-up's short waits.
 class CursorPolling {
  public:
   virtual ~CursorPolling() = default;

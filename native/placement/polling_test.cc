@@ -402,6 +402,42 @@ TEST_F(PollingTick, ClickThroughAndPageEventsAreSentOnlyOnChange) {
   EXPECT_EQ(events.back(), "menu-area=true");
 }
 
+TEST_F(PollingTick, IdleTicksReuseTheCursorReadsUntilTheWindowSystemReportsAChange) {
+  const size_t before = sim.cursor_reads();  // start-up placement reads it too
+  auto reads = [&] { return sim.cursor_reads() - before; };
+  // Docked right and expanded; the cursor rests over the desktop.
+  tick();
+  EXPECT_EQ(reads(), 1u);
+  for (int i = 0; i < 10; ++i) tick();
+  EXPECT_EQ(reads(), 1u);
+  EXPECT_TRUE(events.empty());
+
+  // A reported move into the strip's menu band is acted on at the next tick.
+  sim.set_cursor({1300, 880});
+  tick();
+  EXPECT_EQ(reads(), 2u);
+  EXPECT_EQ(events, std::vector<std::string>{"menu-area=true"});
+
+  // A warp nobody reports is caught by the periodic fresh read (health check kept out).
+  HEALTH_CHECK_TICKS = 0;
+  sim.warp_cursor({700, 450});
+  for (int i = 0; i < 5; ++i) tick();
+  EXPECT_EQ(events.size(), 1u);
+  for (uint32_t i = 5; i < kRereadTicks && events.size() == 1; ++i) tick();
+  EXPECT_EQ(events, (std::vector<std::string>{"menu-area=true", "menu-area=false"}));
+  EXPECT_EQ(reads(), 3u);
+
+  // The workspace hidden behind the cursor: a reported change, read at once.
+  sim.hide(WindowLabel::Workspace);
+  tick();
+  EXPECT_EQ(reads(), 4u);
+
+  // A backend that cannot report changes is read on every tick.
+  sim.set_reports_changes(false);
+  for (int i = 0; i < 3; ++i) tick();
+  EXPECT_EQ(reads(), 7u);
+}
+
 TEST_F(PollingTick, EdgeZoneFollowsTheCursorOnOtherScreens) {
   collapse_left();
   sim.set_cursor({1464, 400});  // within 24 points of screen 1's left edge

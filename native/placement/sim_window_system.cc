@@ -64,17 +64,25 @@ std::optional<std::string> SimWindowSystem::failure(const std::string& op) const
 
 void SimWindowSystem::set_screens(std::vector<ScreenPair> screens, std::vector<double> scales) {
   std::lock_guard lock(mu_);
+  changed();
   screens_ = std::move(screens);
   scales_ = std::move(scales);
 }
 
 void SimWindowSystem::set_cursor(PointPts p) {
   std::lock_guard lock(mu_);
+  changed();
+  cursor_ = p;
+}
+
+void SimWindowSystem::warp_cursor(PointPts p) {
+  std::lock_guard lock(mu_);
   cursor_ = p;
 }
 
 void SimWindowSystem::add_window(WindowLabel w, ScreenPts frame) {
   std::lock_guard lock(mu_);
+  changed();
   SimWindow win;
   win.frame = frame;
   windows_[w] = win;
@@ -82,6 +90,7 @@ void SimWindowSystem::add_window(WindowLabel w, ScreenPts frame) {
 
 void SimWindowSystem::remove_window(WindowLabel w) {
   std::lock_guard lock(mu_);
+  changed();
   windows_.erase(w);
 }
 
@@ -94,16 +103,19 @@ std::optional<SimWindow> SimWindowSystem::window(WindowLabel w) const {
 
 void SimWindowSystem::tamper(WindowLabel w, const std::function<void(SimWindow&)>& change) {
   std::lock_guard lock(mu_);
+  changed();
   if (SimWindow* win = find(w)) change(*win);
 }
 
 void SimWindowSystem::fail(const std::string& op, const std::string& error) {
   std::lock_guard lock(mu_);
+  changed();
   failures_[op] = error;
 }
 
 void SimWindowSystem::clear_failures() {
   std::lock_guard lock(mu_);
+  changed();
   failures_.clear();
 }
 
@@ -170,7 +182,13 @@ std::vector<ScreenPair> SimWindowSystem::screens() {
 
 PointPts SimWindowSystem::cursor() {
   std::lock_guard lock(mu_);
+  cursor_reads_.fetch_add(1);
   return cursor_;
+}
+
+std::optional<uint64_t> SimWindowSystem::change_sequence() {
+  if (!reports_changes_) return std::nullopt;
+  return sequence_.load();
 }
 
 bool SimWindowSystem::has_window(WindowLabel w) {
@@ -189,6 +207,7 @@ std::optional<ScreenPts> SimWindowSystem::window_screen_frame(WindowLabel w) {
 
 void SimWindowSystem::set_frame(WindowLabel w, const ScreenPts& frame) {
   std::lock_guard lock(mu_);
+  changed();
   record("set_frame(" + label(w) + ", " + debug_text(frame) + ")");
   if (SimWindow* win = find(w)) win->frame = frame;
 }
@@ -321,6 +340,7 @@ ShellResult<bool> SimWindowSystem::is_visible(WindowLabel w) {
 
 ShellResult<void> SimWindowSystem::show(WindowLabel w) {
   std::lock_guard lock(mu_);
+  changed();
   record("show(" + label(w) + ")");
   if (auto e = failure("show")) return std::unexpected(*e);
   if (SimWindow* win = find(w)) win->visible = true;
@@ -329,6 +349,7 @@ ShellResult<void> SimWindowSystem::show(WindowLabel w) {
 
 ShellResult<void> SimWindowSystem::hide(WindowLabel w) {
   std::lock_guard lock(mu_);
+  changed();
   record("hide(" + label(w) + ")");
   if (auto e = failure("hide")) return std::unexpected(*e);
   if (SimWindow* win = find(w)) {

@@ -5,6 +5,7 @@
 // Also a simulated main thread that the owner pumps, and a clock the owner moves.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -83,6 +84,12 @@ class SimWindowSystem final : public WindowSystem {
   // the list is shorter).
   void set_screens(std::vector<ScreenPair> screens, std::vector<double> scales = {});
   void set_cursor(PointPts p);
+  // Moves the cursor without moving the change sequence, as a pointer warped by another client.
+  void warp_cursor(PointPts p);
+  // When off, change_sequence() is absent, as on a backend that cannot tell.
+  void set_reports_changes(bool on) { reports_changes_ = on; }
+  // How many times cursor() was read.
+  size_t cursor_reads() const { return cursor_reads_.load(); }
   void add_window(WindowLabel w, ScreenPts frame = {0, 0, 100, 100});
   void remove_window(WindowLabel w);
   // A copy of a window's state; absent when it does not exist.
@@ -103,6 +110,7 @@ class SimWindowSystem final : public WindowSystem {
   // WindowSystem
   std::vector<ScreenPair> screens() override;
   PointPts cursor() override;
+  std::optional<uint64_t> change_sequence() override;
   bool has_window(WindowLabel w) override;
   std::optional<ScreenPts> window_screen_frame(WindowLabel w) override;
   void set_frame(WindowLabel w, const ScreenPts& frame) override;
@@ -131,6 +139,7 @@ class SimWindowSystem final : public WindowSystem {
 
  private:
   void record(std::string text);
+  void changed() { sequence_.fetch_add(1); }
   std::optional<std::string> failure(const std::string& op) const;
   std::vector<MonitorInfo> monitors_locked() const;
   std::optional<size_t> screen_of_frame_locked(const ScreenPts& f) const;
@@ -144,6 +153,9 @@ class SimWindowSystem final : public WindowSystem {
   std::map<WindowLabel, SimWindow> windows_;
   std::map<std::string, std::string> failures_;
   std::vector<std::string> calls_;
+  std::atomic<uint64_t> sequence_{0};
+  std::atomic<bool> reports_changes_{true};
+  std::atomic<size_t> cursor_reads_{0};
 };
 
 }  // namespace kova

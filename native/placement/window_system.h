@@ -9,8 +9,9 @@
 //   physical, top-left   origin at the top-left of the primary monitor, y grows downwards,
 //                        in pixels: every PhysRect, MonitorInfo, outer position and size
 //
-// Threading: every method runs on the main thread only, except has_window, which any thread
-// may call (the set of windows is fixed once start-up has created them). Code on other
+// Threading: every method runs on the main thread only, except has_window and
+// change_sequence, which any thread may call (the set of windows is fixed once start-up has
+// created them). Code on other
 // threads reaches the rest through dispatch_to_main (dispatch.h) or Placement's helpers.
 #pragma once
 
@@ -107,6 +108,9 @@ class WindowSystem {
   virtual std::vector<ScreenPair> screens() = 0;
   // The cursor in bottom-left point space.
   virtual PointPts cursor() = 0;
+  // A count that moves whenever the cursor, a window's frame or visibility, or the screens may
+  // have changed. Any thread. Absent when the backend cannot tell, so every read is fresh.
+  virtual std::optional<uint64_t> change_sequence() { return std::nullopt; }
 
   // --- native window operations (a missing window makes each a no-op / absent) ---------
   virtual bool has_window(WindowLabel w) = 0;  // any thread

@@ -258,7 +258,8 @@ class SwipeMonitor final : public SourceHandle {
       return GDK_FILTER_CONTINUE;
     }
     self->on_raw(static_cast<const XIRawEvent*>(cookie->data));
-    return GDK_FILTER_REMOVE;
+    // GDK has no use for raw events, but the window system counts them as pointer moves.
+    return GDK_FILTER_CONTINUE;
   }
 
   void on_raw(const XIRawEvent* raw) {

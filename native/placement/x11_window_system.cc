@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xrandr.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -220,6 +221,11 @@ struct X11WindowSystem::Impl {
   Atom current_desktop = None;
   Atom frame_extents = None;
   gulong monitors_changed = 0;
+  int xi_opcode = -1;  // XInput 2 raw motion moves `sequence` on every pointer move
+
+  // Moves on every event after which the per-tick reads may differ; see change_sequence().
+  std::atomic<uint64_t> sequence{0};
+  std::atomic<bool> sequence_complete{false};  // the pointer's moves are seen too
 
   // The strip's outer rectangle, which the polling task maps to a monitor on every tick, costs
   // server round trips to read. It is kept until any window is configured, mapped, unmapped or
@@ -230,6 +236,11 @@ struct X11WindowSystem::Impl {
   };
   std::array<std::optional<Frame>, 3> frames;
   GdkRectangle cached_rect(GtkWindow* win, size_t i, int scale);
+
+  // Each window's _NET_WM_STATE as the window manager last wrote it, which the health check
+  // reads every second: kept until a change of that property, a map, unmap or reparent.
+  Atom net_wm_state = None;
+  std::array<std::optional<std::vector<Atom>>, 3> wm_states;
 
   const Layout& get() {
     const auto now = std::chrono::steady_clock::now();
@@ -251,6 +262,7 @@ struct X11WindowSystem::Impl {
     workarea = XInternAtom(dpy, "_NET_WORKAREA", False);
     current_desktop = XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False);
     frame_extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+    net_wm_state = XInternAtom(dpy, "_NET_WM_STATE", False);
     const Window root = DefaultRootWindow(dpy);
     XWindowAttributes attrs;
     if (XGetWindowAttributes(dpy, root, &attrs)) {
@@ -260,10 +272,27 @@ struct X11WindowSystem::Impl {
       XRRSelectInput(dpy, root,
                      RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     }
+    // Raw motion reaches this client wherever the pointer is and whoever grabs it. The swipe
+    // monitor selects the same mask on the root window; a second selection changes nothing.
+    // GDK has already agreed on an XInput 2 version for this connection (asking again for an
+    // older one is an error).
+    int xi_event_base = 0, xi_error_base = 0;
+    if (XQueryExtension(dpy, "XInputExtension", &xi_opcode, &xi_event_base, &xi_error_base)) {
+      unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+      XISetMask(bits, XI_RawMotion);
+      XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+      XISelectEvents(dpy, root, &mask, 1);
+      sequence_complete = true;
+    } else {
+      xi_opcode = -1;
+    }
     gdk_window_add_filter(nullptr, &Impl::filter, this);
-    monitors_changed =
-        g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed",
-                                 G_CALLBACK(+[](Impl* self) { self->layout.reset(); }), this);
+    monitors_changed = g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed",
+                                                G_CALLBACK(+[](Impl* self) {
+                                                  self->layout.reset();
+                                                  self->sequence.fetch_add(1);
+                                                }),
+                                                this);
   }
 
   void unwatch() {
@@ -287,7 +316,16 @@ struct X11WindowSystem::Impl {
     const bool moved = ev->type == ConfigureNotify || ev->type == MapNotify ||
                        ev->type == UnmapNotify || ev->type == ReparentNotify ||
                        (ev->type == PropertyNotify && ev->xproperty.atom == self->frame_extents);
-    if (randr || area || root_resized || moved) self->frames = {};
+    if (moved || (ev->type == PropertyNotify && ev->xproperty.atom == self->net_wm_state)) {
+      self->wm_states = {};
+    }
+    if (randr || area || root_resized || moved) {
+      self->frames = {};
+      self->sequence.fetch_add(1);
+    } else if (ev->type == GenericEvent && ev->xcookie.extension == self->xi_opcode &&
+               ev->xcookie.evtype == XI_RawMotion) {
+      self->sequence.fetch_add(1);
+    }
     return GDK_FILTER_CONTINUE;
   }
 };
@@ -364,6 +402,11 @@ GtkWindow* X11WindowSystem::gtk_window(WindowLabel w) const { return windows_[id
 
 bool X11WindowSystem::has_window(WindowLabel w) { return gtk_window(w) != nullptr; }
 
+std::optional<uint64_t> X11WindowSystem::change_sequence() {
+  if (!impl_->sequence_complete.load()) return std::nullopt;
+  return impl_->sequence.load();
+}
+
 std::vector<ScreenPair> X11WindowSystem::screens() {
   const Layout& l = impl_->get();
   std::vector<ScreenPair> out;
@@ -405,6 +448,7 @@ void X11WindowSystem::set_frame(WindowLabel w, const ScreenPts& f) {
   const int width = std::max(1, static_cast<int>(std::lround(f.w)));
   const int height = std::max(1, static_cast<int>(std::lround(f.h)));
   impl_->frames[idx(w)].reset();
+  impl_->sequence.fetch_add(1);
   gtk_window_move(win, x, y);
   gtk_window_resize(win, width, height);
 }
@@ -482,8 +526,12 @@ std::optional<WindowChrome> X11WindowSystem::chrome(WindowLabel w) {
   // Only a mapped window under a window manager that handles the states tells the truth.
   Display* dpy = xdisplay();
   if (dpy && gw && gtk_widget_get_mapped(GTK_WIDGET(win))) {
-    // Read from the server: GDK's cached state can lag behind the window manager's.
-    const std::vector<Atom> state = window_atoms(dpy, GDK_WINDOW_XID(gw), "_NET_WM_STATE");
+    // Read from the server (GDK's cached state can lag behind the window manager's), or from
+    // the copy kept since the last change the server reported.
+    impl_->watch();
+    auto& kept = impl_->wm_states[idx(w)];
+    if (!kept || !impl_->watching) kept = window_atoms(dpy, GDK_WINDOW_XID(gw), "_NET_WM_STATE");
+    const std::vector<Atom>& state = *kept;
     auto in_state = [&](const char* name) {
       return std::find(state.begin(), state.end(), XInternAtom(dpy, name, False)) != state.end();
     };
@@ -530,14 +578,14 @@ ShellResult<PhysPos> X11WindowSystem::outer_position(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
   const Layout& l = impl_->get();
-  const GdkRectangle r = *device_rect(win, l.scale);
+  const GdkRectangle r = impl_->cached_rect(win, idx(w), l.scale);
   return PhysPos{r.x - l.ox(), r.y - l.oy()};
 }
 
 ShellResult<PhysSize> X11WindowSystem::outer_size(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
-  const GdkRectangle r = *device_rect(win, gdk_scale());
+  const GdkRectangle r = impl_->cached_rect(win, idx(w), impl_->get().scale);
   return PhysSize{static_cast<uint32_t>(std::max(r.width, 0)),
                   static_cast<uint32_t>(std::max(r.height, 0))};
 }
@@ -552,6 +600,7 @@ ShellResult<void> X11WindowSystem::show(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
   impl_->frames[idx(w)].reset();
+  impl_->sequence.fetch_add(1);
   gtk_widget_show(GTK_WIDGET(win));
   return {};
 }
@@ -560,6 +609,7 @@ ShellResult<void> X11WindowSystem::hide(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
   impl_->frames[idx(w)].reset();
+  impl_->sequence.fetch_add(1);
   gtk_widget_hide(GTK_WIDGET(win));
   return {};
 }

@@ -17,7 +17,10 @@
 // keeps above (or on every desktop) reads as level 0 (or without the all-desktops bit), so
 // drift made behind the app's back is seen.
 //
-// All methods run on the GTK main thread, except has_window.
+// The change sequence moves on XInput 2 raw motion, on configure, map, unmap and reparent
+// events, frame-extent, work-area and desktop changes, and RandR and GDK monitor changes.
+//
+// All methods run on the GTK main thread, except has_window and change_sequence.
 #pragma once
 
 #include <array>
@@ -42,6 +45,7 @@ class X11WindowSystem final : public WindowSystem {
 
   std::vector<ScreenPair> screens() override;
   PointPts cursor() override;
+  std::optional<uint64_t> change_sequence() override;
   bool has_window(WindowLabel w) override;
   std::optional<ScreenPts> window_screen_frame(WindowLabel w) override;
   void set_frame(WindowLabel w, const ScreenPts& frame) override;

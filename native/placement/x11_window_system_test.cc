@@ -11,6 +11,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
@@ -271,6 +272,22 @@ TEST_F(X11PlacementTest, ScreensAreReadInBottomLeftPoints) {
   EXPECT_EQ(c.y, 700 / s);
 }
 
+TEST_F(X11PlacementTest, ChangeSequenceMovesWhenThePointerMoves) {
+  ASSERT_EQ(ws_.screens().size(), 2u);  // the first read starts watching the server
+  Display* other = XOpenDisplay(DisplayString(dpy()));
+  ASSERT_NE(other, nullptr);
+  for (int x : {300, 900, 1500}) {
+    wait_until([] { return false; }, 20);  // nothing else pending
+    const auto seq = ws_.change_sequence();
+    ASSERT_TRUE(seq);
+    // A device motion, as from a mouse or a touchpad (XTest events are raw events too).
+    XTestFakeMotionEvent(other, -1, x, 400, CurrentTime);
+    XSync(other, False);
+    EXPECT_TRUE(wait_until([&] { return ws_.change_sequence() != seq; })) << "x " << x;
+  }
+  XCloseDisplay(other);
+}
+
 TEST_F(X11PlacementTest, LayoutFollowsWorkAreaAndMonitorChanges) {
   ASSERT_EQ(ws_.screens().size(), 2u);
   Display* d = dpy();
@@ -414,6 +431,8 @@ TEST_F(X11PlacementTest, StripMonitorFollowsMovesMadeOutsideTheApp) {
 
   // Another client (a user's tool, the window manager) moves it to the second monitor: the
   // per-tick reads, which keep the frame between server events, see the move.
+  const auto seq = ws_.change_sequence();
+  ASSERT_TRUE(seq);
   Display* other = XOpenDisplay(DisplayString(dpy()));
   ASSERT_NE(other, nullptr);
   XMoveWindow(other, xid(sticky()), 1280 + 100, 50);
@@ -421,6 +440,8 @@ TEST_F(X11PlacementTest, StripMonitorFollowsMovesMadeOutsideTheApp) {
   XCloseDisplay(other);
   EXPECT_TRUE(wait_until([&] { return monitor_x() == 1280; })) << "monitor x " << monitor_x();
   EXPECT_EQ(ws_.window_screen_frame(WindowLabel::Sticky), screens[1].frame);
+  // The polling task, which reuses its reads while the change sequence stands, sees it move.
+  EXPECT_NE(ws_.change_sequence(), seq);
 
   // And a move of our own back to the first.
   ws_.set_frame(WindowLabel::Sticky, ScreenPts{0, 0, kStickyWidthPts, screens[0].frame.h});
