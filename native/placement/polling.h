@@ -90,10 +90,10 @@ void reset_polling_values();
 
 inline constexpr std::chrono::milliseconds kTickActive{33};
 inline constexpr std::chrono::milliseconds kTickDormant{1000};
-// Ticks between fresh cursor reads when the window system reports no change (about 1 s; the
-// health check takes them too): the backstop for what it cannot see, such as a pointer warped
-// by another client.
-inline constexpr uint32_t kRereadTicks = 30;
+// Ticks between fresh cursor reads when the window system reports no change (about 1.5 s):
+// the backstop for what it cannot see, such as a pointer warped by another client. The health
+// check, every 31 ticks while it runs, takes fresh reads too, so this rarely fires on its own.
+inline constexpr uint32_t kRereadTicks = 45;
 
 class PollingTask {
  public:

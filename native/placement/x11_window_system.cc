@@ -198,6 +198,10 @@ bool wm_supports(const char* hint) {
 
 }  // namespace
 
+// How long a read kept against unreported changes may serve. The health check reads the
+// layout and the windows' frames every second; most of those reads come from the caches.
+constexpr std::chrono::seconds kCacheAge{3};
+
 struct X11WindowSystem::Impl {
   struct State {
     int64_t level = 0;
@@ -212,7 +216,7 @@ struct X11WindowSystem::Impl {
 
   // The monitor layout is read from the server on demand and kept until RandR or the work
   // area reports a change (the polling task reads the cursor and the strip's monitor about
-  // 30 times a second). A second's age bounds the damage of a change that went unreported.
+  // 30 times a second). An age of kCacheAge bounds the damage of a change that went unreported.
   std::optional<Layout> layout;
   std::chrono::steady_clock::time_point layout_at;
   bool watching = false;
@@ -229,7 +233,7 @@ struct X11WindowSystem::Impl {
 
   // The strip's outer rectangle, which the polling task maps to a monitor on every tick, costs
   // server round trips to read. It is kept until any window is configured, mapped, unmapped or
-  // reparented, its frame extents change, or we move or show it ourselves; a second bounds it too.
+  // reparented, its frame extents change, or we move or show it ourselves; kCacheAge bounds it too.
   struct Frame {
     GdkRectangle rect{};
     std::chrono::steady_clock::time_point at;
@@ -244,7 +248,7 @@ struct X11WindowSystem::Impl {
 
   const Layout& get() {
     const auto now = std::chrono::steady_clock::now();
-    if (!layout || now - layout_at >= std::chrono::seconds(1)) {
+    if (!layout || now - layout_at >= kCacheAge) {
       watch();
       layout = read_layout();
       layout_at = now;
@@ -355,7 +359,7 @@ GdkRectangle X11WindowSystem::Impl::cached_rect(GtkWindow* win, size_t i, int sc
   watch();
   auto& slot = frames[i];
   const auto now = std::chrono::steady_clock::now();
-  if (!slot || now - slot->at >= std::chrono::seconds(1)) {
+  if (!slot || now - slot->at >= kCacheAge) {
     const GdkRectangle r = *device_rect(win, scale);
     // Only a realized window's frame is kept: before that GTK answers from memory anyway.
     if (!watching || !gtk_widget_get_realized(GTK_WIDGET(win))) return r;
