@@ -8,7 +8,10 @@
 #   WINDOW-second window; CPU % is of one core.
 #
 # Aim: kova idles under 0.5 % of one core, all its processes together.
-# Env: KOVA_BIN (default: the newest build*/kova), SETTLE (default 10), WINDOW (default 60).
+# The default 30 s settle measures the steady state: for about half a minute after its pages
+# load, the web process still collects their start-up garbage and hands the freed memory back
+# to the system (about 0.1 % of a core more when measured from 10 s).
+# Env: KOVA_BIN (default: the newest build*/kova), SETTLE (default 30), WINDOW (default 60).
 # Installs xpad when missing (it is a benchmark baseline, not a dependency of KOVA).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +19,7 @@ if [ -z "${KOVA_BIN:-}" ]; then
   KOVA_BIN=$(ls -t build*/kova 2>/dev/null | head -n1)
 fi
 KOVA_BIN=$(realpath "${KOVA_BIN:-build/kova}")
-SETTLE=${SETTLE:-10}
+SETTLE=${SETTLE:-30}
 WINDOW=${WINDOW:-60}
 
 if [ ! -x "$KOVA_BIN" ]; then
