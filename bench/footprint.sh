@@ -8,6 +8,10 @@
 #          appeared (kova: with all three windows up), median of RUNS; USS and RSS beside it
 #
 # Aims: kova starts within 1.3x of xpad's time and uses at most 3x its PSS.
+#
+# A third app, "bare" (bench/bare-webkit.c, built here), is a single WebKitGTK window with one
+# line of text: what the toolkit alone costs, so that kova's figures can be read as the
+# toolkit's floor plus kova's own share.
 # Env: KOVA_BIN (default build/kova), RUNS (default 3), SETTLE (default 4).
 # Installs xpad when missing (it is a benchmark baseline, not a dependency of KOVA).
 set -uo pipefail
@@ -37,6 +41,11 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+
+BARE_BIN=$WORK/bare-webkit
+# shellcheck disable=SC2046
+cc -O2 -o "$BARE_BIN" bench/bare-webkit.c $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0) ||
+  { echo "footprint: cannot build bench/bare-webkit.c" >&2; exit 1; }
 
 start_desktop footprint || exit 1
 
@@ -96,14 +105,14 @@ measure() {
 }
 
 declare -A START PSS USS RSS
-for app in xpad kova; do
+for app in xpad bare kova; do
   : >"$WORK/$app.runs"
   for run in $(seq "$RUNS"); do
-    if [ "$app" = kova ]; then
-      out=$(measure kova --name '^KOVA$' -- "$KOVA_BIN") || exit 1
-    else
-      out=$(measure xpad --class '^xpad$' -- xpad) || exit 1
-    fi
+    case $app in
+      kova) out=$(measure kova --name '^KOVA$' -- "$KOVA_BIN") || exit 1 ;;
+      bare) out=$(measure bare --name '^bare webkit$' -- "$BARE_BIN") || exit 1 ;;
+      xpad) out=$(measure xpad --class '^xpad$' -- xpad) || exit 1 ;;
+    esac
     read -r start pss uss rss <<<"$out"
     echo "$app run $run: start $start ms, PSS $((pss / 1024)) MiB, USS $((uss / 1024)) MiB, RSS $((rss / 1024)) MiB"
     echo "$out" >>"$WORK/$app.runs"
@@ -115,11 +124,15 @@ for app in xpad kova; do
 done
 
 echo
-awk -v xs="${START[xpad]}" -v ks="${START[kova]}" -v xp="${PSS[xpad]}" -v kp="${PSS[kova]}" \
-  -v xu="${USS[xpad]}" -v ku="${USS[kova]}" -v xr="${RSS[xpad]}" -v kr="${RSS[kova]}" 'BEGIN {
+awk -v xs="${START[xpad]}" -v bs="${START[bare]}" -v ks="${START[kova]}" \
+  -v xp="${PSS[xpad]}" -v bp="${PSS[bare]}" -v kp="${PSS[kova]}" \
+  -v xu="${USS[xpad]}" -v bu="${USS[bare]}" -v ku="${USS[kova]}" \
+  -v xr="${RSS[xpad]}" -v br="${RSS[bare]}" -v kr="${RSS[kova]}" 'BEGIN {
   printf "%-6s %10s %10s %10s %10s   (medians)\n", "app", "start ms", "PSS MiB", "USS MiB", "RSS MiB"
   printf "%-6s %10d %10.1f %10.1f %10.1f\n", "xpad", xs, xp / 1024, xu / 1024, xr / 1024
+  printf "%-6s %10d %10.1f %10.1f %10.1f\n", "bare", bs, bp / 1024, bu / 1024, br / 1024
   printf "%-6s %10d %10.1f %10.1f %10.1f\n", "kova", ks, kp / 1024, ku / 1024, kr / 1024
-  printf "start ratio kova/xpad: %.2f (aim <= 1.30)\n", ks / xs
-  printf "PSS ratio   kova/xpad: %.2f (aim <= 3.00); USS %.2f, RSS %.2f\n", kp / xp, ku / xu, kr / xr
+  printf "start ratio kova/xpad: %.2f (aim <= 1.30); bare/xpad %.2f, kova/bare %.2f\n", ks / xs, bs / xs, ks / bs
+  printf "PSS ratio   kova/xpad: %.2f (aim <= 3.00); bare/xpad %.2f, kova/bare %.2f\n", kp / xp, bp / xp, kp / bp
+  printf "USS ratio   kova/xpad: %.2f, RSS %.2f\n", ku / xu, kr / xr
 }'

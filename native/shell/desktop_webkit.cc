@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "native/shell/assets.h"
 #include "native/shell/desktop_bridge.h"
+#include "native/shell/reload_budget.h"
 
 namespace kova {
 
@@ -67,6 +69,7 @@ struct View {
   std::string label;
   WebKitWebView* view = nullptr;
   std::unique_ptr<PageLink> link;
+  ReloadBudget reloads;
 };
 
 struct WebHost::Impl {
@@ -256,15 +259,25 @@ GtkWidget* WebHost::create_view(const std::string& label, std::string_view page)
   webkit_web_view_set_background_color(raw->view, &clear);
   g_signal_connect(raw->view, "decide-policy", G_CALLBACK(Impl::on_decide_policy), raw);
   // The windows live for the whole run, so a page whose web process died is loaded again
-  // rather than left blank. (The reloaded pages no longer share one process: WebKit starts a
+  // rather than left blank, within a budget that stops a process failing at start from being
+  // restarted in a loop. (The reloaded pages no longer share one process: WebKit starts a
   // process per view after a crash.)
   g_signal_connect(
       raw->view, "web-process-terminated",
       G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, View* v) {
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-        std::fprintf(
-            stderr, "[kova] %s: web process %s; reloading the page\n", v->label.c_str(),
-            reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "exceeded its memory limit");
+        const char* what =
+            reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "exceeded its memory limit";
+        if (!v->reloads.take(std::chrono::steady_clock::now())) {
+          std::fprintf(stderr,
+                       "[kova] %s: web process %s again (%d times within %lld s); the page is "
+                       "left unloaded\n",
+                       v->label.c_str(), what, ReloadBudget::kMaxReloads + 1,
+                       static_cast<long long>(ReloadBudget::kWindow.count()));
+          return;
+        }
+        std::fprintf(stderr, "[kova] %s: web process %s; reloading the page\n", v->label.c_str(),
+                     what);
         webkit_web_view_reload(view);
       }),
       raw);

@@ -65,13 +65,15 @@ size_of() {
 
 
 # start_kova DIR: starts kova with its own HOME and session bus under DIR; sets KOVA_PID (kova
-# itself, for signals) and WRAPPER (the bus wrapper, whose exit code is kova's).
+# itself, for signals) and WRAPPER (the bus wrapper, whose exit code is kova's). START_ENV may
+# hold more NAME=VALUE words for kova's environment.
 start_kova() {
   local dir=$1
   mkdir -p "$dir/home"
   # The inner shell reports kova's own pid and the bus address (to reach the tray menu).
+  # shellcheck disable=SC2086  # START_ENV is a list of words
   env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$dir/home" XDG_RUNTIME_DIR="$dir" \
-    KOVA_DEBUG_EVENTS=1 NO_AT_BRIDGE=1 \
+    KOVA_DEBUG_EVENTS=1 NO_AT_BRIDGE=1 ${START_ENV:-} \
     dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.bus"; echo $$ >"$1"; exec "$2"' \
     sh "$dir/kova.pid" "$KOVA_BIN" >"$dir/stdout.log" 2>"$dir/stderr.log" &
   WRAPPER=$!
@@ -261,9 +263,33 @@ run_taken_case() {
   stop_x
 }
 
+# A web process that cannot start (here: no EGL implementation to be found) is restarted a few
+# times, then the page is left alone; kova stays up and quits normally.
+run_broken_web_case() {
+  CASE=broken-web
+  start_xvfb "$CASE" || { fail "no X server"; return; }
+  local dir=$WORK/$CASE
+  if ! START_ENV="__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json" start_kova "$dir"; then
+    fail "kova did not start"
+    stop_x
+    return
+  fi
+  if wait_for 30 grep -q '^\[kova\] sticky: web process crashed again .* left unloaded$' "$dir/stderr.log" &&
+    count_is 3 "$dir/stderr.log" '^\[kova\] sticky: web process crashed; reloading the page$' &&
+    sleep 2 && kill -0 "$KOVA_PID" 2>/dev/null; then
+    echo "ok - $CASE: three reloads, then the page is left and kova keeps running"
+    passed=$((passed + 1))
+  else
+    fail "reload lines: $(grep -c 'sticky: web process' "$dir/stderr.log"); running: $(kill -0 "$KOVA_PID" 2>/dev/null && echo yes || echo no)"
+  fi
+  stop_kova SIGTERM
+  stop_x
+}
+
 run_case bare 0
 run_case openbox 1
 run_taken_case
+run_broken_web_case
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
