@@ -180,6 +180,30 @@ class X11WindowList final : public WindowListSource {
 
 // --- the scroll monitor -------------------------------------------------------------------
 
+}  // namespace
+
+std::optional<ScrollAmounts> raw_scroll_amounts(const unsigned char* mask, int mask_len,
+                                                const double* values, int h_valuator,
+                                                int v_valuator) {
+  ScrollAmounts a;
+  bool scroll = false;
+  for (int i = 0, k = 0; i < mask_len * 8; ++i) {
+    if (!XIMaskIsSet(mask, i)) continue;
+    const double v = values[k++];
+    if (i == h_valuator) {
+      a.dx += v;
+      scroll = true;
+    } else if (i == v_valuator) {
+      a.dy += v;
+      scroll = true;
+    }
+  }
+  if (!scroll) return std::nullopt;
+  return a;
+}
+
+namespace {
+
 class SwipeMonitor final : public SourceHandle {
  public:
   SwipeMonitor(Display* dpy, int opcode, SwipeRecognizer& rec, WindowListSource& windows)
@@ -272,24 +296,13 @@ class SwipeMonitor final : public SourceHandle {
       if (it == devices_.end()) return;
     }
     const Device& d = it->second;
-    double dx = 0, dy = 0;
-    bool scroll = false;
-    const double* values = raw->raw_values;
-    for (int i = 0, k = 0; i < raw->valuators.mask_len * 8; ++i) {
-      if (!XIMaskIsSet(raw->valuators.mask, i)) continue;
-      const double v = values[k++];
-      if (i == d.h) {
-        dx += v;
-        scroll = true;
-      } else if (i == d.v) {
-        dy += v;
-        scroll = true;
-      }
-    }
-    if (!scroll) return;
+    const auto amounts = raw_scroll_amounts(raw->valuators.mask, raw->valuators.mask_len,
+                                            raw->raw_values, d.h, d.v);
+    if (!amounts) return;
 
     int64_t now = system_epoch_ms();
-    ScrollEvent ev = phaser_.to_event(d.info, dx, dy, now < 0 ? 0 : static_cast<uint64_t>(now));
+    ScrollEvent ev = phaser_.to_event(d.info, amounts->dx, amounts->dy,
+                                      now < 0 ? 0 : static_cast<uint64_t>(now));
     if (pointer_over_own_window()) {
       rec_.handle_local_event(ev);
     } else {

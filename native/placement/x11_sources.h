@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "native/placement/power.h"
 #include "native/placement/swipe.h"
@@ -32,6 +33,17 @@ std::unique_ptr<SourceHandle> install_display_observer(std::shared_ptr<StateBus>
 // The on-screen windows from _NET_CLIENT_LIST_STACKING, front to back, bounds in top-left
 // points (physical pixels divided by `scale`).
 std::unique_ptr<WindowListSource> x11_window_list_source(double scale = 1.0);
+
+// The horizontal and vertical scroll amounts of one XInput 2 raw event. Its values are packed:
+// one per valuator whose bit is set in `mask` (`mask_len` bytes), in valuator order. Absent
+// when neither scroll valuator (-1: the device has none) is among them.
+struct ScrollAmounts {
+  double dx = 0;
+  double dy = 0;
+};
+std::optional<ScrollAmounts> raw_scroll_amounts(const unsigned char* mask, int mask_len,
+                                                const double* values, int h_valuator,
+                                                int v_valuator);
 
 // Scroll events of every pointer device, from XInput 2 raw events on the root window. Events
 // while the pointer is over one of this process's windows go to the local path (never

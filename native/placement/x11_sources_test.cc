@@ -14,7 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "native/placement/mc_guard.h"
@@ -108,6 +111,56 @@ class X11Sources : public ::testing::Test {
   }
   Display* other_ = nullptr;
 };
+
+// Raw events pack one value per set valuator bit; a touchpad's scroll valuators sit after the
+// motion axes (2 and 3 here, as libinput reports them), and may lie past the first mask byte.
+TEST(RawScrollAmounts, ValuesAreMatchedToValuatorsByTheirSetBits) {
+  static const struct {
+    const char* name;
+    std::vector<unsigned char> mask;
+    std::vector<double> values;
+    int h, v;
+    std::optional<std::pair<double, double>> want;
+  } kCases[] = {
+      {"motion only", {0b0011}, {4, -2}, 2, 3, std::nullopt},
+      {"motion and both scroll axes", {0b1111}, {4, -2, 7.5, -1.25}, 2, 3, {{7.5, -1.25}}},
+      {"vertical scroll alone", {0b1000}, {-3}, 2, 3, {{0, -3}}},
+      {"horizontal after a gap", {0b0101}, {9, 6}, 2, 3, {{6, 0}}},
+      {"scroll valuator in the second byte", {0b0001, 0b0010}, {1, 12}, 9, -1, {{12, 0}}},
+      {"a device without scroll valuators", {0b1111}, {1, 2, 3, 4}, -1, -1, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto got = raw_scroll_amounts(c.mask.data(), static_cast<int>(c.mask.size()),
+                                        c.values.data(), c.h, c.v);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(got->dx, c.want->first);
+      EXPECT_EQ(got->dy, c.want->second);
+    }
+  }
+}
+
+// The path of a touchpad's raw events through the phaser to the recogniser: twelve 10-point
+// horizontal reports 10 ms apart, fingers over the desktop, summon once to the right.
+TEST(RawScrollAmounts, ATouchpadSwipeReachesTheRecogniser) {
+  int64_t now = 1'700'000'000'000;
+  std::vector<std::string> fired;
+  SwipeRecognizer rec([&] { return now; }, [&](const std::string& d) { fired.push_back(d); },
+                      [](std::string_view) {});
+  ScrollPhaser phaser;
+  const ScrollDevice touchpad{true, false};
+  const unsigned char mask[] = {0b1100};
+  for (int i = 0; i < 12; ++i) {
+    now += 10;
+    const double values[] = {10, 0.5};
+    const auto a = raw_scroll_amounts(mask, 1, values, 2, 3);
+    ASSERT_TRUE(a);
+    rec.handle_global_event(phaser.to_event(touchpad, a->dx, a->dy, static_cast<uint64_t>(now)),
+                            [] { return false; });
+  }
+  EXPECT_EQ(fired, std::vector<std::string>{"right"});
+}
 
 TEST_F(X11Sources, DesktopSwitchAndActiveWindowChangesExtendTheGuard) {
   setenv("KOVA_MC_GUARD_MS", "1500", 1);
