@@ -12,7 +12,7 @@
 //   5 Idle/Frozen: hide the edge zone, end
 //
 // The planning steps are pure functions (plan_cursor, plan_edge_zone_pts); PollingTask runs
-// one tick at a time on the async runtime and talks to windows only through posted messages
+// one tick at a time on a thread of its own and talks to windows only through posted messages
 // and bounded main-thread reads. An idle tick does not wake the main thread: the cursor reads
 // are reused while the window system's change sequence stands still.
 #pragma once

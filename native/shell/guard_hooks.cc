@@ -69,7 +69,9 @@ void start_swipe(DesktopContext& ctx) {
 
 void shutdown() {
   State& s = state();
-  if (s.polling) s.polling->stop();
+  // Joins the polling thread, so that no tick outlives the windows and placement it uses. A tick
+  // waiting on this (main) thread gives up after its bound.
+  s.polling.reset();
   s.swipe_monitor.reset();
   s.mc.reset();
   s.display.reset();

@@ -1,5 +1,6 @@
 // The async runtime: a small pool of threads running an Asio io_context, for worker
-// commands, the cursor-polling task, timed sleeps and the broadcast bus.
+// commands, timed sleeps and the broadcast bus. (The cursor-polling task, which ticks 30 times
+// a second all day, has a thread of its own: see native/placement/polling.h.)
 #pragma once
 
 #include <asio/executor_work_guard.hpp>

@@ -92,7 +92,7 @@ void install_guard_commands(DesktopContext& ctx);
 // Power and display observation, the power-state bus and the desktop-switch guard triggers.
 void start_power_guards(DesktopContext& ctx);
 
-// The cursor-polling task on ctx.core.runtime.
+// The cursor-polling task, on a thread of its own (the drift catch-up waits on ctx.core.runtime).
 void start_polling(DesktopContext& ctx);
 
 // The two-finger swipe monitor.
