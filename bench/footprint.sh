@@ -26,21 +26,7 @@ if [ ! -x "$KOVA_BIN" ]; then
 fi
 # shellcheck source=bench/lib.bash
 source bench/lib.bash
-require_xpad footprint || exit 1
-for tool in Xvfb openbox xdotool dbus-run-session; do
-  command -v "$tool" >/dev/null || { echo "footprint: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
-done
-
-WORK=$(mktemp -d /tmp/kova-footprint.XXXXXX)
-PIDS=()
-cleanup() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+bench_prepare footprint
 
 BARE_BIN=$WORK/bare-webkit
 # shellcheck disable=SC2046
@@ -70,37 +56,18 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[
 measure() {
   local name=$1
   shift
-  local search=()
-  while [ "$1" != "--" ]; do search+=("$1"); shift; done
-  shift
   local home
   home=$(mktemp -d "$WORK/$name.XXXX")
   local t0
   t0=$(now_ms)
-  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_RUNTIME_DIR="$home" NO_AT_BRIDGE=1 \
-    dbus-run-session -- sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$home/pid" "$@" \
-    >/dev/null 2>&1 &
-  local wrapper=$!
-  PIDS+=("$wrapper")
-  local deadline=$((SECONDS + 30))
-  until xdotool search --onlyvisible "${search[@]}" >/dev/null 2>&1; do
-    if ((SECONDS >= deadline)); then
-      echo "footprint: no window from $name" >&2
-      kill -KILL "$wrapper" 2>/dev/null
-      return 1
-    fi
-    sleep 0.01
-  done
+  launch_app "$name" "$home" /dev/null "$@" || return 1
   local started=$(($(now_ms) - t0))
   sleep "$SETTLE"
   local pid
   pid=$(cat "$home/pid")
   local memory
   memory=$(tree_memory_kb "$pid")
-  kill -TERM "$pid" 2>/dev/null
-  for _ in $(seq 50); do kill -0 "$wrapper" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$wrapper" "$pid" 2>/dev/null
-  wait "$wrapper" 2>/dev/null
+  stop_app "$pid" "$APP_WRAPPER"
   echo "$started $memory"
 }
 

@@ -28,21 +28,7 @@ if [ ! -x "$KOVA_BIN" ]; then
 fi
 # shellcheck source=bench/lib.bash
 source bench/lib.bash
-require_xpad idle-cpu || exit 1
-for tool in Xvfb openbox xdotool dbus-run-session; do
-  command -v "$tool" >/dev/null || { echo "idle-cpu: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
-done
-
-WORK=$(mktemp -d /tmp/kova-idle.XXXXXX)
-PIDS=()
-cleanup() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+bench_prepare idle-cpu
 
 start_desktop idle-cpu || exit 1
 
@@ -88,26 +74,10 @@ EOF
 measure() {
   local name=$1
   shift
-  local search=()
-  while [ "$1" != "--" ]; do search+=("$1"); shift; done
-  shift
   local home
   home=$(mktemp -d "$WORK/$name.XXXX")
   [ "$name" = kova ] && notes_home "$home"
-  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_RUNTIME_DIR="$home" NO_AT_BRIDGE=1 \
-    dbus-run-session -- sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$home/pid" "$@" \
-    >"$WORK/$name.log" 2>&1 &
-  local wrapper=$!
-  PIDS+=("$wrapper")
-  local deadline=$((SECONDS + 30))
-  until xdotool search --onlyvisible "${search[@]}" >/dev/null 2>&1; do
-    if ((SECONDS >= deadline)); then
-      echo "idle-cpu: no window from $name" >&2
-      kill -KILL "$wrapper" 2>/dev/null
-      return 1
-    fi
-    sleep 0.05
-  done
+  launch_app "$name" "$home" "$WORK/$name.log" "$@" || return 1
   sleep "$SETTLE"
   local pid
   pid=$(cat "$home/pid")
@@ -116,10 +86,7 @@ measure() {
   cpu_ticks "${pids[@]}" >"$WORK/$name.before"
   sleep "$WINDOW"
   cpu_ticks "${pids[@]}" >"$WORK/$name.after"
-  kill -TERM "$pid" 2>/dev/null
-  for _ in $(seq 50); do kill -0 "$wrapper" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$wrapper" "$pid" 2>/dev/null
-  wait "$wrapper" 2>/dev/null
+  stop_app "$pid" "$APP_WRAPPER"
   # Processes present at both reads; one that ended in between drops out of both.
   awk -v hz="$HZ" -v secs="$WINDOW" -v app="$name" '
     NR == FNR { before[$1] = $2; next }
