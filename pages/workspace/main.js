@@ -16,6 +16,8 @@ import {
 import { wsConfirm, toast, showNotice } from './ui.js';
 import { initBoard } from './board.js';
 import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawerOpen, drawer } from './drawer.js';
+import { openCreateNotePopup } from './popup/popup.js';
+import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
 
 /** @typedef {import('./model.js').WsNote} WsNote */
 
@@ -212,6 +214,24 @@ function initEvents() {
   });
 }
 
+// ---------------------------------------------------------------- the create/edit popup
+
+const popupGeo = () => ({ dockLeft: app.dockLeft, winWidth: window.innerWidth, screenX: window.screenX, screenY: window.screenY });
+
+function initPopup() {
+  listen('open-create-note-popup', (p) => openCreateNotePopup(createRequestOptions(p, popupGeo())));
+  listen('open-edit-note-popup', (p) => {
+    const opts = editRequestOptions(p, popupGeo());
+    if (opts) openCreateNotePopup(opts);
+  });
+  app.hooks.openEditPopup = (note, rect) => openCreateNotePopup({ note: { ...note, scope: 'workspace' }, anchor: rect });
+  const board = /** @type {HTMLElement} */ (document.getElementById('wsNotes'));
+  board.addEventListener('dblclick', (e) => {
+    if (/** @type {Element} */ (e.target).closest('.ws-note, .ws-project, button')) return;
+    openCreateNotePopup(boardDblClickOptions(e, board.getBoundingClientRect()));
+  });
+}
+
 // ---------------------------------------------------------------- flick
 
 const FLICK_IGNORE = '.ws-drawer-head, .ws-drawer-pin, #wsModeToggle, .ws-note, .ws-project, .ws-project-bar, ' +
@@ -302,6 +322,7 @@ function start() {
   initModeSwitcher();
   initEvents();
   initFlick();
+  initPopup();
   app.renderNotes();
   applyWsViewMode();
   // 8. the notes

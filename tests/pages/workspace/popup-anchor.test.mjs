@@ -84,3 +84,19 @@ test('the picker goes under its field, left or above when it would leave the win
   // Too tall for either place: kept 8 px from the top.
   assert.equal(placePicker(rect(100, 100, 200, 30), { width: 280, height: 900 }, VIEW).top, 8);
 });
+
+test('strip requests become open options: anchors converted, placeholder only for strip anchors', async () => {
+  const { createRequestOptions, editRequestOptions } = await import('../../../pages/workspace/popup/requests.js');
+  const geo = { dockLeft: false, winWidth: 1000, screenX: 0, screenY: 0 };
+  assert.deepEqual(createRequestOptions({ color: 'post-red', anchorStickyLocal: { x: 135, y: 48 } }, geo), {
+    color: 'post-red', due: '', dueDeadline: false, anchor: { x: 1133, y: 48 }, fromSticky: true,
+  });
+  assert.deepEqual(createRequestOptions({ anchorScreen: { x: 50, y: 60 }, dueDeadline: 'yes' }, { ...geo, screenX: 20 }), {
+    due: '', dueDeadline: false, anchor: { x: 30, y: 60 }, fromSticky: false,
+  });
+  assert.equal(editRequestOptions({ anchorStickyLocal: { x: 1, y: 1 } }, geo), null);
+  assert.equal(editRequestOptions({ note: { text: 'no id' } }, geo), null);
+  const e = editRequestOptions({ note: { id: 'n_1', scope: 'workspace', text: 't' }, anchorStickyLocal: { left: 0, top: 0, width: 10, height: 10 } }, geo);
+  assert.equal(e?.note?.scope, 'sticky');
+  assert.deepEqual(e?.anchor, { left: 998, top: 0, right: 1008, bottom: 10, width: 10, height: 10 });
+});
