@@ -1,5 +1,6 @@
-// The strip's note record: normalising what the store sends, the save form sent back, and the
-// small field rules the strip applies when it changes a note. Pure: no DOM, no bridge.
+// The note record of both pages: normalising what the store (or an event, or old local storage)
+// hands over, the save form the store accepts, ids and timestamps. Pure: no DOM, no bridge.
+// Both pages read a note the same way, so a note moved between them never changes on the way.
 
 /**
  * @typedef {{x: number, y: number}} NotePos
@@ -7,9 +8,9 @@
  * @property {string} id
  * @property {string} text
  * @property {string} color
- * @property {NotePos | null} [freePos]
+ * @property {NotePos | null} freePos
  * @property {number} tilt
- * @property {number | null} [height]
+ * @property {number | null} height
  * @property {boolean} hasCheckbox
  * @property {boolean} done
  * @property {string} due
@@ -26,27 +27,36 @@
  * @property {string} project
  * @property {boolean} isProject
  * @property {boolean} dormant
+ * @property {string} [_scope]  page-only tag for notes read from another scope; never saved
  */
 
-/** Colour keys in cycling and sorting order. */
-export const COLOR_KEYS = Object.freeze(['p-yellow', 'ultra-yellow', 'post-red', 'post-green', 'post-blue']);
+/**
+ * @typedef {object} SaveForm
+ * @property {string} id
+ * @property {string} text
+ * @property {string} color
+ * @property {NotePos | null} freePos
+ * @property {number} tilt
+ * @property {number | null} height
+ * @property {boolean} hasCheckbox
+ * @property {boolean} done
+ * @property {string} due
+ * @property {string} dueStart
+ * @property {string} dueEnd
+ * @property {boolean} dueDeadline
+ * @property {string} startTime
+ * @property {number} durationMin
+ * @property {string} created
+ * @property {string} updated
+ * @property {string} reminderId
+ * @property {string} calendarEventId
+ * @property {string} lastSyncedAt
+ * @property {string} project
+ * @property {boolean} isProject
+ * @property {boolean} dormant
+ */
 
-/** @type {Readonly<Record<string, {fill: string, labelKey: string}>>} */
-export const COLORS = Object.freeze({
-  'p-yellow': { fill: '#FFF6A8', labelKey: 'colorYellow' },
-  'ultra-yellow': { fill: '#FFE629', labelKey: 'colorYellowUltra' },
-  'post-red': { fill: '#FF6F61', labelKey: 'colorRed' },
-  'post-green': { fill: '#8FD37A', labelKey: 'colorGreen' },
-  'post-blue': { fill: '#6FB6F0', labelKey: 'colorBlue' },
-});
-
-export const DEFAULT_COLOR = 'p-yellow';
-
-/** @param {string} color */
-export function nextColor(color) {
-  const i = COLOR_KEYS.indexOf(color);
-  return COLOR_KEYS[(i + 1) % COLOR_KEYS.length];
-}
+import { DEFAULT_COLOR } from './colors.js';
 
 /** A new note id: "n_" + a random UUID, or a short random form where no UUID source exists. */
 export function newNoteId() {
@@ -68,9 +78,19 @@ export function isValidStartTime(v) {
   return typeof v === 'string' && START_TIME_RE.test(v);
 }
 
+/**
+ * A number from a number or a numeric text; anything else (including "90min") is NaN.
+ * @param {unknown} v
+ */
+function numberOf(v) {
+  if (typeof v === 'number') return v;
+  if (typeof v === 'string' && v.trim() !== '') return Number(v);
+  return NaN;
+}
+
 /** @param {unknown} v  → 0, or a whole number of minutes in 1..1440 */
 export function normalizeDuration(v) {
-  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : NaN;
+  const n = numberOf(v);
   if (!Number.isFinite(n) || n < 1) return 0;
   return Math.min(1440, Math.round(n));
 }
@@ -80,51 +100,47 @@ function str(v) {
   return typeof v === 'string' ? v : '';
 }
 
-/** @param {unknown} v */
-function finiteOr0(v) {
-  if (typeof v === 'number') return Number.isFinite(v) ? v : 0;
-  const n = parseFloat(String(v ?? ''));
-  return Number.isFinite(n) ? n : 0;
-}
-
 /**
+ * A free position from `freePos` ({x, y} or [x, y], numbers or numeric texts), else from legacy
+ * `x` and `y` members; null when neither reads.
  * @param {any} raw
  * @returns {NotePos | null}
  */
 function readPos(raw) {
   const p = raw?.freePos;
   if (p && typeof p === 'object') {
-    const x = Array.isArray(p) ? p[0] : p.x;
-    const y = Array.isArray(p) ? p[1] : p.y;
+    const x = numberOf(Array.isArray(p) ? p[0] : p.x);
+    const y = numberOf(Array.isArray(p) ? p[1] : p.y);
     if (Number.isFinite(x) && Number.isFinite(y)) return { x, y };
   }
-  if (raw && raw.x !== undefined && raw.y !== undefined) {
-    const x = Number(raw.x);
-    const y = Number(raw.y);
-    if (Number.isFinite(x) && Number.isFinite(y)) return { x, y };
-  }
+  const x = numberOf(raw?.x);
+  const y = numberOf(raw?.y);
+  if (Number.isFinite(x) && Number.isFinite(y)) return { x, y };
   return null;
 }
 
 /**
- * A note as the strip keeps it, from anything the store (or old local storage) handed over.
+ * A note as both pages keep it, from anything the store, an event or old local storage handed
+ * over. `freePos` and `height` are null when absent.
  * @param {any} raw
  * @returns {Note}
  */
 export function normalizeNote(raw) {
   const r = raw && typeof raw === 'object' ? raw : {};
-  const height = typeof r.height === 'number' && Number.isFinite(r.height) && r.height !== 0 ? r.height : null;
+  const h = numberOf(r.height);
+  const tilt = numberOf(typeof r.tilt === 'string' ? parseFloat(r.tilt) : r.tilt);
+  const due = str(r.due);
   return {
     id: typeof r.id === 'string' && r.id !== '' ? r.id : newNoteId(),
     text: str(r.text),
     color: typeof r.color === 'string' && r.color !== '' ? r.color : DEFAULT_COLOR,
     freePos: readPos(r),
-    tilt: finiteOr0(r.tilt),
-    height,
+    tilt: Number.isFinite(tilt) ? tilt : 0,
+    height: Number.isFinite(h) && h > 0 ? h : null,
     hasCheckbox: !!r.hasCheckbox,
     done: !!r.done,
-    due: str(r.due),
-    dueStart: str(r.dueStart),
+    due,
+    dueStart: str(r.dueStart) || due,
     dueEnd: str(r.dueEnd),
     dueDeadline: r.dueDeadline === true,
     startTime: isValidStartTime(r.startTime) ? r.startTime : '',
@@ -141,16 +157,17 @@ export function normalizeNote(raw) {
 }
 
 /**
- * What the strip sends as `note` to `note_save` / `note_move`. Members the strip does not edit
- * (`dueStart`, `dueEnd`) travel back unchanged so the board's periods survive a strip save.
+ * What `note_save` and `note_move` receive: exactly the members the store knows, in the types it
+ * accepts. Page-only members (such as `_scope`) are left out; `dueStart`/`dueEnd` travel back
+ * unchanged so the board's periods survive a strip save.
  * @param {Note} n
+ * @returns {SaveForm}
  */
 export function toSaveForm(n) {
   const pos = n.freePos && Number.isFinite(n.freePos.x) && Number.isFinite(n.freePos.y)
     ? { x: n.freePos.x, y: n.freePos.y } : null;
-  // The store takes only whole pixel heights.
-  const height = typeof n.height === 'number' && Number.isFinite(n.height) && n.height > 0 ? Math.round(n.height) : null;
-  const dur = n.durationMin;
+  // The store takes only whole pixel heights; a resize or a drag may leave a fraction.
+  const height = typeof n.height === 'number' && Number.isFinite(n.height) && n.height >= 1 ? Math.round(n.height) : null;
   return {
     id: n.id,
     text: str(n.text),
@@ -161,11 +178,11 @@ export function toSaveForm(n) {
     hasCheckbox: !!n.hasCheckbox,
     done: !!n.done,
     due: str(n.due),
-    dueStart: str(n.dueStart),
+    dueStart: str(n.dueStart) || str(n.due),
     dueEnd: str(n.dueEnd),
     dueDeadline: n.dueDeadline === true,
-    startTime: str(n.startTime),
-    durationMin: typeof dur === 'number' && Number.isFinite(dur) && dur > 0 ? Math.min(1440, Math.round(dur)) : 0,
+    startTime: isValidStartTime(n.startTime) ? n.startTime : '',
+    durationMin: normalizeDuration(n.durationMin),
     created: str(n.created),
     updated: str(n.updated),
     reminderId: str(n.reminderId),
@@ -183,15 +200,18 @@ export function snapshotOf(n) {
 }
 
 /**
- * Set a note's `due` as the strip does, keeping the period fields coherent: the store writes the
- * file's `due` from `dueStart`, so a stale `dueStart` would bring the old date back on the next
- * load. The period end stays unless the date is cleared or the end now lies before the start.
+ * Set a note's date, keeping the period fields coherent: the store writes the file's `due` from
+ * `dueStart`, so a stale `dueStart` would bring the old date back on the next load. Given a
+ * `dueEnd`, the period ends there (an empty text: a one-day date); without one, the old end stays
+ * unless the date is cleared or the end now lies before the start.
  * @param {Note} n
  * @param {string | null | undefined} due
+ * @param {string} [dueEnd]
  */
-export function setNoteDue(n, due) {
+export function setNoteDue(n, due, dueEnd) {
   const d = typeof due === 'string' ? due : '';
   n.due = d;
   n.dueStart = d;
-  if (d === '' || (n.dueEnd && n.dueEnd.slice(0, 10) < d.slice(0, 10))) n.dueEnd = '';
+  if (dueEnd !== undefined) n.dueEnd = d ? dueEnd || '' : '';
+  else if (d === '' || (n.dueEnd && n.dueEnd.slice(0, 10) < d.slice(0, 10))) n.dueEnd = '';
 }
