@@ -6,7 +6,7 @@
 import { hasBridge, invoke, invokeRaw, emit, listen } from '../lib/bridge.js';
 import { LANG, t, tList, applyStaticI18n } from './strip-i18n.js';
 import { customConfirm, showToast as showKovaToast, configureDialogs } from '../lib/dialogs.js';
-import { normalizeNote, toSaveForm, nowIso, newNoteId, isValidStartTime, normalizeDuration, setNoteDue } from '../lib/note/record.js';
+import { normalizeNote, keepUnlisted, toSaveForm, nowIso, newNoteId, isValidStartTime, normalizeDuration, setNoteDue } from '../lib/note/record.js';
 import { nextColor, setColorClass } from '../lib/note/colors.js';
 import { KEYS, safeStorage, readNumber as readStoredNumber, readDockEdge } from '../lib/storage-keys.js';
 import { byId, isTextFieldFocused } from '../lib/dom.js';
@@ -109,6 +109,13 @@ export function syncFromCurrentState() {
 export function scheduleIndexRebuild() {
   clearTimeout(indexTimer);
   indexTimer = setTimeout(() => { indexTimer = null; invoke('rebuild_index'); }, INDEX_DELAY_MS);
+}
+
+/** Writes what is pending now; resolves when the store has answered. */
+export async function flushSaves() {
+  clearTimeout(syncTimer);
+  syncTimer = null;
+  await saver.flush();
 }
 
 export function saveState() {
@@ -594,10 +601,13 @@ export async function initNotesFromDisk() {
       return false;
     }
   }
-  state.notes = lists.sticky.map(normalizeNote);
-  state.archive = lists.archive.map(normalizeNote);
-  saver.recordSnapshot('sticky', state.notes);
-  saver.recordSnapshot('archive', state.archive);
+  const sticky = lists.sticky.map(normalizeNote);
+  const archive = lists.archive.map(normalizeNote);
+  saver.recordSnapshot('sticky', sticky);
+  saver.recordSnapshot('archive', archive);
+  // A note created while the lists were on their way stays (the diff save writes it again).
+  state.notes = keepUnlisted(sticky, state.notes);
+  state.archive = keepUnlisted(archive, state.archive);
   const rewritten = [
     ...startupDeadlineRewrite(state.notes).map((n) => ['sticky', n]),
     ...startupDeadlineRewrite(state.archive).map((n) => ['archive', n]),
@@ -747,6 +757,14 @@ function bindEvents() {
     } else if (action === 'close-board') emit(EV.wsCollapseRequest, {});
     else if (action === 'collapse') setCollapsed(true);
     else emit(EV.wsOpenRequest, {});
+  });
+  window.addEventListener('pagehide', () => { flushSaves(); });
+  listen(EV.appWillQuit, async () => {
+    try {
+      await flushSaves();
+    } finally {
+      invoke('quit_flush_done', { page: 'sticky' });
+    }
   });
   listen('quick-new-note', () => requestNewNote(null));
   listen('create-sticky-note', (p) => addStickyNoteWithText(p));

@@ -4,7 +4,7 @@
 // disappear before its copy is safe elsewhere. The bridge is injected, so this module runs under
 // node tests with a fake.
 
-import { normalizeNote, toSaveForm, snapshotOf } from '../lib/note/record.js';
+import { normalizeNote, toSaveForm, snapshotOf, keepUnlisted } from '../lib/note/record.js';
 import { SaveEngine } from '../lib/save/engine.js';
 import { KEYS } from '../lib/storage-keys.js';
 
@@ -95,9 +95,7 @@ export class WorkspaceStore {
     /** @type {Map<string, string>} */
     const snapshot = new Map(notes.map((n) => [n.id, snapshotOf(n)]));
     if (notes.length === 0) notes = await this.migrateLegacy(snapshot);
-    // A note added while the list was on its way (a transfer, a popup) stays.
-    const loadedIds = new Set(notes.map((n) => n.id));
-    this.notes = [...notes, ...this.notes.filter((n) => !loadedIds.has(n.id))];
+    this.notes = keepUnlisted(notes, this.notes);
     this.engine.recordSnapshot(SCOPE, []);
     for (const [id, text] of snapshot) this.engine.restoreSnapshot(SCOPE, id, text);
     this.loaded = true;

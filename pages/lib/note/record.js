@@ -194,6 +194,19 @@ export function toSaveForm(n) {
   };
 }
 
+/**
+ * The notes of a fresh load, followed by those the page already holds that the load did not
+ * list: a note created or received while the list was on its way must not vanish.
+ * @template {{id: string}} T
+ * @param {T[]} loaded
+ * @param {T[]} current
+ * @returns {T[]}
+ */
+export function keepUnlisted(loaded, current) {
+  const ids = new Set(loaded.map((n) => n.id));
+  return [...loaded, ...current.filter((n) => !ids.has(n.id))];
+}
+
 /** @param {Note} n  the text the diff save compares */
 export function snapshotOf(n) {
   return JSON.stringify(toSaveForm(n));

@@ -147,3 +147,33 @@ test('legacy notes are written once and the key removed only when all reached di
   await notEmpty.store.load();
   assert.equal(notEmpty.calls.some((c) => c.cmd === 'note_save'), false);
 });
+
+test('a failed save is kept and retried until it lands, and a failing streak is reported once', async () => {
+  let failing = true;
+  const reported = [];
+  const f = fakeBridge({ list: [note('a')], fail: (cmd) => (failing && cmd === 'note_save' ? 'Is a directory (os error 21)' : null) });
+  f.store.engine.opts.onPersistentFailure = (e) => reported.push(e);
+  await f.store.load();
+  f.store.notes[0].done = true;
+  f.store.saveState();
+  await f.fire(); // the debounced pass: fails
+  for (let i = 0; i < 3; i++) await f.fire(); // the back-off retries: still failing
+  assert.deepEqual(reported, ['Is a directory (os error 21)']);
+  assert.ok(f.timers.some(Boolean), 'a retry stays scheduled while the save fails');
+  failing = false;
+  await f.fire();
+  const saves = f.calls.filter((c) => c.cmd === 'note_save');
+  assert.equal(saves.at(-1).args.note.done, true, 'the change reaches disk once the obstacle is gone');
+  assert.equal(f.timers.some(Boolean), false);
+});
+
+test('a note added while the start-up list is on its way stays', async () => {
+  let answer;
+  const f = fakeBridge();
+  f.store.deps.call = (cmd) => (cmd === 'notes_list' ? new Promise((r) => { answer = r; }) : Promise.resolve(null));
+  const loading = f.store.load();
+  f.store.notes.push(normalizeNote(note('fresh')));
+  answer([note('a')]);
+  await loading;
+  assert.deepEqual(f.store.notes.map((n) => n.id), ['a', 'fresh']);
+});
