@@ -22,7 +22,7 @@
  * @property {(text: string) => void} send  queue or post one message text
  */
 
-const TOKEN_KEY = 'kova-bridge-token';
+const TOKEN_KEY = 'kova-bridge-token'; // session storage, not the shared local storage
 
 /** @type {any} */
 const g = globalThis;

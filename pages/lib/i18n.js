@@ -1,3 +1,5 @@
+
+import { KEYS } from './storage-keys.js';
 /**
  * Interface texts shared by the strip and the board pages.
  *
@@ -50,8 +52,8 @@ export const SUPPORTED_LANGS = Object.freeze(['ja', 'en', 'fr', 'de', 'es', 'zh'
 /** Browser-language prefixes, in the order they are tried. English is the final default. */
 const BROWSER_PREFIXES = ['ja', 'zh', 'ko', 'fr', 'de', 'es', 'pt', 'id'];
 
-export const LANG_KEY = 'kova-lang';
-export const LEGACY_LANG_KEY = 'tevra-lang';
+export const LANG_KEY = KEYS.lang;
+export const LEGACY_LANG_KEY = KEYS.legacyLang;
 
 /**
  * @param {string | null | undefined} code

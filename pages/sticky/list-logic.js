@@ -1,23 +1,19 @@
 // Pure list logic of the strip: sort orders, tidy, search, schedule buckets, position clamps,
 // free slots and the trash pruning plan.
 
-import { COLOR_KEYS } from './note-model.js';
-import { BUCKETS, dueBucket, parseDueParts } from './dates.js';
+import { COLOR_KEYS } from '../lib/note/colors.js';
+import { BUCKETS, dueBucket, parseDueParts } from '../lib/dates.js';
+import { SORT_MODES, readSortMode } from '../lib/settings.js';
 
-/** @typedef {import('./note-model.js').Note} Note */
-/** @typedef {'free' | 'schedule' | 'created' | 'updated' | 'color' | 'text'} SortMode */
+export { SORT_MODES, readSortMode };
 
-export const SORT_MODES = Object.freeze(/** @type {SortMode[]} */ (['free', 'schedule', 'created', 'updated', 'color', 'text']));
+/** @typedef {import('../lib/note/record.js').Note} Note */
+/** @typedef {import('../lib/settings.js').SortMode} SortMode */
 
 export const CARD_WIDTH = 236;
 export const CARD_MIN_HEIGHT = 60;
 export const SQUARE_HEIGHT = 236;
 
-/** @param {unknown} mode @returns {SortMode} */
-export function readSortMode(mode) {
-  if (mode === 'due') return 'schedule';
-  return SORT_MODES.includes(/** @type {SortMode} */ (mode)) ? /** @type {SortMode} */ (mode) : 'free';
-}
 
 /** @type {Intl.Collator | null} */
 let jaCollator = null;

@@ -5,19 +5,23 @@
 
 import { hasBridge, invoke, invokeRaw, emit, listen } from '../lib/bridge.js';
 import { LANG, t, tList, applyStaticI18n } from './strip-i18n.js';
-import { customConfirm, showKovaToast } from './dialogs.js';
-import { normalizeNote, toSaveForm, nextColor, nowIso, newNoteId, isValidStartTime, normalizeDuration, setNoteDue } from './note-model.js';
+import { customConfirm, showToast as showKovaToast, configureDialogs } from '../lib/dialogs.js';
+import { normalizeNote, keepUnlisted, toSaveForm, nowIso, newNoteId, isValidStartTime, normalizeDuration, setNoteDue } from '../lib/note/record.js';
+import { nextColor, setColorClass } from '../lib/note/colors.js';
+import { KEYS, safeStorage, readNumber as readStoredNumber, readDockEdge } from '../lib/storage-keys.js';
+import { byId, isTextFieldFocused } from '../lib/dom.js';
+import { EV } from '../lib/events.js';
 import { SORT_MODES, tidyNotes, nextRestoreSlot, nextSlotBelowAll, trashPruneIds } from './list-logic.js';
-import { SaveEngine } from './save-engine.js';
-import { parseSettings, serializeSettings, readDockEdge, SETTINGS_KEY, LEGACY_NOTES_KEY, DOCK_EDGE_KEY, SWIPE_KEY } from './settings.js';
+import { SaveEngine } from '../lib/save/engine.js';
+import { parseSettings, serializeSettings } from '../lib/settings.js';
 import {
   SYNC_UI_VISIBLE, applyColorChange, markDoneOnArchive, schedulePushNote, schedulePushDelete,
   startupDeadlineRewrite, effectiveDueDeadline,
 } from './sync-hooks.js';
+import { planSwipe } from './swipe.js';
 import { renderNoteList, makeNoteElement, forgetCard, resetRenderCache } from './view.js';
-import { noteTextHTML } from './note-text.js';
 
-/** @typedef {import('./note-model.js').Note} Note */
+/** @typedef {import('../lib/note/record.js').Note} Note */
 /** @typedef {import('./list-logic.js').SortMode} SortMode */
 
 const SAVE_DELAY_MS = 350;
@@ -27,24 +31,18 @@ const TRASH_KEEP = 50;
 
 // ---------------------------------------------------------------- storage
 
-/** @param {string} key */
-function readLS(key) {
-  try { return localStorage.getItem(key); } catch { return null; }
-}
-/** @param {string} key @param {string} value */
-function writeLS(key, value) {
-  try { localStorage.setItem(key, value); } catch { /* a failed write is ignored */ }
-}
-/** @param {string} key */
-function removeLS(key) {
-  try { localStorage.removeItem(key); } catch { /* ignored */ }
-}
+const kv = safeStorage(globalThis.localStorage);
+const readLS = kv.get;
+const writeLS = kv.set;
+const removeLS = kv.remove;
 /** @param {string} key @param {number} min @param {number} max @param {number} dflt */
-function readNumber(key, min, max, dflt) {
-  const raw = readLS(key);
-  const v = raw === null ? NaN : Number(raw);
-  return Number.isFinite(v) && v >= min && v <= max ? v : dflt;
-}
+const readNumber = (key, min, max, dflt) => readStoredNumber(kv, key, min, max, dflt);
+const SETTINGS_KEY = KEYS.settings;
+const LEGACY_NOTES_KEY = KEYS.legacyStickyNotes;
+const DOCK_EDGE_KEY = KEYS.dockEdge;
+const SWIPE_KEY = KEYS.swipeSummon;
+
+configureDialogs({ t });
 
 // ---------------------------------------------------------------- state
 
@@ -53,14 +51,13 @@ const settings = parseSettings(readLS(SETTINGS_KEY), { syncVisible: SYNC_UI_VISI
 export const state = {
   /** @type {Note[]} */ notes: [],
   /** @type {Note[]} */ archive: [],
-  /** @type {import('./settings.js').LastRemoved | null} */ lastRemoved: settings.lastRemoved,
+  /** @type {import('../lib/settings.js').LastRemoved | null} */ lastRemoved: settings.lastRemoved,
 };
 let collapsed = false;
 /** @type {'left' | 'right'} */
 let dockEdge = readDockEdge(readLS(DOCK_EDGE_KEY));
 let searchQuery = '';
 let loaded = false;
-let boardOpen = false;
 let ignoreTabHoverUntil = 0;
 
 /** Wraps the bridge so the loader and the saver see failures; with no bridge, nothing happens. */
@@ -76,7 +73,7 @@ const saver = new SaveEngine({
 
 // ---------------------------------------------------------------- elements
 
-const $ = (/** @type {string} */ id) => /** @type {HTMLElement} */ (document.getElementById(id));
+const $ = byId;
 const shell = $('shell');
 const list = $('noteList');
 const area = $('noteArea');
@@ -112,6 +109,13 @@ export function syncFromCurrentState() {
 export function scheduleIndexRebuild() {
   clearTimeout(indexTimer);
   indexTimer = setTimeout(() => { indexTimer = null; invoke('rebuild_index'); }, INDEX_DELAY_MS);
+}
+
+/** Writes what is pending now; resolves when the store has answered. */
+export async function flushSaves() {
+  clearTimeout(syncTimer);
+  syncTimer = null;
+  await saver.flush();
 }
 
 export function saveState() {
@@ -483,11 +487,6 @@ function updateGhost(p) {
   text.textContent = s.trim() ? s : '新しい付箋…';
 }
 
-/** @param {HTMLElement} el @param {string} color */
-function setColorClass(el, color) {
-  for (const c of [...el.classList]) if (c.startsWith('c-')) el.classList.remove(c);
-  el.classList.add('c-' + String(color).replace(/[^A-Za-z0-9_-]/g, '_'));
-}
 
 /** @param {any} p */
 function livePreview(p) {
@@ -509,7 +508,6 @@ export function setCollapsed(value) {
   invoke('set_sticky_collapsed', { collapsed });
   emit('sticky-collapsed-changed', { collapsed });
   if (collapsed) {
-    boardOpen = false;
     invoke('hide_workspace');
     edgeBtn.hidden = true;
   } else {
@@ -604,10 +602,13 @@ export async function initNotesFromDisk() {
       return false;
     }
   }
-  state.notes = lists.sticky.map(normalizeNote);
-  state.archive = lists.archive.map(normalizeNote);
-  saver.recordSnapshot('sticky', state.notes);
-  saver.recordSnapshot('archive', state.archive);
+  const sticky = lists.sticky.map(normalizeNote);
+  const archive = lists.archive.map(normalizeNote);
+  saver.recordSnapshot('sticky', sticky);
+  saver.recordSnapshot('archive', archive);
+  // A note created while the lists were on their way stays (the diff save writes it again).
+  state.notes = keepUnlisted(sticky, state.notes);
+  state.archive = keepUnlisted(archive, state.archive);
   const rewritten = [
     ...startupDeadlineRewrite(state.notes).map((n) => ['sticky', n]),
     ...startupDeadlineRewrite(state.archive).map((n) => ['archive', n]),
@@ -627,20 +628,15 @@ export async function pruneTrash() {
 }
 
 function applyLookSettings() {
-  const scale = readNumber('kova-font-scale', 0.7, 1.6, 1);
+  const scale = readNumber(KEYS.fontScale, 0.7, 1.6, 1);
   document.documentElement.style.setProperty('--font-scale', String(scale));
-  const style = readLS('kova-tevra-style') === 'white' ? 'white' : 'black';
-  const alpha = readNumber('kova-tevra-alpha', 0.3, 1.0, 1.0);
+  const style = readLS(KEYS.style) === 'white' ? 'white' : 'black';
+  const alpha = readNumber(KEYS.alpha, 0.3, 1.0, 1.0);
   document.body.classList.toggle('theme-white', style === 'white');
   document.documentElement.style.setProperty('--tevra-alpha', String(alpha));
   invokeRaw('set_tevra_style', { style }).catch((e) => console.warn('[kova] set_tevra_style failed', e));
 }
 
-function isTextFieldFocused() {
-  const el = /** @type {HTMLElement | null} */ (document.activeElement);
-  if (!el) return false;
-  return el.isContentEditable || el.tagName === 'INPUT' || el.tagName === 'TEXTAREA';
-}
 
 function bindEvents() {
   $('collapseBtn').addEventListener('click', () => setCollapsed(true));
@@ -754,15 +750,21 @@ function bindEvents() {
     if (readLS(SWIPE_KEY) !== 'on') return;
     const dir = p?.dir === 'left' ? 'left' : p?.dir === 'right' ? 'right' : null;
     if (!dir) return;
-    if (collapsed) {
+    const action = planSwipe({ dir, collapsed, dockEdge, boardWidth: readLS(KEYS.width) });
+    if (action === 'summon') {
       ignoreTabHoverUntil = Date.now() + 400;
       document.body.classList.remove('tab-hover');
       invoke('summon_to_cursor_monitor', { left: dir === 'right' });
-    } else if (dir === dockEdge) {
-      if (boardOpen) { boardOpen = false; emit('ws-collapse-request', {}); } else setCollapsed(true);
-    } else {
-      boardOpen = true;
-      emit('ws-open-request', {});
+    } else if (action === 'close-board') emit(EV.wsCollapseRequest, {});
+    else if (action === 'collapse') setCollapsed(true);
+    else emit(EV.wsOpenRequest, {});
+  });
+  window.addEventListener('pagehide', () => { flushSaves(); });
+  listen(EV.appWillQuit, async () => {
+    try {
+      await flushSaves();
+    } finally {
+      invoke('quit_flush_done', { page: 'sticky' });
     }
   });
   listen('quick-new-note', () => requestNewNote(null));
@@ -804,6 +806,6 @@ async function start() {
 }
 
 // Exposed for the end-to-end tests and the console; the page itself never reads it.
-/** @type {any} */ (window).__kovaSticky = { state, saver, renderNotes, resetRenderCache, setCollapsed, setDockEdge, undo, setSortMode, noteTextHTML, effectiveDueDeadline, MOTION_MS };
+/** @type {any} */ (window).__kovaSticky = { state, saver, renderNotes, resetRenderCache, setCollapsed, setDockEdge, undo, setSortMode, effectiveDueDeadline, MOTION_MS };
 
 start();

@@ -3,7 +3,7 @@
 // the push and removal queues accept nothing; the call sites stay so the mirror can be switched
 // on without touching the list code.
 
-/** @typedef {import('./note-model.js').Note} Note */
+/** @typedef {import('../lib/note/record.js').Note} Note */
 
 export const SYNC_UI_VISIBLE = false;
 

@@ -1,13 +1,13 @@
 // DOM of the strip's note list: one card per note, the schedule buckets, the search view.
 // Reads of the list's size happen once, before any DOM write of a render.
 
-import { appendNoteText } from './note-text.js';
-import { dueBucket, dueHead } from './dates.js';
+import { appendNoteText } from '../lib/note/text.js';
+import { dueBucket, dueHead } from '../lib/dates.js';
 import { applySortOrderToNotes, clampPos, scheduleBuckets, searchNotes, normalizeQuery } from './list-logic.js';
-import { COLORS } from './note-model.js';
+import { colorClass } from '../lib/note/colors.js';
 import { effectiveDueDeadline } from './sync-hooks.js';
 
-/** @typedef {import('./note-model.js').Note} Note */
+/** @typedef {import('../lib/note/record.js').Note} Note */
 /** @typedef {import('./list-logic.js').SortMode} SortMode */
 
 /**
@@ -24,12 +24,6 @@ import { effectiveDueDeadline } from './sync-hooks.js';
  */
 
 export const RESIZE_TIP = '下に引くと正方形、戻すと標準';
-
-/** @param {string} color */
-function colorClass(color) {
-  if (Object.prototype.hasOwnProperty.call(COLORS, color)) return 'c-' + color;
-  return 'c-' + String(color).replace(/[^A-Za-z0-9_-]/g, '_');
-}
 
 const ARCHIVE_ICON = '<svg viewBox="0 0 16 16" width="12" height="12" aria-hidden="true"><path d="M2 3h12v3H2zM3 6h10v7H3zM6 8.5h4" fill="none" stroke="currentColor" stroke-width="1.4" stroke-linejoin="round"/></svg>';
 const DELETE_ICON = '<svg viewBox="0 0 16 16" width="12" height="12" aria-hidden="true"><path d="M4 4l8 8M12 4l-8 8" stroke="currentColor" stroke-width="1.6" stroke-linecap="round"/></svg>';

@@ -2,7 +2,7 @@
 // through it, so later views (schedule, month, archive, period, tree, popup, drag, arrows) slot
 // in by setting their hooks instead of being imported by the board.
 
-/** @typedef {import('./model.js').WsNote} WsNote */
+/** @typedef {import('../lib/note/record.js').Note} WsNote */
 /** @typedef {import('./prefs.js').ViewMode} ViewMode */
 /** @typedef {import('./store.js').WorkspaceStore} WorkspaceStore */
 
@@ -41,7 +41,7 @@ export const app = {
   /** @type {0|1} */
   weekStart: 0,
   enterSaves: false,
-  /** @type {import('./model.js').ColorCategories} */
+  /** @type {import('../lib/note/colors.js').ColorCategories} */
   colorCategories: /** @type {any} */ ({}),
   dockLeft: false,
   perfLog: false,

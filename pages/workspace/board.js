@@ -3,15 +3,17 @@
 // archiving boxes and sweeping done tasks.
 
 import { app } from './app.js';
-import { el } from './ui.js';
-import { nowIso } from './model.js';
-import { noteTextHTML, firstLine, parseDue } from './text.js';
+import { el } from '../lib/dom.js';
+import { nowIso } from '../lib/note/record.js';
+import { noteTextHTML, firstLine } from '../lib/note/text.js';
+import { parseDue } from '../lib/dates.js';
+import { colorClass, safeColorKey } from '../lib/note/colors.js';
 import {
   notesAtLevel, projectNoteById, childrenOf, sortBoxChildren, clampNotePos, sweepableNotes,
   exitTarget, canEnter, DEFAULT_NOTE_POS, DEFAULT_BOX_POS,
 } from './projects.js';
 
-/** @typedef {import('./model.js').WsNote} WsNote */
+/** @typedef {import('../lib/note/record.js').Note} WsNote */
 
 const DRAG_HEADROOM = 240;
 const ENLARGE_DELTA = 70;
@@ -88,17 +90,16 @@ export function renderNotes() {
  * @param {string[]} dow weekday names, Sunday first
  */
 function buildNoteCard(n, bw, bh, dow) {
-  const card = el('div', `ws-note c-${n.color}`);
+  const card = el('div', `ws-note ${colorClass(n.color)}`);
   if (n.done) card.classList.add('done');
   if (app.hooks.isSelected?.(n.id)) card.classList.add('multi-selected');
   card.dataset.id = n.id;
   card.style.setProperty('--tilt', `${n.tilt || 0}deg`);
   /** @type {{x: number, y: number}} */
   let pos = DEFAULT_NOTE_POS;
-  if (n.freePos) {
-    pos = clampNotePos(n.freePos, bw, bh);
-    if (pos.x !== n.freePos.x || pos.y !== n.freePos.y) n.freePos = pos;
-  }
+  // Clamped for drawing only: the panel may be mid-animation or narrowed for a moment, and a
+  // position is stored only when the user moves the note.
+  if (n.freePos) pos = clampNotePos(n.freePos, bw, bh);
   card.style.left = `${pos.x}px`;
   card.style.top = `${pos.y}px`;
   if (n.height) {
@@ -130,7 +131,7 @@ function buildNoteCard(n, bw, bh, dow) {
  * @param {{inDrawer?: boolean}} [opts]
  */
 export function buildProjectCard(box, opts = {}) {
-  const card = el('div', `ws-project c-${box.color}`);
+  const card = el('div', `ws-project ${colorClass(box.color)}`);
   card.dataset.id = box.id;
   if (opts.inDrawer) card.classList.add('in-drawer');
   else {
@@ -180,7 +181,7 @@ export function buildProjectCard(box, opts = {}) {
 
 /** @param {WsNote} k a note directly inside a box */
 function buildRow(k) {
-  const row = el('div', `ws-project-row c-${k.color}`);
+  const row = el('div', `ws-project-row ${colorClass(k.color)}`);
   row.dataset.id = k.id;
   if (k.done) row.classList.add('done');
   if (k.hasCheckbox) {
@@ -430,7 +431,7 @@ export function applyProjectTint() {
     panel.style.removeProperty('--proj-tint');
     return;
   }
-  const key = !box.color || box.color === 'claude' ? 'post-blue' : box.color;
+  const key = !box.color || box.color === 'claude' ? 'post-blue' : safeColorKey(box.color);
   const value = getComputedStyle(document.documentElement).getPropertyValue(`--c-${key}`).trim();
   panel.classList.add('in-project', `proj-${key}`);
   panel.style.setProperty('--proj-tint', value || FALLBACK_TINT);

@@ -1,10 +1,11 @@
 // The project drawer's state, its stored keys (with the migration from the older pair of keys),
 // and the shelve tab's filter, sort and count. Pure.
 
-import { firstLine } from './text.js';
+import { firstLine } from '../lib/note/text.js';
 import { childrenOf } from './projects.js';
+import { KEYS } from '../lib/storage-keys.js';
 
-/** @typedef {import('./model.js').WsNote} WsNote */
+/** @typedef {import('../lib/note/record.js').Note} WsNote */
 /** @typedef {'closed'|'small'|'large'} DrawerState */
 /** @typedef {'shelve'|'map'} DrawerMode */
 /** @typedef {'updated'|'name'|'count'} DrawerSort */
@@ -12,11 +13,11 @@ import { childrenOf } from './projects.js';
 export const DRAWER_STATES = /** @type {const} */ (['closed', 'small', 'large']);
 export const DRAWER_MODES = /** @type {const} */ (['shelve', 'map']);
 export const DRAWER_SORTS = /** @type {const} */ (['updated', 'name', 'count']);
-export const KEY_STATE = 'ws-drawer-state';
-export const KEY_MODE = 'ws-drawer-mode';
-export const KEY_SORT = 'ws-drawer-sort';
-export const LEGACY_KEY_OPEN = 'ws-drawer-open';
-export const LEGACY_KEY_SIZE = 'ws-drawer-size';
+export const KEY_STATE = KEYS.drawerState;
+export const KEY_MODE = KEYS.drawerMode;
+export const KEY_SORT = KEYS.drawerSort;
+export const LEGACY_KEY_OPEN = KEYS.legacyDrawerOpen;
+export const LEGACY_KEY_SIZE = KEYS.legacyDrawerSize;
 
 /**
  * @typedef {Object} KV

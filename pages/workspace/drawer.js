@@ -2,8 +2,8 @@
 // shelved box out (wake) or putting one away (shelve) by dragging.
 
 import { app } from './app.js';
-import { el } from './ui.js';
-import { nowIso } from './model.js';
+import { el } from '../lib/dom.js';
+import { nowIso } from '../lib/note/record.js';
 import {
   loadDrawerPrefs, advanceDrawer, filterBoxes, sortBoxes, shelveCountLabel, KEY_STATE, KEY_MODE, KEY_SORT,
 } from './drawer-model.js';
@@ -13,7 +13,7 @@ import { buildProjectCard, updateOverflowHints } from './board.js';
 /** @typedef {import('./drawer-model.js').DrawerState} DrawerState */
 /** @typedef {import('./drawer-model.js').DrawerMode} DrawerMode */
 /** @typedef {import('./drawer-model.js').DrawerSort} DrawerSort */
-/** @typedef {import('./model.js').WsNote} WsNote */
+/** @typedef {import('../lib/note/record.js').Note} WsNote */
 
 export const drawer = {
   /** @type {DrawerState} */ state: 'closed',

@@ -42,6 +42,7 @@ function localeFormatters(locale, deadlineSuffix) {
 }
 
 const ja = {
+  saveFailed: '付箋を保存できませんでした。自動で再試行しています。',
   handleDrag: 'ドラッグで幅を変更（ダブルクリックで開閉）', collapseWs: 'ワークスペースを畳む',
   expandWs: 'ワークスペースを開く', modeFree: '自由配置', modeSchedule: 'スケジュール', modeTimeline: 'タイムライン',
   modeCalendar: 'カレンダー', modeGantt: '期間', modeSitemap: 'ツリー', modeArchive: 'アーカイブ',
@@ -120,6 +121,7 @@ const ja = {
 };
 
 const en = {
+  saveFailed: 'Couldn\'t save your notes. Retrying automatically.',
   handleDrag: 'Drag to resize (double-click to open or close)', collapseWs: 'Collapse workspace',
   expandWs: 'Open workspace', modeFree: 'Free', modeSchedule: 'Schedule', modeTimeline: 'Timeline',
   modeCalendar: 'Calendar', modeGantt: 'Period', modeSitemap: 'Tree', modeArchive: 'Archive',
@@ -199,6 +201,7 @@ const en = {
 };
 
 const fr = {
+  saveFailed: 'Impossible d’enregistrer vos notes. Nouvel essai automatique.',
   handleDrag: 'Glisser pour redimensionner (double-clic pour ouvrir ou fermer)', collapseWs: "Replier l'espace de travail",
   expandWs: "Ouvrir l'espace de travail", modeFree: 'Libre', modeSchedule: 'Agenda', modeGantt: 'Période',
   modeSitemap: 'Arbre', modeArchive: 'Archives',
@@ -256,6 +259,7 @@ const fr = {
 };
 
 const de = {
+  saveFailed: 'Notizen konnten nicht gespeichert werden. Neuer Versuch läuft automatisch.',
   handleDrag: 'Ziehen zum Ändern der Breite (Doppelklick zum Öffnen oder Schließen)', collapseWs: 'Arbeitsbereich einklappen',
   expandWs: 'Arbeitsbereich öffnen', modeFree: 'Frei', modeSchedule: 'Zeitplan', modeGantt: 'Zeitraum',
   modeSitemap: 'Baum', modeArchive: 'Archiv',
@@ -311,6 +315,7 @@ const de = {
 };
 
 const es = {
+  saveFailed: 'No se pudieron guardar las notas. Reintentando automáticamente.',
   handleDrag: 'Arrastra para cambiar el ancho (doble clic para abrir o cerrar)', collapseWs: 'Contraer el espacio de trabajo',
   expandWs: 'Abrir el espacio de trabajo', modeFree: 'Libre', modeSchedule: 'Agenda', modeGantt: 'Periodo',
   modeSitemap: 'Árbol', modeArchive: 'Archivo',
@@ -366,6 +371,7 @@ const es = {
 };
 
 const zh = {
+  saveFailed: '无法保存便签，正在自动重试。',
   handleDrag: '拖动调整宽度（双击打开或收起）', collapseWs: '收起工作区', expandWs: '打开工作区', modeFree: '自由',
   modeSchedule: '日程', modeGantt: '期间', modeSitemap: '树状图', modeArchive: '归档',
   sitemapEmpty: '还没有项目。把便签叠进项目盒，它们会以树状图显示在这里。',
@@ -413,6 +419,7 @@ const zh = {
 };
 
 const ko = {
+  saveFailed: '메모를 저장하지 못했습니다. 자동으로 다시 시도합니다.',
   handleDrag: '드래그하여 너비 조절 (더블클릭으로 열기/닫기)', collapseWs: '워크스페이스 접기', expandWs: '워크스페이스 열기',
   modeFree: '자유 배치', modeSchedule: '일정', modeGantt: '기간', modeSitemap: '트리', modeArchive: '보관함',
   sitemapEmpty: '아직 프로젝트가 없습니다. 메모를 프로젝트 상자에 담으면 여기에 트리로 표시됩니다.',
@@ -463,6 +470,7 @@ const ko = {
 };
 
 const pt = {
+  saveFailed: 'Não foi possível salvar as notas. Tentando novamente automaticamente.',
   handleDrag: 'Arraste para mudar a largura (duplo clique para abrir ou fechar)', collapseWs: 'Recolher a área de trabalho',
   expandWs: 'Abrir a área de trabalho', modeFree: 'Livre', modeSchedule: 'Agenda', modeGantt: 'Período',
   modeSitemap: 'Árvore', modeArchive: 'Arquivo',
@@ -518,6 +526,7 @@ const pt = {
 };
 
 const id = {
+  saveFailed: 'Catatan tidak dapat disimpan. Mencoba lagi secara otomatis.',
   handleDrag: 'Seret untuk mengubah lebar (klik dua kali untuk membuka atau menutup)', collapseWs: 'Ciutkan ruang kerja',
   expandWs: 'Buka ruang kerja', modeFree: 'Bebas', modeSchedule: 'Jadwal', modeGantt: 'Periode', modeSitemap: 'Pohon',
   modeArchive: 'Arsip',

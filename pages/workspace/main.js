@@ -6,26 +6,46 @@ import { DICT } from './i18n-dict.js';
 import { app } from './app.js';
 import { messagesFor } from './messages.js';
 import { WorkspaceStore } from './store.js';
-import { normalizeNote, mergeColorCategories, applyColorChange } from './model.js';
+import { normalizeNote, nowIso } from '../lib/note/record.js';
+import { mergeColorCategories, applyColorChange } from '../lib/note/colors.js';
+import { customConfirm, showToast, configureDialogs } from '../lib/dialogs.js';
+import { EV } from '../lib/events.js';
 import { WidthModel, MIN_WIDTH } from './width.js';
 import { reduceFlick, initialFlick } from './flick.js';
 import {
   KEYS, safeStorage, storedViewMode, clickedViewMode, isScheduleMode, readSettingsRecord, readFontScale,
   readStoredWidth,
 } from './prefs.js';
-import { wsConfirm, toast, showNotice } from './ui.js';
+import { showNotice } from './ui.js';
 import { initBoard } from './board.js';
 import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawerOpen, drawer } from './drawer.js';
 import { openCreateNotePopup } from './popup/popup.js';
 import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
 
-/** @typedef {import('./model.js').WsNote} WsNote */
+/** @typedef {import('../lib/note/record.js').Note} WsNote */
 
 const kv = safeStorage(globalThis.localStorage);
 const i18n = createI18n(DICT, { emit });
 const panel = /** @type {HTMLElement} */ (document.getElementById('wsContent'));
 const root = document.documentElement;
 const headBand = /** @type {HTMLElement} */ (document.querySelector('.ws-headtevra'));
+
+configureDialogs({
+  t: (key) => (key === 'ok' ? 'OK' : i18n.t(key)),
+  classPrefix: 'ws-confirm',
+  withTitle: false,
+  toastClass: 'ws-toast',
+  toastShownClass: 'show',
+  toastMs: 4000,
+  toastParent: () => /** @type {HTMLElement} */ (document.getElementById('wsContent')),
+  // while a dialog is up the whole window keeps the clicks
+  onOpen: () => invoke('set_workspace_drag_active', { active: true }),
+  onClose: () => invoke('set_workspace_drag_active', { active: false }),
+});
+/** @param {string} message @param {string} [okLabel] @param {string} [cancelLabel] */
+const wsConfirm = (message, okLabel, cancelLabel) => customConfirm({ message, okLabel, cancelLabel });
+/** @param {string} text */
+const toast = (text) => showToast(text);
 
 Object.assign(app, {
   t: i18n.t,
@@ -39,7 +59,13 @@ Object.assign(app, {
   toast,
   perfLog: kv.get(KEYS.perfLog) === '1',
 });
-app.store = new WorkspaceStore({ call: invokeRaw, bridged: hasBridge(), emit, storage: globalThis.localStorage });
+app.store = new WorkspaceStore({
+  call: invokeRaw,
+  bridged: hasBridge(),
+  emit,
+  storage: globalThis.localStorage,
+  onPersistentFailure: () => showToast(i18n.t('saveFailed'), 'err'),
+});
 app.saveState = () => app.store.saveState();
 
 // ---------------------------------------------------------------- width
@@ -190,11 +216,18 @@ const scheduleListening = () => isScheduleMode(app.wsViewMode) && !app.hooks.sch
 
 function initEvents() {
   // A change made less than 350 ms ago is written before the page goes away.
-  listen('lang-changed', () => {
-    app.store.flushPending();
+  listen(EV.langChanged, async () => {
+    await app.store.flushPending();
     location.reload();
   });
-  window.addEventListener('pagehide', () => app.store.flushPending());
+  window.addEventListener('pagehide', () => { app.store.flushPending(); });
+  listen(EV.appWillQuit, async () => {
+    try {
+      await app.store.flushAll();
+    } finally {
+      invoke('quit_flush_done', { page: 'workspace' });
+    }
+  });
   listen('dock-edge-changed', (p) => applyWsDockEdge(p && p.edge));
   listen('menu-area', (p) => document.body.classList.toggle('menu-area-active', !!p));
   listen('sticky-collapsed-changed', (p) => document.body.classList.toggle('sticky-collapsed', !!(p && p.collapsed)));
@@ -340,5 +373,5 @@ Object.assign(app, {
   setDrawerOpen,
   drawerStateAdvance,
   /** @param {WsNote} note @param {string} color */
-  applyColorChange: (note, color) => applyColorChange(note, color, app.colorCategories),
+  applyColorChange: (note, color) => applyColorChange(note, color, app.colorCategories, nowIso),
 });

@@ -2,7 +2,11 @@
 // when the language is "en", Japanese otherwise. The load-failure notice is shown in every
 // language, since it explains why the board is empty.
 
-import { jaEn } from './text.js';
+/**
+ * English for "en", Japanese otherwise.
+ * @param {string} lang @param {string} ja @param {string} en
+ */
+const jaEn = (lang, ja, en) => (lang === 'en' ? en : ja);
 
 /** @param {string} lang */
 export function messagesFor(lang) {

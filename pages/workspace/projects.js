@@ -1,10 +1,10 @@
 // Project boxes on the free board: who is inside whom, what counts as dormant, what the current
 // level shows, card clamps and the order of a box's list. Pure.
 
-import { categoryOfColor } from './model.js';
+import { categoryOfColor } from '../lib/note/colors.js';
 
-/** @typedef {import('./model.js').WsNote} WsNote */
-/** @typedef {import('./model.js').ColorCategories} ColorCategories */
+/** @typedef {import('../lib/note/record.js').Note} WsNote */
+/** @typedef {import('../lib/note/colors.js').ColorCategories} ColorCategories */
 
 /** Longest chain of `project` links followed; deeper (or broken, cyclic) chains stop here. */
 export const MAX_DEPTH = 64;

@@ -1,37 +1,19 @@
 // The workspace's notes in memory and their way back to disk: start-up load (with the one-time
-// legacy migration), the debounced save pass by difference, and moves out of the scope (trash,
-// archive) that never let a file disappear before its copy is safe elsewhere.
-// The bridge is injected, so this module runs under node tests with a fake.
+// legacy migration), the debounced save pass by difference (the shared save engine, with its
+// retry and back-off), and moves out of the scope (trash, archive) that never let a file
+// disappear before its copy is safe elsewhere. The bridge is injected, so this module runs under
+// node tests with a fake.
 
-import { normalizeNote, toSaveForm } from './model.js';
+import { normalizeNote, toSaveForm, snapshotOf, keepUnlisted } from '../lib/note/record.js';
+import { SaveEngine } from '../lib/save/engine.js';
+import { KEYS } from '../lib/storage-keys.js';
 
-/** @typedef {import('./model.js').WsNote} WsNote */
-/** @typedef {import('./model.js').SaveForm} SaveForm */
+/** @typedef {import('../lib/note/record.js').Note} WsNote */
+/** @typedef {import('../lib/note/record.js').SaveForm} SaveForm */
 
 export const SCOPE = 'workspace';
 export const SAVE_DELAY_MS = 350;
-export const LEGACY_NOTES_KEY = 'monitor-workspace-notes-v1';
-
-/**
- * One save pass, as a plan: which ids to delete, which notes to save, and the snapshot after it.
- * @param {WsNote[]} notes
- * @param {Map<string, string>} snapshot id → save form as JSON text, as last written
- * @returns {{deletes: string[], saves: SaveForm[], next: Map<string, string>}}
- */
-export function planSavePass(notes, snapshot) {
-  /** @type {Map<string, string>} */
-  const next = new Map();
-  /** @type {SaveForm[]} */
-  const saves = [];
-  for (const n of notes) {
-    const form = toSaveForm(n);
-    const text = JSON.stringify(form);
-    next.set(n.id, text);
-    if (snapshot.get(n.id) !== text) saves.push(form);
-  }
-  const deletes = [...snapshot.keys()].filter((id) => !next.has(id));
-  return { deletes, saves, next };
-}
+export const LEGACY_NOTES_KEY = KEYS.legacyWorkspaceNotes;
 
 /**
  * @typedef {Object} StoreDeps
@@ -40,9 +22,11 @@ export function planSavePass(notes, snapshot) {
  * @property {boolean} bridged whether a bridge is present (then a non-list `notes_list` is a failure)
  * @property {(name: string, payload: any) => any} emit
  * @property {(what: string, err?: unknown) => void} [warn]
+ * @property {(error: string) => void} [onPersistentFailure] saves keep failing (the page says so)
  * @property {Pick<Storage, 'getItem'|'setItem'|'removeItem'>} [storage]
  * @property {(fn: () => void, ms: number) => any} [setTimer]
  * @property {(id: any) => void} [clearTimer]
+ * @property {number[]} [retryDelays]
  */
 
 export class WorkspaceStore {
@@ -53,14 +37,27 @@ export class WorkspaceStore {
     this.notes = [];
     /** @type {any[]} arrows between notes, owned by the arrow layer */
     this.edges = [];
-    /** @type {Map<string, string>} */
-    this.snapshot = new Map();
     /** Nothing is saved, deleted or pruned until a load has succeeded. */
     this.loaded = false;
     /** @type {string|null} */
     this.loadError = null;
     this.timer = null;
     this.warn = deps.warn || ((what, err) => console.warn(what, err));
+    this.engine = new SaveEngine({
+      call: (command, args) => deps.call(command, args),
+      scopes: [SCOPE],
+      lists: () => ({ [SCOPE]: this.loaded ? this.notes : [] }),
+      onChanged: () => deps.emit('notes-changed', { source: SCOPE }),
+      onPersistentFailure: deps.onPersistentFailure,
+      setTimer: deps.setTimer,
+      clearTimer: deps.clearTimer,
+      retryDelays: deps.retryDelays,
+    });
+  }
+
+  /** Resolves once every queued save, delete and move has been answered. */
+  idle() {
+    return this.engine.chain;
   }
 
   /** @param {string} key */
@@ -96,10 +93,11 @@ export class WorkspaceStore {
     }
     let notes = list.map(normalizeNote);
     /** @type {Map<string, string>} */
-    const snapshot = new Map(notes.map((n) => [n.id, JSON.stringify(toSaveForm(n))]));
+    const snapshot = new Map(notes.map((n) => [n.id, snapshotOf(n)]));
     if (notes.length === 0) notes = await this.migrateLegacy(snapshot);
-    this.notes = notes;
-    this.snapshot = snapshot;
+    this.notes = keepUnlisted(notes, this.notes);
+    this.engine.recordSnapshot(SCOPE, []);
+    for (const [id, text] of snapshot) this.engine.restoreSnapshot(SCOPE, id, text);
     this.loaded = true;
     this.loadError = null;
     return true;
@@ -131,7 +129,7 @@ export class WorkspaceStore {
       const form = toSaveForm(n);
       try {
         await this.deps.call('note_save', { scope: SCOPE, note: form });
-        snapshot.set(n.id, JSON.stringify(form));
+        snapshot.set(n.id, snapshotOf(n));
       } catch (err) {
         allSaved = false;
         this.warn('workspace legacy migrate', err);
@@ -161,25 +159,25 @@ export class WorkspaceStore {
 
   /** Runs a requested pass at once, e.g. before the page goes away. */
   flushPending() {
-    if (this.timer === null) return;
+    if (this.timer === null) return Promise.resolve();
     const clear = this.deps.clearTimer || ((id) => clearTimeout(id));
     clear(this.timer);
     this.timer = null;
-    this.flush();
+    return this.flush();
   }
 
-  /** Runs the save pass now. Calls are issued in order without waiting for their results. */
-  flush() {
+  /** Runs the save pass now; resolves when it has been answered. */
+  async flush() {
     if (!this.loaded) return;
-    const { deletes, saves, next } = planSavePass(this.notes, this.snapshot);
-    for (const id of deletes) {
-      this.deps.call('note_delete', { scope: SCOPE, id }).catch((err) => this.warn('workspace note_delete', err));
-    }
-    for (const note of saves) {
-      this.deps.call('note_save', { scope: SCOPE, note }).catch((err) => this.warn('workspace note_save', err));
-    }
-    this.snapshot = next;
-    if (deletes.length || saves.length) this.deps.emit('notes-changed', { source: SCOPE });
+    await this.engine.diffSave();
+  }
+
+  /**
+   * Everything the page holds is written (or has failed) when this resolves: the quit path.
+   */
+  async flushAll() {
+    await this.flushPending();
+    if (this.loaded) await this.engine.flush();
   }
 
   /**
@@ -189,15 +187,15 @@ export class WorkspaceStore {
    * @returns {Promise<boolean>} whether the note reached the trash
    */
   async moveNoteToTrash(note) {
-    const prev = this.snapshot.get(note.id);
-    this.snapshot.delete(note.id);
+    const prev = this.engine.snapshotText(SCOPE, note.id);
+    this.engine.forget(note.id);
     try {
-      await this.deps.call('note_move', { from: SCOPE, to: 'trash', note: toSaveForm(note) });
+      await this.engine.enqueue(() => this.deps.call('note_move', { from: SCOPE, to: 'trash', note: toSaveForm(note) }));
       return true;
     } catch (err) {
       this.warn('moveNoteToTrash failed', err);
       if (!this.notes.some((n) => n.id === note.id)) this.notes.push(note);
-      if (prev !== undefined && !this.snapshot.has(note.id)) this.snapshot.set(note.id, prev);
+      if (this.engine.snapshotText(SCOPE, note.id) === undefined) this.engine.restoreSnapshot(SCOPE, note.id, prev);
       return false;
     }
   }
@@ -216,14 +214,15 @@ export class WorkspaceStore {
     /** @type {{note: WsNote, index: number, prev: string|undefined}[]} */
     const taken = [];
     this.notes.forEach((n, index) => {
-      if (ids.has(n.id)) taken.push({ note: n, index, prev: this.snapshot.get(n.id) });
+      if (ids.has(n.id)) taken.push({ note: n, index, prev: this.engine.snapshotText(SCOPE, n.id) });
     });
     this.notes = this.notes.filter((n) => !ids.has(n.id));
-    for (const t of taken) this.snapshot.delete(t.note.id);
+    for (const t of taken) this.engine.forget(t.note.id);
 
-    const results = await Promise.allSettled(
+    // In the save chain, so no pass runs while a file is between two folders.
+    const results = await this.engine.enqueue(() => Promise.allSettled(
       taken.map((t) => this.deps.call('note_move', { from: SCOPE, to: 'archive', note: toSaveForm(t.note) })),
-    );
+    ));
     /** @type {WsNote[]} */
     const moved = [];
     /** @type {typeof taken} */
@@ -238,7 +237,7 @@ export class WorkspaceStore {
     for (const t of failed) {
       if (this.notes.some((n) => n.id === t.note.id)) continue;
       this.notes.splice(Math.min(t.index, this.notes.length), 0, t.note);
-      if (t.prev !== undefined) this.snapshot.set(t.note.id, t.prev);
+      if (t.prev !== undefined) this.engine.restoreSnapshot(SCOPE, t.note.id, t.prev);
     }
     for (const note of moved) this.deps.emit('send-to-archive', { note: { ...note } });
     if (onSettled) onSettled();

@@ -2,7 +2,7 @@
 // popup's date box and chip open it, and the schedule views will too.
 
 import { app } from '../app.js';
-import { el } from '../ui.js';
+import { el } from '../../lib/dom.js';
 import { buildMonthGrid, shiftMonth, weekdayOrder, ymdOf } from '../../lib/month-grid.js';
 import { placePicker } from './anchor.js';
 

@@ -1,10 +1,11 @@
 // The popup's working values and what Done does with them, as plain data: which events go to the
 // strip, which note of the board changes, what is created. Pure; the DOM module carries it out.
 
-import { DEFAULT_COLOR, setNoteDue } from '../model.js';
+import { setNoteDue } from '../../lib/note/record.js';
+import { DEFAULT_COLOR } from '../../lib/note/colors.js';
 
-/** @typedef {import('../model.js').WsNote} WsNote */
-/** @typedef {import('../model.js').NotePos} NotePos */
+/** @typedef {import('../../lib/note/record.js').Note} WsNote */
+/** @typedef {import('../../lib/note/record.js').NotePos} NotePos */
 
 /**
  * The note being edited, as the request gives it.

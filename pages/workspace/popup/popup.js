@@ -6,9 +6,10 @@
 //                                                  └► Escape / another popup ─► reverted, closed
 
 import { app } from '../app.js';
-import { el } from '../ui.js';
-import { COLORS, cryptoId, normalizeNote, nowIso, applyColorChange } from '../model.js';
-import { noteTextHTML } from '../text.js';
+import { el } from '../../lib/dom.js';
+import { newNoteId, normalizeNote, nowIso } from '../../lib/note/record.js';
+import { COLORS, applyColorChange, safeColorKey, setColorClass } from '../../lib/note/colors.js';
+import { appendNoteText } from '../../lib/note/text.js';
 import { closeCalPicker, openCalPicker } from './cal-picker.js';
 import { placeAnchored, anchorRect } from './anchor.js';
 import { textToTokens, readEditorText } from './tokens.js';
@@ -20,7 +21,7 @@ import {
 
 /** @typedef {import('./plan.js').OpenOptions} OpenOptions */
 /** @typedef {import('./plan.js').Working} Working */
-/** @typedef {import('../model.js').WsNote} WsNote */
+/** @typedef {import('../../lib/note/record.js').Note} WsNote */
 
 const CLOSE_MS = 220;
 const REFOCUS_MS = 70;
@@ -44,13 +45,10 @@ const TIME_RE = /^([01]?\d|2[0-3]):[0-5]\d$/;
 /** @type {Session|null} */
 let current = null;
 
-/** @param {string} color */
-const colorToken = (color) => String(color).replace(/[^A-Za-z0-9_-]/g, '_');
-
-/** @param {HTMLElement} node @param {string} prefix @param {string} color */
-function setColorClass(node, prefix, color) {
-  for (const c of [...node.classList]) if (c.startsWith(prefix)) node.classList.remove(c);
-  node.classList.add(prefix + colorToken(color));
+/** The popup and its arrow take the note's colour as "color-" + key. @param {HTMLElement} node @param {string} color */
+function setPopupColor(node, color) {
+  for (const c of [...node.classList]) if (c.startsWith('color-')) node.classList.remove(c);
+  node.classList.add('color-' + safeColorKey(color));
 }
 
 /** @param {string} id */
@@ -333,8 +331,8 @@ function build(s) {
   for (const c of COLORS) {
     const b = el('button', `ws-pop-swatch c-${c.key}`);
     b.dataset.color = c.key;
-    b.title = app.t(c.label);
-    b.setAttribute('aria-label', app.t(c.label));
+    b.title = app.t(c.boardLabelKey);
+    b.setAttribute('aria-label', app.t(c.boardLabelKey));
     b.addEventListener('click', () => {
       w.color = c.key;
       changed();
@@ -352,7 +350,7 @@ function build(s) {
   popup.append(foot);
 
   s.refresh = () => {
-    setColorClass(popup, 'color-', w.color);
+    setPopupColor(popup, w.color);
     task.classList.toggle('is-on', w.hasCheckbox);
     task.setAttribute('aria-pressed', String(w.hasCheckbox));
     dateBox.textContent = dateBoxText(w.due, { pickDate: app.t('pickDate'), fmtFullDate: (d) => app.t('fmtFullDate', d, false) });
@@ -523,7 +521,7 @@ function done() {
       if (note && s.snapshot) Object.assign(note, s.snapshot);
       closeCreateNotePopup({ committed: true });
       if (!note) return;
-      applyWorking(note, w, { setColor: (n, c) => applyColorChange(n, c, app.colorCategories), full: true });
+      applyWorking(note, w, { setColor: (n, c) => applyColorChange(n, c, app.colorCategories, nowIso), full: true });
       note.updated = nowIso();
       app.saveState();
       app.renderNotes();
@@ -532,7 +530,7 @@ function done() {
     case 'create-workspace': {
       const now = nowIso();
       const note = normalizeNote({
-        id: cryptoId(), ...newBoardNoteFields(w, plan.pos, app.currentProject), created: now, updated: now,
+        id: newNoteId(), ...newBoardNoteFields(w, plan.pos, app.currentProject), created: now, updated: now,
       });
       closeCreateNotePopup({ committed: true });
       app.store.notes.push(note);
@@ -559,13 +557,14 @@ function updatePreviews(s, what = {}) {
   const { w, opts } = s;
   const shown = w.text.trim() ? w.text : '';
   if (s.cellGhost) {
-    setColorClass(s.cellGhost, 'c-', w.color);
+    setColorClass(s.cellGhost, w.color);
     s.cellGhost.textContent = shown || app.t('newNotePlaceholder');
   }
   if (s.boardGhost) {
-    setColorClass(s.boardGhost, 'c-', w.color);
+    setColorClass(s.boardGhost, w.color);
     const body = /** @type {HTMLElement} */ (s.boardGhost.firstChild);
-    if (shown) body.innerHTML = noteTextHTML(shown);
+    body.replaceChildren();
+    if (shown) appendNoteText(body, shown);
     else body.textContent = app.t('newNotePlaceholder');
   }
   if (s.stripGhost) app.emit('sticky-ghost-update', previewPayload(w));
@@ -578,8 +577,10 @@ function updatePreviews(s, what = {}) {
     // Typing redraws the one card; other changes redraw the board.
     const card = what.textOnly ? boardCard(n.id) : null;
     const text = card && /** @type {HTMLElement|null} */ (card.querySelector('.ws-note-text'));
-    if (text) text.innerHTML = noteTextHTML(note.text);
-    else app.renderNotes();
+    if (text) {
+      text.replaceChildren();
+      appendNoteText(text, note.text);
+    } else app.renderNotes();
   }
 }
 

@@ -4,7 +4,7 @@ import { dayChips, chipsToAppend, chipLines, dateBoxText, MAX_OFFSET } from '../
 import {
   initialWorking, planDone, applyWorking, setWorkingDue, newBoardNoteFields,
 } from '../../../pages/workspace/popup/plan.js';
-import { normalizeNote } from '../../../pages/workspace/model.js';
+import { normalizeNote } from '../../../pages/lib/note/record.js';
 
 test('day chips: today, tomorrow, then dates, across a month and a year end', () => {
   const chips = dayChips(new Date(2026, 11, 30, 15, 0), 0, 3);

@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { parseDue, dueBucket, dueHead } from '../../pages/sticky/dates.js';
+import { parseDue, dueBucket, dueHead } from '../../../pages/lib/dates.js';
 
 const ZONES = ['UTC', 'Asia/Tokyo', 'America/New_York', 'America/Santiago', 'Pacific/Kiritimati', 'Pacific/Pago_Pago'];
 

@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { STICKY_DICT, EN_ONLY_KEYS } from '../../pages/sticky/i18n-dict.js';
-import { createI18n, SUPPORTED_LANGS } from '../../pages/lib/i18n.js';
+import { STICKY_DICT, EN_ONLY_KEYS } from '../../../pages/sticky/i18n-dict.js';
+import { createI18n, SUPPORTED_LANGS } from '../../../pages/lib/i18n.js';
 
 const OTHERS = ['fr', 'de', 'es', 'zh', 'ko', 'pt', 'id'];
 

@@ -1,10 +1,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { normalizeNote } from '../../pages/sticky/note-model.js';
+import { normalizeNote } from '../../../pages/lib/note/record.js';
 import {
   applySortOrderToNotes, tidyNotes, searchNotes, scheduleBuckets, clampPos, nextRestoreSlot,
   nextSlotBelowAll, trashPruneIds, readSortMode,
-} from '../../pages/sticky/list-logic.js';
+} from '../../../pages/sticky/list-logic.js';
 
 const N = (id, fields = {}) => normalizeNote({ id, ...fields });
 const ids = (list) => list.map((n) => n.id);

@@ -1,4 +1,5 @@
-// Writes the strip's notes back to the store by difference against what it last wrote.
+// Writes a page's notes back to the store by difference against what it last wrote. The strip
+// runs one over its two scopes (sticky and archive), the board one over the workspace scope.
 //
 // The snapshot maps each scope's note ids to the JSON text of the save form last written. A
 // diff save compares the current lists with it, saves what changed, deletes what went away and
@@ -9,15 +10,16 @@
 //
 // Every pass, immediate save and trash move runs in one chain, so they never interleave.
 
-import { snapshotOf, toSaveForm } from './note-model.js';
+import { snapshotOf, toSaveForm } from '../note/record.js';
 
-/** @typedef {import('./note-model.js').Note} Note */
-/** @typedef {'sticky' | 'archive'} ListScope */
+/** @typedef {import('../note/record.js').Note} Note */
+/** @typedef {string} ListScope */
 
 /**
  * @typedef {object} SaveEngineOptions
  * @property {(command: string, args: any) => Promise<any>} call  rejects on failure
- * @property {() => {sticky: Note[], archive: Note[]}} lists  the current page state
+ * @property {ListScope[]} [scopes]  the scopes this page writes; default sticky and archive
+ * @property {() => Record<ListScope, Note[]>} lists  the current page state, by scope
  * @property {(info: {saved: number, deleted: number}) => void} [onChanged]  after a pass that wrote anything
  * @property {(ids: string[]) => void} [onVanished]  ids gone from both scopes (external link clean-up)
  * @property {(error: string) => void} [onPersistentFailure]
@@ -33,8 +35,10 @@ export class SaveEngine {
   /** @param {SaveEngineOptions} opts */
   constructor(opts) {
     this.opts = opts;
-    /** @type {{sticky: Map<string, string>, archive: Map<string, string>}} */
-    this.snap = { sticky: new Map(), archive: new Map() };
+    /** @type {ListScope[]} */
+    this.scopes = opts.scopes || ['sticky', 'archive'];
+    /** @type {Record<ListScope, Map<string, string>>} */
+    this.snap = this.#emptySnap();
     /** @type {Map<string, {from: string, note: Note}>} trash moves still to do */
     this.pendingMoves = new Map();
     /** @type {Promise<any>} */
@@ -53,6 +57,10 @@ export class SaveEngine {
     this.clearTimer = opts.clearTimer || ((h) => clearTimeout(h));
   }
 
+  #emptySnap() {
+    return Object.fromEntries(this.scopes.map((s) => [s, new Map()]));
+  }
+
   /**
    * Take a scope's notes as written (after a load).
    * @param {ListScope} scope
@@ -64,8 +72,7 @@ export class SaveEngine {
 
   /** @param {string} id */
   forget(id) {
-    this.snap.sticky.delete(id);
-    this.snap.archive.delete(id);
+    for (const scope of this.scopes) this.snap[scope].delete(id);
     // a pass in flight would otherwise put the id back when it installs its snapshot
     if (this.passing) this.droppedDuringPass.add(id);
   }
@@ -128,6 +135,33 @@ export class SaveEngine {
     this.pendingMoves.delete(id);
   }
 
+  /**
+   * The snapshot text of a note as last written, or undefined.
+   * @param {ListScope} scope @param {string} id
+   */
+  snapshotText(scope, id) {
+    return this.snap[scope].get(id);
+  }
+
+  /**
+   * Put back a snapshot entry taken with `snapshotText` (a move that failed left the file where
+   * it was).
+   * @param {ListScope} scope @param {string} id @param {string | undefined} text
+   */
+  restoreSnapshot(scope, id, text) {
+    if (text === undefined) this.snap[scope].delete(id);
+    else this.snap[scope].set(id, text);
+  }
+
+  /**
+   * Waits until everything queued has run, then runs one more pass: after it, what the page
+   * holds is on disk (or has failed and been reported). For a page that is going away.
+   */
+  async flush() {
+    await this.diffSave();
+    return this.chain;
+  }
+
   get hasPendingWork() {
     return this.retryTimer !== null || this.pendingMoves.size > 0;
   }
@@ -159,14 +193,14 @@ export class SaveEngine {
 
   async #diffPassBody() {
     const lists = this.opts.lists();
-    /** @type {{sticky: Map<string, string>, archive: Map<string, string>}} */
-    const next = { sticky: new Map(), archive: new Map() };
+    /** @type {Record<ListScope, Map<string, string>>} */
+    const next = this.#emptySnap();
     /** @type {{scope: ListScope, note: Note, text: string}[]} */
     const saves = [];
     /** @type {Map<string, Note>} */
     const present = new Map();
-    for (const scope of /** @type {ListScope[]} */ (['sticky', 'archive'])) {
-      for (const note of lists[scope]) {
+    for (const scope of this.scopes) {
+      for (const note of lists[scope] || []) {
         const text = snapshotOf(note);
         next[scope].set(note.id, text);
         present.set(note.id, note);
@@ -175,7 +209,7 @@ export class SaveEngine {
     }
     /** @type {{scope: ListScope, id: string}[]} */
     const deletes = [];
-    for (const scope of /** @type {ListScope[]} */ (['sticky', 'archive'])) {
+    for (const scope of this.scopes) {
       for (const id of this.snap[scope].keys()) if (!next[scope].has(id)) deletes.push({ scope, id });
     }
 
@@ -215,10 +249,7 @@ export class SaveEngine {
     });
 
     const vanished = deletes.filter((d) => !present.has(d.id)).map((d) => d.id);
-    for (const id of this.droppedDuringPass) {
-      next.sticky.delete(id);
-      next.archive.delete(id);
-    }
+    for (const id of this.droppedDuringPass) for (const scope of this.scopes) next[scope].delete(id);
     this.snap = next;
     if (!(await this.#runMoves())) failed = true;
     if (vanished.length && this.opts.onVanished) this.opts.onVanished([...new Set(vanished)]);

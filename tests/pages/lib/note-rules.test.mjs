@@ -1,10 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { normalizeNote, toSaveForm, setNoteDue, nowIso } from '../../../pages/lib/note/record.js';
 import {
-  normalizeNote, toSaveForm, setNoteDue, applyColorChange, cryptoId, DEFAULT_COLOR_CATEGORIES,
-  mergeColorCategories, noteCategory,
-} from '../../pages/workspace/model.js';
-import { noteTextHTML, stripHl, parseDue, ymd, startOfDay } from '../../pages/workspace/text.js';
+  applyColorChange, DEFAULT_COLOR_CATEGORIES, mergeColorCategories, categoryOfColor, colorClass,
+} from '../../../pages/lib/note/colors.js';
+import { noteTextHTML, stripHl } from '../../../pages/lib/note/text.js';
+import { parseDue, ymd, startOfDay } from '../../../pages/lib/dates.js';
 
 test('normalizeNote: time, duration and position rules', () => {
   const cases = [
@@ -22,8 +23,13 @@ test('normalizeNote: time, duration and position rules', () => {
     { in: { tilt: 'abc' }, field: 'tilt', want: 0 },
     { in: { x: 10, y: 20 }, field: 'freePos', want: { x: 10, y: 20 } },
     { in: { freePos: { x: 1, y: 2 }, x: 10, y: 20 }, field: 'freePos', want: { x: 1, y: 2 } },
-    { in: { x: 10 }, field: 'freePos', want: undefined },
-    { in: { height: 0 }, field: 'height', want: undefined },
+    { in: { x: 10 }, field: 'freePos', want: null },
+    { in: { freePos: { x: '5', y: '6' } }, field: 'freePos', want: { x: 5, y: 6 } },
+    { in: { freePos: { x: 'left', y: 6 } }, field: 'freePos', want: null },
+    { in: { durationMin: '90min' }, field: 'durationMin', want: 0 },
+    { in: { durationMin: '90' }, field: 'durationMin', want: 90 },
+    { in: { height: 0 }, field: 'height', want: null },
+    { in: { height: 180.6 }, field: 'height', want: 180.6 },
     { in: { height: 220 }, field: 'height', want: 220 },
     { in: { due: '2025-05-05' }, field: 'dueStart', want: '2025-05-05' },
     { in: { due: '2025-05-05', dueStart: '2025-05-01' }, field: 'dueStart', want: '2025-05-01' },
@@ -81,13 +87,13 @@ test('applyColorChange drops the link of the store the note leaves', () => {
   ];
   for (const c of cases) {
     const n = normalizeNote({ id: 'n', color: c.from, reminderId: c.rem, calendarEventId: c.cal });
-    assert.equal(applyColorChange(n, c.to, DEFAULT_COLOR_CATEGORIES), true);
+    assert.equal(applyColorChange(n, c.to, DEFAULT_COLOR_CATEGORIES, nowIso), true);
     assert.equal(n.reminderId, c.wantRem, `${c.from}→${c.to} reminderId`);
     assert.equal(n.calendarEventId, c.wantCal, `${c.from}→${c.to} calendarEventId`);
     assert.ok(n.updated);
   }
   const same = normalizeNote({ id: 'n', color: 'post-red' });
-  assert.equal(applyColorChange(same, 'post-red', DEFAULT_COLOR_CATEGORIES), false);
+  assert.equal(applyColorChange(same, 'post-red', DEFAULT_COLOR_CATEGORIES, nowIso), false);
   assert.equal(same.updated, '');
 });
 
@@ -95,18 +101,7 @@ test('colour categories take only valid values; unknown colours are memos', () =
   const cats = mergeColorCategories({ 'p-yellow': 'task', 'post-red': 'bogus', other: 'task' });
   assert.equal(cats['p-yellow'], 'task');
   assert.equal(cats['post-red'], 'memo');
-  assert.equal(noteCategory({ color: 'nope' }, cats), 'memo');
-});
-
-test('cryptoId falls back to base-36 when there is no UUID source', () => {
-  const saved = Object.getOwnPropertyDescriptor(globalThis, 'crypto');
-  Object.defineProperty(globalThis, 'crypto', { value: undefined, configurable: true });
-  try {
-    assert.match(cryptoId(), /^n_[0-9a-z]{10}$/);
-    assert.match(cryptoId('e_'), /^e_[0-9a-z]{10}$/);
-  } finally {
-    Object.defineProperty(globalThis, 'crypto', saved);
-  }
+  assert.equal(categoryOfColor('nope', cats), 'memo');
 });
 
 test('highlight notation', () => {
@@ -115,10 +110,10 @@ test('highlight notation', () => {
     ['==x==y==z==', '<mark class="note-hl">x</mark>y<mark class="note-hl">z</mark>'],
     ['==a=b==', '==a=b=='],
     ['==a\nb==', '==a\nb=='],
-    ['<b>&"', '&lt;b&gt;&amp;"'],
+    ['<b>&"', '&lt;b&gt;&amp;&quot;'],
     ['==<i>==', '<mark class="note-hl">&lt;i&gt;</mark>'],
   ];
-  for (const [raw, html] of cases) assert.equal(noteTextHTML(raw), html, raw);
+  for (const [raw, html] of cases) assert.equal(noteTextHTML(raw, 'note-hl'), html, raw);
   assert.equal(stripHl('see ==this== now'), 'see this now');
 });
 
@@ -129,8 +124,29 @@ test('dates are local calendar days', () => {
   assert.equal(parseDue(''), null);
   assert.equal(parseDue('2025-02-30'), null);
   assert.equal(parseDue('garbage here'), null);
+  assert.equal(parseDue('2025-02-30T10:00'), null, 'an impossible day is no date, not 2 March');
   assert.equal(ymd(parseDue('2025-03-05T10:30')), '2025-03-05');
   assert.equal(parseDue('2025-03-05T10:30').getHours(), 10);
   const s = startOfDay(new Date(2025, 0, 9, 17, 45));
   assert.deepEqual([s.getDate(), s.getHours(), s.getMinutes()], [9, 0, 0]);
+});
+
+test('the save form is what the store accepts: whole heights, strict types', () => {
+  const n = normalizeNote({ id: 'n_h', height: 180.6, durationMin: 30, startTime: '9:30' });
+  const form = toSaveForm(n);
+  assert.equal(form.height, 181);
+  // a note changed in memory with values of the wrong type still saves in the store's types
+  const loose = /** @type {any} */ ({ ...n, durationMin: '45', startTime: '25:00', done: 'yes', height: 0.4 });
+  const f2 = toSaveForm(loose);
+  assert.deepEqual([f2.durationMin, f2.startTime, f2.done, f2.height], [45, '', true, null]);
+});
+
+test('a colour from a hand-edited file is safe as a class name', () => {
+  const cases = [
+    ['post-blue', 'c-post-blue'],
+    ['post blue', 'c-post_blue'],
+    ['a"b<c', 'c-a_b_c'],
+    ['', 'c-p-yellow'],
+  ];
+  for (const [color, want] of cases) assert.equal(colorClass(color), want, color);
 });

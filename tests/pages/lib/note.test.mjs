@@ -1,8 +1,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { normalizeNote, toSaveForm, snapshotOf, setNoteDue, nextColor, newNoteId } from '../../pages/sticky/note-model.js';
-import { noteTextHTML, appendNoteText, escapeHtml } from '../../pages/sticky/note-text.js';
-import { parseSettings, serializeSettings, readDockEdge } from '../../pages/sticky/settings.js';
+import { normalizeNote, toSaveForm, snapshotOf, setNoteDue, newNoteId } from '../../../pages/lib/note/record.js';
+import { nextColor } from '../../../pages/lib/note/colors.js';
+import { noteTextHTML, appendNoteText, escapeHtml } from '../../../pages/lib/note/text.js';
+import { parseSettings, serializeSettings } from '../../../pages/lib/settings.js';
+import { readDockEdge } from '../../../pages/lib/storage-keys.js';
 
 test('normalizeNote fills defaults and reads legacy and loose values', () => {
   const n = normalizeNote({ x: '12', y: 30, tilt: '1.5', height: 0, hasCheckbox: 1, done: 'yes', dueDeadline: 'true', isProject: 1 });

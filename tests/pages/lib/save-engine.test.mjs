@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { SaveEngine } from '../../pages/sticky/save-engine.js';
-import { normalizeNote } from '../../pages/sticky/note-model.js';
+import { SaveEngine } from '../../../pages/lib/save/engine.js';
+import { normalizeNote } from '../../../pages/lib/note/record.js';
 
 /** A store double: records calls, keeps files per scope, fails while told to. */
 function fakeStore() {

@@ -1,14 +1,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { WidthModel, clampWidth } from '../../pages/workspace/width.js';
-import { reduceFlick, initialFlick } from '../../pages/workspace/flick.js';
+import { WidthModel, clampWidth } from '../../../pages/workspace/width.js';
+import { reduceFlick, initialFlick } from '../../../pages/workspace/flick.js';
 import {
   isAncestorDormant, isProjectDescendant, notesAtLevel, sortBoxChildren, clampNotePos,
   sweepableNotes, exitTarget, canEnter,
-} from '../../pages/workspace/projects.js';
-import { loadDrawerPrefs, advanceDrawer, filterBoxes, sortBoxes, shelveCountLabel } from '../../pages/workspace/drawer-model.js';
-import { storedViewMode, clickedViewMode, readSettingsRecord } from '../../pages/workspace/prefs.js';
-import { normalizeNote, DEFAULT_COLOR_CATEGORIES } from '../../pages/workspace/model.js';
+} from '../../../pages/workspace/projects.js';
+import { loadDrawerPrefs, advanceDrawer, filterBoxes, sortBoxes, shelveCountLabel } from '../../../pages/workspace/drawer-model.js';
+import { storedViewMode, clickedViewMode, readSettingsRecord } from '../../../pages/workspace/prefs.js';
+import { normalizeNote } from '../../../pages/lib/note/record.js';
+import { DEFAULT_COLOR_CATEGORIES } from '../../../pages/lib/note/colors.js';
 
 const N = (id, extra = {}) => normalizeNote({ id, text: id, ...extra });
 

@@ -1,20 +1,25 @@
-// The strip's settings record ("monitor-sticky-settings-v1") and the small local-storage keys it
-// reads at start. Reading never fails: anything unreadable takes its default.
+// The settings record (local-storage key "monitor-sticky-settings-v1"): written by the strip,
+// read by both pages, through this one reader and this one writer. Reading never fails:
+// anything unreadable takes its default.
 
-import { COLOR_KEYS, DEFAULT_COLOR } from './note-model.js';
-import { readSortMode } from './list-logic.js';
+import { COLOR_KEYS, DEFAULT_COLOR, ALL_MEMO, mergeColorCategories } from './note/colors.js';
 
-export const SETTINGS_KEY = 'monitor-sticky-settings-v1';
-export const LEGACY_NOTES_KEY = 'monitor-sticky-notes-v1';
-export const DOCK_EDGE_KEY = 'kova-dock-edge';
-export const SWIPE_KEY = 'kova-swipe-summon';
+/** @typedef {'free' | 'schedule' | 'created' | 'updated' | 'color' | 'text'} SortMode */
+
+export const SORT_MODES = Object.freeze(/** @type {SortMode[]} */ (['free', 'schedule', 'created', 'updated', 'color', 'text']));
+
+/** @param {unknown} mode @returns {SortMode} */
+export function readSortMode(mode) {
+  if (mode === 'due') return 'schedule';
+  return SORT_MODES.includes(/** @type {SortMode} */ (mode)) ? /** @type {SortMode} */ (mode) : 'free';
+}
 
 /**
  * @typedef {object} LastRemoved
  * @property {string} id
  * @property {'archive' | 'deleted'} from
  * @property {number} index
- * @property {import('./note-model.js').Note | null} note
+ * @property {import('./note/record.js').Note | null} note
  */
 
 /**
@@ -23,21 +28,15 @@ export const SWIPE_KEY = 'kova-swipe-summon';
  * @property {'right'} edge
  * @property {number} workspaceWidth
  * @property {LastRemoved | null} lastRemoved
- * @property {import('./list-logic.js').SortMode} sortMode
+ * @property {SortMode} sortMode
  * @property {0 | 1} weekStart
  * @property {boolean} enterSaves
  * @property {boolean} syncRemindersEnabled
  * @property {boolean} syncCalendarEnabled
- * @property {Record<string, string>} colorCategories
+ * @property {import('./note/colors.js').ColorCategories} colorCategories
  * @property {boolean} alwaysFloating
  */
 
-const CATEGORIES = ['memo', 'calendar', 'task'];
-
-/** @returns {Record<string, string>} */
-export function defaultColorCategories() {
-  return Object.fromEntries(COLOR_KEYS.map((k) => [k, 'memo']));
-}
 
 /** @param {any} v */
 function readLastRemoved(v) {
@@ -53,8 +52,9 @@ function readLastRemoved(v) {
 
 /**
  * @param {string | null | undefined} text  the stored JSON
- * @param {{syncVisible?: boolean}} [opts]  while the sync switch of the release is off, the
- *   stored category map and sync switches are ignored
+ * @param {{syncVisible?: boolean, categoryDefaults?: import('./note/colors.js').ColorCategories}} [opts]
+ *   while the mirror is hidden (`syncVisible` false) the stored category map and sync switches
+ *   are ignored; the strip's categories default to all "memo", the board passes its own defaults
  * @returns {StickySettings}
  */
 export function parseSettings(text, opts = {}) {
@@ -67,12 +67,8 @@ export function parseSettings(text, opts = {}) {
     o = {};
   }
   const syncVisible = opts.syncVisible === true;
-  const categories = defaultColorCategories();
-  if (syncVisible && o.colorCategories && typeof o.colorCategories === 'object') {
-    for (const k of COLOR_KEYS) {
-      if (CATEGORIES.includes(o.colorCategories[k])) categories[k] = o.colorCategories[k];
-    }
-  }
+  const base = opts.categoryDefaults || ALL_MEMO;
+  const categories = syncVisible ? mergeColorCategories(o.colorCategories, base) : { ...base };
   let activeColor = typeof o.activeColor === 'string' ? o.activeColor : DEFAULT_COLOR;
   if (activeColor === 'claude') activeColor = 'post-blue';
   if (!COLOR_KEYS.includes(activeColor)) activeColor = DEFAULT_COLOR;
@@ -106,9 +102,4 @@ export function serializeSettings(s) {
     colorCategories: s.colorCategories,
     alwaysFloating: s.alwaysFloating,
   });
-}
-
-/** @param {string | null | undefined} v @returns {'left' | 'right'} */
-export function readDockEdge(v) {
-  return v === 'left' ? 'left' : 'right';
 }

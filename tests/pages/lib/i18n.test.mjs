@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { resolveLang, createI18n, SUPPORTED_LANGS } from '../../pages/lib/i18n.js';
+import { resolveLang, createI18n, SUPPORTED_LANGS } from '../../../pages/lib/i18n.js';
 
 /** @param {Record<string,string>} init */
 function memStorage(init = {}) {

@@ -11,7 +11,7 @@ const GLOBALS = ['window', 'webkit', 'location', 'sessionStorage', 'WebSocket', 
 /** Loads pages/lib/bridge.js anew, so it picks its transport from the current globals. */
 function loadBridge() {
   instance += 1;
-  return import(`../../pages/lib/bridge.js?instance=${instance}`);
+  return import(`../../../pages/lib/bridge.js?instance=${instance}`);
 }
 
 afterEach(() => {

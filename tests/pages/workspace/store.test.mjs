@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { WorkspaceStore, planSavePass, LEGACY_NOTES_KEY } from '../../pages/workspace/store.js';
-import { normalizeNote, toSaveForm } from '../../pages/workspace/model.js';
+import { WorkspaceStore, LEGACY_NOTES_KEY } from '../../../pages/workspace/store.js';
+import { normalizeNote } from '../../../pages/lib/note/record.js';
 
 /**
  * A bridge that records calls and events; `fail` decides which calls reject.
@@ -30,23 +30,14 @@ function fakeBridge({ list = [], fail = () => null } = {}) {
     setTimer: (fn, ms) => timers.push({ fn, ms }) - 1,
     clearTimer: (id) => { timers[id] = null; },
   });
-  const fire = () => timers.splice(0).forEach((t) => t && t.fn());
+  const fire = async () => {
+    timers.splice(0).forEach((t) => t && t.fn());
+    await store.idle();
+  };
   return { store, calls, events, timers, storage, fire };
 }
 
 const note = (id, extra = {}) => ({ id, text: id, color: 'p-yellow', tilt: 0, hasCheckbox: false, done: false, due: '', dueDeadline: false, created: '', updated: '', ...extra });
-
-test('planSavePass saves new and changed notes, deletes vanished ones', () => {
-  const a = normalizeNote(note('a'));
-  const b = normalizeNote(note('b'));
-  const snap = new Map([[a.id, JSON.stringify(toSaveForm(a))], ['gone', '{}']]);
-  const plan = planSavePass([a, b], snap);
-  assert.deepEqual(plan.deletes, ['gone']);
-  assert.deepEqual(plan.saves.map((s) => s.id), ['b']);
-  a.text = 'edited';
-  assert.deepEqual(planSavePass([a, b], plan.next).saves.map((s) => s.id), ['a']);
-  assert.equal(planSavePass([a, b], planSavePass([a, b], plan.next).next).saves.length, 0);
-});
 
 test('a burst of changes makes one pass and one notes-changed', async () => {
   const f = fakeBridge({ list: [note('a'), note('b')] });
@@ -57,17 +48,17 @@ test('a burst of changes makes one pass and one notes-changed', async () => {
   }
   assert.equal(f.timers.filter(Boolean).length, 1);
   assert.equal(f.timers.find(Boolean).ms, 350);
-  f.fire();
+  await f.fire();
   const writes = f.calls.filter((c) => c.cmd !== 'notes_list');
   assert.deepEqual(writes.map((c) => [c.cmd, c.args.note?.id ?? c.args.id]), [['note_save', 'a']]);
   assert.equal(writes[0].args.note.text, 'edit 9');
   assert.deepEqual(f.events, [{ name: 'notes-changed', payload: { source: 'workspace' } }]);
   f.store.saveState();
-  f.fire();
+  await f.fire();
   assert.equal(f.events.length, 1, 'a pass that writes nothing emits nothing');
   f.store.notes[1].text = 'last edit';
   f.store.saveState();
-  f.store.flushPending();
+  await f.store.flushPending();
   assert.equal(f.calls.at(-1).args.note.text, 'last edit', 'a pending pass runs before the page goes away');
   assert.equal(f.timers.filter(Boolean).length, 0);
 });
@@ -79,7 +70,7 @@ test('removing a note deletes its file; the trash path moves it and never delete
   f.store.notes = f.store.notes.filter((n) => n !== b && n !== c);
   assert.equal(await f.store.moveNoteToTrash(c), true);
   f.store.saveState();
-  f.fire();
+  await f.fire();
   const writes = f.calls.filter((x) => x.cmd !== 'notes_list').map((x) => [x.cmd, x.args.note?.id ?? x.args.id]);
   assert.deepEqual(writes, [['note_move', 'c'], ['note_delete', 'b']]);
   assert.deepEqual(f.calls.find((x) => x.cmd === 'note_move').args.to, 'trash');
@@ -93,7 +84,7 @@ test('a failed move to the trash keeps the note on the board and its file untouc
   assert.equal(await f.store.moveNoteToTrash(a), false);
   assert.deepEqual(f.store.notes.map((n) => n.id), ['a']);
   f.store.saveState();
-  f.fire();
+  await f.fire();
   assert.equal(f.calls.some((x) => x.cmd === 'note_delete' || x.cmd === 'note_save'), false);
 });
 
@@ -105,7 +96,7 @@ test('archiving moves each file before telling anyone; failures stay in place', 
   const pending = f.store.archiveGroup(group);
   assert.deepEqual(f.store.notes.map((n) => n.id), ['other'], 'the group leaves the board at once');
   f.store.saveState();
-  f.fire();
+  await f.fire();
   assert.equal(f.calls.some((x) => x.cmd === 'note_delete'), false, 'a pass during the move deletes nothing');
   const { moved, failed } = await pending;
   assert.deepEqual(moved.map((n) => n.id), ['box', 'k1']);
@@ -116,7 +107,7 @@ test('archiving moves each file before telling anyone; failures stay in place', 
   assert.deepEqual(f.events.filter((e) => e.name === 'send-to-archive').map((e) => e.payload.note.id), ['box', 'k1']);
   assert.equal(f.events.find((e) => e.name === 'send-to-archive' && e.payload.note.id === 'k1').payload.note.project, 'box');
   f.store.saveState();
-  f.fire();
+  await f.fire();
   assert.equal(f.calls.some((x) => x.cmd === 'note_delete'), false);
   assert.equal(f.calls.some((x) => x.cmd === 'note_save'), false, 'k2 is back as it was on disk');
 });
@@ -127,8 +118,8 @@ test('a failed load saves and deletes nothing, whatever happens next', async () 
   assert.equal(f.store.loadError, 'permission denied');
   f.store.notes.push(normalizeNote(note('new')));
   f.store.saveState();
-  f.store.flush();
-  f.fire();
+  await f.store.flush();
+  await f.fire();
   assert.deepEqual(f.calls.map((c) => c.cmd), ['notes_list']);
   assert.equal(f.events.length, 0);
 });
@@ -148,11 +139,41 @@ test('legacy notes are written once and the key removed only when all reached di
   await bad.store.load();
   assert.equal(bad.storage.has(LEGACY_NOTES_KEY), true);
   bad.calls.length = 0;
-  bad.store.flush();
+  await bad.store.flush();
   assert.deepEqual(bad.calls.map((c) => [c.cmd, c.args.note.id]), [['note_save', 'l2']], 'the failed one is retried');
 
   const notEmpty = fakeBridge({ list: [note('a')] });
   notEmpty.storage.set(LEGACY_NOTES_KEY, legacy);
   await notEmpty.store.load();
   assert.equal(notEmpty.calls.some((c) => c.cmd === 'note_save'), false);
+});
+
+test('a failed save is kept and retried until it lands, and a failing streak is reported once', async () => {
+  let failing = true;
+  const reported = [];
+  const f = fakeBridge({ list: [note('a')], fail: (cmd) => (failing && cmd === 'note_save' ? 'Is a directory (os error 21)' : null) });
+  f.store.engine.opts.onPersistentFailure = (e) => reported.push(e);
+  await f.store.load();
+  f.store.notes[0].done = true;
+  f.store.saveState();
+  await f.fire(); // the debounced pass: fails
+  for (let i = 0; i < 3; i++) await f.fire(); // the back-off retries: still failing
+  assert.deepEqual(reported, ['Is a directory (os error 21)']);
+  assert.ok(f.timers.some(Boolean), 'a retry stays scheduled while the save fails');
+  failing = false;
+  await f.fire();
+  const saves = f.calls.filter((c) => c.cmd === 'note_save');
+  assert.equal(saves.at(-1).args.note.done, true, 'the change reaches disk once the obstacle is gone');
+  assert.equal(f.timers.some(Boolean), false);
+});
+
+test('a note added while the start-up list is on its way stays', async () => {
+  let answer;
+  const f = fakeBridge();
+  f.store.deps.call = (cmd) => (cmd === 'notes_list' ? new Promise((r) => { answer = r; }) : Promise.resolve(null));
+  const loading = f.store.load();
+  f.store.notes.push(normalizeNote(note('fresh')));
+  answer([note('a')]);
+  await loading;
+  assert.deepEqual(f.store.notes.map((n) => n.id), ['a', 'fresh']);
 });

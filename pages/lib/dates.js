@@ -1,4 +1,4 @@
-// Due dates are local calendar dates. Day differences are computed on calendar fields, not on
+// Dates of notes, shared by both pages. Due dates are local calendar dates. Day differences are computed on calendar fields, not on
 // millisecond gaps between local midnights, so the result is the same in every time zone and on
 // days that are 23 or 25 hours long (or whose midnight does not exist).
 
@@ -99,4 +99,17 @@ export function dueHead(due) {
   if (!p) return null;
   const weekday = new Date(Date.UTC(p.year, p.month - 1, p.day)).getUTCDay();
   return { md: `${p.month}/${p.day}`, weekday };
+}
+
+/** @param {number} n */
+const pad2 = (n) => String(n).padStart(2, '0');
+
+/** @param {Date} d @returns {string} "YYYY-MM-DD" of the local day */
+export function ymd(d) {
+  return `${String(d.getFullYear()).padStart(4, '0')}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
+}
+
+/** @param {Date} d @returns {Date} local midnight of d's day */
+export function startOfDay(d) {
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate());
 }

@@ -1,0 +1,26 @@
+// The few DOM helpers both pages use.
+
+/**
+ * @param {string} tag
+ * @param {string} [className]
+ * @param {string} [text]  set as text, never as markup
+ * @returns {HTMLElement}
+ */
+export function el(tag, className, text) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+/** @param {string} id */
+export const byId = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
+
+/** Whether the focused element takes typing (editable content, an input or a text area). */
+export function isTextFieldFocused() {
+  const a = document.activeElement;
+  if (!a) return false;
+  if (/** @type {HTMLElement} */ (a).isContentEditable) return true;
+  const tag = a.tagName;
+  return tag === 'INPUT' || tag === 'TEXTAREA';
+}
