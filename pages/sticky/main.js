@@ -772,7 +772,7 @@ function bindEvents() {
   listen('update-sticky-note', applyUpdate);
   listen('update-sticky-note-due', applyDueUpdate);
   listen('delete-sticky-note', deleteFromPopup);
-  listen('transfer-confirmed', (p) => { if (p?.target === 'archive') archiveNote(p.id); });
+  listen(EV.transferConfirmed, (p) => { if (p?.target === 'archive') archiveNote(p.id); });
   listen('sticky-ghost-start', showGhost);
   listen('sticky-ghost-update', updateGhost);
   listen('sticky-ghost-end', () => { ghostEl?.remove(); ghostEl = null; });

@@ -252,8 +252,8 @@ function initEvents() {
 const popupGeo = () => ({ dockLeft: app.dockLeft, winWidth: window.innerWidth, screenX: window.screenX, screenY: window.screenY });
 
 function initPopup() {
-  listen('open-create-note-popup', (p) => openCreateNotePopup(createRequestOptions(p, popupGeo())));
-  listen('open-edit-note-popup', (p) => {
+  listen(EV.openCreateNotePopup, (p) => openCreateNotePopup(createRequestOptions(p, popupGeo())));
+  listen(EV.openEditNotePopup, (p) => {
     const opts = editRequestOptions(p, popupGeo());
     if (opts) openCreateNotePopup(opts);
   });

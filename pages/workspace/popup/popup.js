@@ -7,6 +7,7 @@
 
 import { app } from '../app.js';
 import { el } from '../../lib/dom.js';
+import { EV } from '../../lib/events.js';
 import { newNoteId, normalizeNote, nowIso } from '../../lib/note/record.js';
 import { COLORS, applyColorChange, safeColorKey, setColorClass } from '../../lib/note/colors.js';
 import { appendNoteText } from '../../lib/note/text.js';
@@ -87,7 +88,7 @@ export function openCreateNotePopup(opts) {
     console.error('openCreateNotePopup failed:', err);
     s.boardGhost?.remove();
     s.cellGhost?.remove();
-    app.emit('sticky-ghost-end', {});
+    app.emit(EV.stickyGhostEnd, {});
     app.invoke('set_workspace_drag_active', { active: false });
     s.backdrop?.remove();
     s.popup?.remove();
@@ -115,9 +116,9 @@ export function closeCreateNotePopup(how = {}) {
   app.invoke('set_workspace_drag_active', { active: false });
   s.cellGhost?.remove();
   s.boardGhost?.remove();
-  app.emit('sticky-ghost-end', {});
+  app.emit(EV.stickyGhostEnd, {});
   const n = s.opts.note;
-  if (n && n.scope === 'sticky') app.emit('edit-live-preview-end', { id: n.id });
+  if (n && n.scope === 'sticky') app.emit(EV.editLivePreviewEnd, { id: n.id });
   if (n && n.scope === 'workspace' && s.snapshot && !how.committed) revertBoardNote(n.id, s.snapshot);
   window.removeEventListener('keydown', s.onKey, true);
   closeCalPicker();
@@ -178,7 +179,7 @@ function build(s) {
   }
   if (!edit && opts.fromSticky) {
     s.stripGhost = true;
-    app.emit('sticky-ghost-start', { ...previewPayload(w), text: '' });
+    app.emit(EV.stickyGhostStart, { ...previewPayload(w), text: '' });
   }
 
   // Head
@@ -436,7 +437,7 @@ function buildActions(edit, stored) {
     b.addEventListener('click', () => {
       closeCreateNotePopup();
       if (!onBoard) {
-        app.emit('update-sticky-note', { id: edit.id, isProject: true });
+        app.emit(EV.updateStickyNote, { id: edit.id, isProject: true });
         return;
       }
       const note = boardNote(edit.id);
@@ -460,7 +461,7 @@ function buildActions(edit, stored) {
   del.addEventListener('click', () => {
     closeCreateNotePopup();
     if (!onBoard) {
-      app.emit('delete-sticky-note', { id: edit.id });
+      app.emit(EV.deleteStickyNote, { id: edit.id });
       return;
     }
     const note = boardNote(edit.id);
@@ -487,7 +488,7 @@ function buildActions(edit, stored) {
  */
 async function archiveTarget(edit) {
   if (edit.scope === 'sticky') {
-    app.emit('transfer-confirmed', { id: edit.id, target: 'archive' });
+    app.emit(EV.transferConfirmed, { id: edit.id, target: 'archive' });
     return;
   }
   const note = boardNote(edit.id);
@@ -514,7 +515,7 @@ function done() {
     }
     case 'update-sticky':
       closeCreateNotePopup({ committed: true });
-      app.emit('update-sticky-note', plan.payload);
+      app.emit(EV.updateStickyNote, plan.payload);
       return;
     case 'update-workspace': {
       const note = boardNote(plan.id);
@@ -540,7 +541,7 @@ function done() {
     }
     case 'create-sticky':
       closeCreateNotePopup({ committed: true });
-      app.emit('create-sticky-note', plan.payload);
+      app.emit(EV.createStickyNote, plan.payload);
       return;
     default:
       closeCreateNotePopup();
@@ -567,9 +568,9 @@ function updatePreviews(s, what = {}) {
     if (shown) appendNoteText(body, shown);
     else body.textContent = app.t('newNotePlaceholder');
   }
-  if (s.stripGhost) app.emit('sticky-ghost-update', previewPayload(w));
+  if (s.stripGhost) app.emit(EV.stickyGhostUpdate, previewPayload(w));
   const n = opts.note;
-  if (n && n.scope === 'sticky') app.emit('edit-live-preview', { id: n.id, ...previewPayload(w) });
+  if (n && n.scope === 'sticky') app.emit(EV.editLivePreview, { id: n.id, ...previewPayload(w) });
   if (n && n.scope === 'workspace' && s.snapshot) {
     const note = boardNote(n.id);
     if (!note) return;
