@@ -514,8 +514,9 @@ function done() {
       return;
     }
     case 'update-sticky':
-      closeCreateNotePopup({ committed: true });
+      // The update goes first, so the strip never redraws the old text in between.
       app.emit(EV.updateStickyNote, plan.payload);
+      closeCreateNotePopup({ committed: true });
       return;
     case 'update-workspace': {
       const note = boardNote(plan.id);
@@ -540,8 +541,8 @@ function done() {
       return;
     }
     case 'create-sticky':
-      closeCreateNotePopup({ committed: true });
       app.emit(EV.createStickyNote, plan.payload);
+      closeCreateNotePopup({ committed: true });
       return;
     default:
       closeCreateNotePopup();
