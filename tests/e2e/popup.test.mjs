@@ -114,7 +114,7 @@ describe('the create/edit popup', () => {
   test('double click on the empty strip, and "quick-new-note": a click outside saves, Done saves', async () => {
     let before = snapshotFiles(kova.notesDir);
     await strip.bringToFront();
-    await strip.dblclick('#noteList', { position: { x: 130, y: 600 } });
+    await strip.dblclick('#noteList', { position: { x: 130, y: 770 } });
     await popupShown();
     await board.keyboard.type('From a double click');
     await board.mouse.click(100, 700); // the backdrop

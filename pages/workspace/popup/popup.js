@@ -245,7 +245,9 @@ function build(s) {
   const openPicker = () => openCalPicker(anchorRect(dateBox.getBoundingClientRect()) || anchorRect({ x: 0, y: 0 }), (ymd) => pick(ymd));
   dateBox.addEventListener('click', openPicker);
   const chips = el('div', 'ws-pop-chips');
-  const calChip = el('button', 'ws-pop-chip ws-pop-chip-cal', '📅');
+  const calChip = el('button', 'ws-pop-chip ws-pop-chip-cal');
+  calChip.append(el('span', 'ws-pop-cal-icon'));
+  calChip.setAttribute('aria-label', app.t('calChipTitle'));
   calChip.title = app.t('calChipTitle');
   calChip.addEventListener('click', openPicker);
   chips.append(calChip);
