@@ -300,6 +300,7 @@ function build(s) {
   durInput.min = '0';
   durInput.max = '1440';
   durInput.step = '5';
+  durInput.placeholder = '60';
   durInput.title = app.t('durationTitle');
   durInput.setAttribute('aria-label', app.t('durationTitle'));
   durInput.value = w.durationMin ? String(w.durationMin) : '';
