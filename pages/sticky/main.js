@@ -309,6 +309,7 @@ function openEditPopup(card, id) {
     note: {
       id: note.id, scope: 'sticky', text: note.text, color: note.color || 'p-yellow', due: note.due || '',
       dueDeadline: note.dueDeadline === true, hasCheckbox: note.hasCheckbox === true,
+      startTime: note.startTime || '', durationMin: note.durationMin || 0,
     },
     anchorStickyLocal: { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height },
   });
@@ -698,6 +699,7 @@ function bindEvents() {
   listen('update-sticky-note', applyUpdate);
   listen('update-sticky-note-due', applyDueUpdate);
   listen('delete-sticky-note', deleteFromPopup);
+  listen(EV.transferConfirmed, (p) => { if (p?.target === 'archive') archiveNote(p.id); });
   listen('sticky-ghost-start', showGhost);
   listen('sticky-ghost-update', updateGhost);
   listen('sticky-ghost-end', () => { ghostEl?.remove(); ghostEl = null; });

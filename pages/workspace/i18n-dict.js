@@ -112,6 +112,12 @@ const ja = {
   /** @param {number} n */
   removeFromProject: (n) => `選択を出す ${n}`,
   emptyProject: '（空）', doubleClickToOpen: 'ダブルクリックで開く', untitledNote: '（無題）',
+  // the create/edit popup
+  hlButton: '蛍光ペン', hlTitle: '選択した文字を蛍光ペンで塗る（Ctrl+Shift+H）', timeLabel: '時間',
+  startTimeTitle: '開始時刻（例 9:30）', durationTitle: '所要時間（分）', minutesShort: '分',
+  makeProject: 'プロジェクトにする', makeProjectTitle: 'この付箋をプロジェクトの箱にする', leaveProject: 'プロジェクトから出す',
+  leaveProjectTitle: 'この付箋をプロジェクトの外（キャンバス）に出す', taskToggleTitle: 'チェックボックスを付ける（タスク）', prevMonth: '前の月',
+  nextMonth: '次の月', popupArchiveFailed: '付箋をアーカイブに移せませんでした。ボードに残しています。',
 };
 
 const en = {
@@ -186,6 +192,12 @@ const en = {
   /** @param {number} n */
   removeFromProject: (n) => `Remove ${n} from project`,
   emptyProject: '(empty)', doubleClickToOpen: 'Double-click to open', untitledNote: '(untitled)',
+  // the create/edit popup
+  hlButton: 'Highlight', hlTitle: 'Highlight selection (Ctrl+Shift+H)', timeLabel: 'Time',
+  startTimeTitle: 'Start time (e.g. 9:30)', durationTitle: 'Duration in minutes', minutesShort: 'min',
+  makeProject: 'Make a project', makeProjectTitle: 'Turn this note into a project box', leaveProject: 'Remove from project',
+  leaveProjectTitle: 'Move this note out of its project', taskToggleTitle: 'Show a check box (task)', prevMonth: 'Previous month',
+  nextMonth: 'Next month', popupArchiveFailed: "Couldn't move the note to the archive. It stays on the board.",
 };
 
 const fr = {
@@ -238,6 +250,12 @@ const fr = {
   /** @param {string} query */ noMatchProjects: (query) => `Aucun projet ne correspond à « ${query} ».`,
   /** @param {number} n */ removeFromProject: (n) => `Retirer ${n} du projet`,
   emptyProject: '(vide)', doubleClickToOpen: 'Double-cliquer pour ouvrir', untitledNote: '(sans titre)',
+  // the create/edit popup
+  hlButton: 'Surligner', hlTitle: 'Surligner la sélection (Ctrl+Maj+H)', timeLabel: 'Heure',
+  startTimeTitle: 'Heure de début (ex. 9:30)', durationTitle: 'Durée en minutes', minutesShort: 'min',
+  makeProject: 'Créer un projet', makeProjectTitle: 'Transformer cette note en boîte de projet', leaveProject: 'Sortir du projet',
+  leaveProjectTitle: 'Sortir cette note de son projet', taskToggleTitle: 'Afficher une case à cocher (tâche)', prevMonth: 'Mois précédent',
+  nextMonth: 'Mois suivant', popupArchiveFailed: 'Impossible de déplacer la note vers les archives. Elle reste sur le tableau.',
 };
 
 const de = {
@@ -288,6 +306,12 @@ const de = {
   /** @param {string} query */ noMatchProjects: (query) => `Keine Projekte passen zu „${query}“.`,
   /** @param {number} n */ removeFromProject: (n) => `${n} aus dem Projekt nehmen`,
   emptyProject: '(leer)', doubleClickToOpen: 'Doppelklick zum Öffnen', untitledNote: '(ohne Titel)',
+  // the create/edit popup
+  hlButton: 'Markieren', hlTitle: 'Auswahl markieren (Strg+Umschalt+H)', timeLabel: 'Zeit',
+  startTimeTitle: 'Startzeit (z. B. 9:30)', durationTitle: 'Dauer in Minuten', minutesShort: 'Min.',
+  makeProject: 'Zum Projekt machen', makeProjectTitle: 'Diese Notiz in eine Projektbox verwandeln', leaveProject: 'Aus dem Projekt nehmen',
+  leaveProjectTitle: 'Diese Notiz aus ihrem Projekt herausnehmen', taskToggleTitle: 'Kontrollkästchen zeigen (Aufgabe)', prevMonth: 'Voriger Monat',
+  nextMonth: 'Nächster Monat', popupArchiveFailed: 'Die Notiz konnte nicht ins Archiv verschoben werden. Sie bleibt auf der Fläche.',
 };
 
 const es = {
@@ -338,6 +362,12 @@ const es = {
   /** @param {string} query */ noMatchProjects: (query) => `Ningún proyecto coincide con «${query}».`,
   /** @param {number} n */ removeFromProject: (n) => `Sacar ${n} del proyecto`,
   emptyProject: '(vacío)', doubleClickToOpen: 'Doble clic para abrir', untitledNote: '(sin título)',
+  // the create/edit popup
+  hlButton: 'Resaltar', hlTitle: 'Resaltar la selección (Ctrl+Mayús+H)', timeLabel: 'Hora',
+  startTimeTitle: 'Hora de inicio (p. ej. 9:30)', durationTitle: 'Duración en minutos', minutesShort: 'min',
+  makeProject: 'Convertir en proyecto', makeProjectTitle: 'Convertir esta nota en una caja de proyecto', leaveProject: 'Sacar del proyecto',
+  leaveProjectTitle: 'Sacar esta nota de su proyecto', taskToggleTitle: 'Mostrar una casilla (tarea)', prevMonth: 'Mes anterior',
+  nextMonth: 'Mes siguiente', popupArchiveFailed: 'No se pudo mover la nota al archivo. Sigue en el tablero.',
 };
 
 const zh = {
@@ -380,6 +410,12 @@ const zh = {
   /** @param {string} query */ noMatchProjects: (query) => `没有与“${query}”匹配的项目。`,
   /** @param {number} n */ removeFromProject: (n) => `移出所选 ${n}`,
   emptyProject: '（空）', doubleClickToOpen: '双击打开', untitledNote: '（无标题）',
+  // the create/edit popup
+  hlButton: '荧光笔', hlTitle: '高亮所选文字（Ctrl+Shift+H）', timeLabel: '时间',
+  startTimeTitle: '开始时间（如 9:30）', durationTitle: '时长（分钟）', minutesShort: '分钟',
+  makeProject: '变成项目', makeProjectTitle: '把这张便签变成项目盒', leaveProject: '移出项目',
+  leaveProjectTitle: '把这张便签移出所在项目', taskToggleTitle: '显示复选框（任务）', prevMonth: '上个月',
+  nextMonth: '下个月', popupArchiveFailed: '无法将便签移到归档，它仍留在画板上。',
 };
 
 const ko = {
@@ -425,6 +461,12 @@ const ko = {
   /** @param {string} query */ noMatchProjects: (query) => `“${query}”와 일치하는 프로젝트가 없습니다.`,
   /** @param {number} n */ removeFromProject: (n) => `선택 ${n}개 꺼내기`,
   emptyProject: '(비어 있음)', doubleClickToOpen: '더블클릭하여 열기', untitledNote: '(제목 없음)',
+  // the create/edit popup
+  hlButton: '형광펜', hlTitle: '선택한 글자 강조 (Ctrl+Shift+H)', timeLabel: '시간',
+  startTimeTitle: '시작 시각 (예: 9:30)', durationTitle: '소요 시간(분)', minutesShort: '분',
+  makeProject: '프로젝트로 만들기', makeProjectTitle: '이 메모를 프로젝트 상자로 만들기', leaveProject: '프로젝트에서 꺼내기',
+  leaveProjectTitle: '이 메모를 프로젝트 밖으로 꺼내기', taskToggleTitle: '체크박스 표시 (할 일)', prevMonth: '이전 달',
+  nextMonth: '다음 달', popupArchiveFailed: '메모를 보관함으로 옮기지 못했습니다. 보드에 그대로 있습니다.',
 };
 
 const pt = {
@@ -475,6 +517,12 @@ const pt = {
   /** @param {string} query */ noMatchProjects: (query) => `Nenhum projeto corresponde a “${query}”.`,
   /** @param {number} n */ removeFromProject: (n) => `Tirar ${n} do projeto`,
   emptyProject: '(vazio)', doubleClickToOpen: 'Clique duas vezes para abrir', untitledNote: '(sem título)',
+  // the create/edit popup
+  hlButton: 'Destacar', hlTitle: 'Destacar a seleção (Ctrl+Shift+H)', timeLabel: 'Hora',
+  startTimeTitle: 'Hora de início (ex.: 9:30)', durationTitle: 'Duração em minutos', minutesShort: 'min',
+  makeProject: 'Virar projeto', makeProjectTitle: 'Transformar esta nota numa caixa de projeto', leaveProject: 'Tirar do projeto',
+  leaveProjectTitle: 'Tirar esta nota do seu projeto', taskToggleTitle: 'Mostrar uma caixa de seleção (tarefa)', prevMonth: 'Mês anterior',
+  nextMonth: 'Próximo mês', popupArchiveFailed: 'Não foi possível mover a nota para o arquivo. Ela continua no quadro.',
 };
 
 const id = {
@@ -525,6 +573,12 @@ const id = {
   /** @param {string} query */ noMatchProjects: (query) => `Tidak ada proyek yang cocok dengan “${query}”.`,
   /** @param {number} n */ removeFromProject: (n) => `Keluarkan ${n} dari proyek`,
   emptyProject: '(kosong)', doubleClickToOpen: 'Klik dua kali untuk membuka', untitledNote: '(tanpa judul)',
+  // the create/edit popup
+  hlButton: 'Stabilo', hlTitle: 'Sorot pilihan (Ctrl+Shift+H)', timeLabel: 'Waktu',
+  startTimeTitle: 'Waktu mulai (mis. 9:30)', durationTitle: 'Durasi dalam menit', minutesShort: 'mnt',
+  makeProject: 'Jadikan proyek', makeProjectTitle: 'Jadikan catatan ini kotak proyek', leaveProject: 'Keluarkan dari proyek',
+  leaveProjectTitle: 'Keluarkan catatan ini dari proyeknya', taskToggleTitle: 'Tampilkan kotak centang (tugas)', prevMonth: 'Bulan sebelumnya',
+  nextMonth: 'Bulan berikutnya', popupArchiveFailed: 'Catatan tidak dapat dipindah ke arsip. Catatan tetap di papan.',
 };
 
 /** @type {import('../lib/i18n.js').I18nDict} */

@@ -22,6 +22,8 @@ import { ViewRegistry } from './views/registry.js';
 import { createBoardView } from './views/board/index.js';
 import { createPendingView } from './views/pending.js';
 import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawerOpen, drawer } from './drawer.js';
+import { openCreateNotePopup } from './popup/popup.js';
+import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
 
 /** @typedef {import('../lib/note/record.js').Note} WsNote */
 
@@ -252,6 +254,24 @@ function initEvents() {
   });
 }
 
+// ---------------------------------------------------------------- the create/edit popup
+
+const popupGeo = () => ({ dockLeft: app.dockLeft, winWidth: window.innerWidth, screenX: window.screenX, screenY: window.screenY });
+
+function initPopup() {
+  listen(EV.openCreateNotePopup, (p) => openCreateNotePopup(createRequestOptions(p, popupGeo())));
+  listen(EV.openEditNotePopup, (p) => {
+    const opts = editRequestOptions(p, popupGeo());
+    if (opts) openCreateNotePopup(opts);
+  });
+  app.hooks.openEditPopup = (note, rect) => openCreateNotePopup({ note: { ...note, scope: 'workspace' }, anchor: rect });
+  const board = /** @type {HTMLElement} */ (document.getElementById('wsNotes'));
+  board.addEventListener('dblclick', (e) => {
+    if (/** @type {Element} */ (e.target).closest('.ws-note, .ws-project, button')) return;
+    openCreateNotePopup(boardDblClickOptions(e, board.getBoundingClientRect()));
+  });
+}
+
 // ---------------------------------------------------------------- flick
 
 const FLICK_IGNORE = '.ws-drawer-head, .ws-drawer-pin, #wsModeToggle, .ws-note, .ws-project, .ws-project-bar, ' +
@@ -342,6 +362,7 @@ function start() {
   initModeSwitcher();
   initEvents();
   initFlick();
+  initPopup();
   app.renderNotes();
   applyWsViewMode();
   // 8. the notes

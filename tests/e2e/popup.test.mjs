@@ -1,0 +1,309 @@
+// Writing notes end to end: the strip asks, the board's popup edits, the files change. Both pages
+// run against the real store in a temporary HOME.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startKova, waitFor, bridgeCall } from './harness.mjs';
+
+const ISO = String.raw`\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(?:\.\d+)?Z`;
+
+/** A note file as the store writes it. */
+function noteFile(id, text, fields = {}) {
+  const f = { color: 'p-yellow', tilt: 0, checkbox: false, done: false, created: '2026-01-01T00:00:00Z', updated: '2026-01-01T00:00:00Z', ...fields };
+  const lines = ['---', `id: ${id}`];
+  for (const [k, v] of Object.entries(f)) lines.push(`${k}: ${v}`);
+  lines.push('---', text, '');
+  return lines.join('\n');
+}
+
+/** Records every command a page sends, before its scripts run. */
+function spyOnCalls() {
+  const w = /** @type {any} */ (window);
+  w.__kovaCalls = [];
+  const send = WebSocket.prototype.send;
+  WebSocket.prototype.send = function (data) {
+    try {
+      const m = JSON.parse(String(data));
+      if (m.kind === 'call') w.__kovaCalls.push({ command: m.command, args: m.args ? JSON.parse(m.args) : null });
+    } catch { /* not ours */ }
+    return send.call(this, data);
+  };
+}
+
+/** @param {any} page @param {string} command */
+const calls = (page, command) => page.evaluate((c) => window.__kovaCalls.filter((x) => x.command === c).map((x) => x.args), command);
+
+/** Every note file below the notes folder with its bytes. @param {string} dir */
+function snapshotFiles(dir) {
+  /** @type {Record<string, string>} */
+  const out = {};
+  for (const scope of ['sticky', 'workspace', 'archive', 'trash']) {
+    const d = path.join(dir, scope);
+    if (!fs.existsSync(d)) continue;
+    for (const f of fs.readdirSync(d)) if (f.endsWith('.md')) out[`${scope}/${f}`] = fs.readFileSync(path.join(d, f), 'utf8');
+  }
+  return out;
+}
+
+/** Files added or changed since `before`, and files gone. */
+function diffFiles(before, after) {
+  const changed = Object.keys(after).filter((k) => before[k] !== after[k]).sort();
+  const gone = Object.keys(before).filter((k) => !(k in after)).sort();
+  return { changed, gone };
+}
+
+/** @param {Date} d */
+const ymd = (d) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+
+describe('the create/edit popup', () => {
+  /** @type {any} */ let kova;
+  /** @type {any} */ let strip;
+  /** @type {any} */ let board;
+  const read = (rel) => fs.readFileSync(path.join(kova.notesDir, rel), 'utf8');
+
+  before(async () => {
+    kova = await startKova({
+      notes: {
+        'sticky/n_edit.md': noteFile('n_edit', 'Buy milk', { x: 10, y: 20, startTime: '9:30', durationMin: 45, due: '2026-03-02' }),
+        'sticky/n_hostile.md': noteFile('n_hostile', '<img src=x onerror="window.__pwned=1"> ==hi==', { x: 10, y: 120 }),
+        'sticky/n_empty.md': noteFile('n_empty', 'Soon gone', { x: 10, y: 220 }),
+        'sticky/n_other.md': noteFile('n_other', 'Untouched', { x: 10, y: 320, color: 'post-blue' }),
+        'workspace/n_w1.md': noteFile('n_w1', 'Board note', { x: 40, y: 60 }),
+        'workspace/n_w2.md': noteFile('n_w2', 'Archive me', { x: 40, y: 200 }),
+        'workspace/n_w3.md': noteFile('n_w3', 'Trash me', { x: 40, y: 340 }),
+        'workspace/n_w4.md': noteFile('n_w4', 'Stuck', { x: 340, y: 60 }),
+      },
+    });
+    await kova.context.addInitScript(spyOnCalls);
+    await kova.context.addInitScript(() => {
+      if (sessionStorage.getItem('seeded')) return;
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('kova-lang', 'en');
+      localStorage.setItem('ws-width', '700');
+    });
+    strip = await kova.newPage('strip');
+    await strip.setViewportSize({ width: 270, height: 800 });
+    board = await kova.newPage('board');
+    await board.setViewportSize({ width: 1000, height: 800 });
+    await strip.waitForSelector('.note[data-id="n_edit"]');
+    await board.waitForSelector('.ws-note[data-id="n_w1"]');
+  });
+  after(async () => kova && (await kova.stop()));
+
+  /** Waits for the popup to be shown and focused, and brings the board to the front. */
+  async function popupShown() {
+    await board.waitForSelector('.ws-pop.is-shown');
+    await board.bringToFront();
+    await waitFor(() => board.evaluate(() => document.activeElement?.classList.contains('ws-pop-editor')), { message: 'editor focused' });
+  }
+
+  /** @param {string} dir */
+  const newFiles = (before, scope) => Object.keys(snapshotFiles(kova.notesDir)).filter((k) => k.startsWith(scope + '/') && !(k in before));
+
+  test('"+" on the strip: placeholder on the strip, typed text, chips and colour; Ctrl+Enter writes the file', async () => {
+    const before = snapshotFiles(kova.notesDir);
+    await strip.click('#newNoteBtn');
+    await popupShown();
+    await strip.waitForSelector('.note.is-ghost-preview');
+    // Anchored to the strip, which is to the right of this window: the popup sits at the right edge.
+    const box = await board.$eval('.ws-pop', (e) => [e.classList.contains('side-left'), e.getBoundingClientRect().right]);
+    assert.equal(box[0], true);
+    assert.ok(box[1] <= 990 && box[1] > 900, `popup right edge ${box[1]}`);
+
+    await board.keyboard.type('Call the plumber');
+    await board.keyboard.press('Enter'); // a line break: enterSaves is off
+    await board.keyboard.type('before noon');
+    await waitFor(async () => (await strip.textContent('.note.is-ghost-preview .note-text')) === 'Call the plumber\nbefore noon',
+      { message: 'placeholder follows the text' });
+    await board.click('.ws-pop-swatch.c-post-green');
+    await board.click('.ws-pop-chip:has(.ws-pop-chip-l1:text-is("Tomorrow"))');
+    await board.click('.ws-pop-task');
+    await board.focus('.ws-pop-editor');
+    await board.keyboard.press('Control+Enter');
+
+    await waitFor(() => newFiles(before, 'sticky').length === 1, { message: 'new strip file' });
+    const [rel] = newFiles(before, 'sticky');
+    const tomorrow = new Date();
+    tomorrow.setDate(tomorrow.getDate() + 1);
+    const t = ymd(tomorrow);
+    assert.match(read(rel), new RegExp(
+      String.raw`^---\nid: (n_[0-9a-f-]{36})\ncolor: post-green\nx: \d+\ny: \d+\ntilt: -?[\d.]+\ncheckbox: true\ndone: false\n` +
+      `due: ${t}\\ndueStart: ${t}\\ncreated: ${ISO}\\nupdated: ${ISO}\\n---\\nCall the plumber\\nbefore noon\\n$`));
+    assert.equal(rel, `sticky/${/^id: (.*)$/m.exec(read(rel))[1]}.md`);
+    await strip.waitForSelector('.note.is-ghost-preview', { state: 'detached' });
+    assert.deepEqual(diffFiles(before, snapshotFiles(kova.notesDir)).changed, [rel]);
+    const flags = (await calls(board, 'set_workspace_drag_active')).map((a) => a.active);
+    assert.deepEqual(flags.slice(-2), [true, false]);
+  });
+
+  test('double click on the empty strip, and "quick-new-note": a click outside saves, Done saves', async () => {
+    let before = snapshotFiles(kova.notesDir);
+    await strip.bringToFront();
+    await strip.dblclick('#noteList', { position: { x: 130, y: 600 } });
+    await popupShown();
+    await board.keyboard.type('From a double click');
+    await board.mouse.click(100, 700); // the backdrop
+    await waitFor(() => newFiles(before, 'sticky').length === 1, { message: 'file from double click' });
+    assert.match(read(newFiles(before, 'sticky')[0]), /\ncolor: p-yellow\n[\s\S]*\n---\nFrom a double click\n$/);
+
+    before = snapshotFiles(kova.notesDir);
+    await bridgeCall(board, 'emit', 'quick-new-note', null);
+    await popupShown();
+    await board.keyboard.type('Quick one');
+    await board.click('.ws-pop-done');
+    await waitFor(() => newFiles(before, 'sticky').length === 1, { message: 'file from quick-new-note' });
+    assert.match(read(newFiles(before, 'sticky')[0]), /\n---\nQuick one\n$/);
+
+    // Nothing typed: nothing created.
+    before = snapshotFiles(kova.notesDir);
+    await bridgeCall(board, 'emit', 'quick-new-note', null);
+    await popupShown();
+    await board.keyboard.type('   ');
+    await board.click('.ws-pop-done');
+    await board.waitForSelector('.ws-pop', { state: 'detached' });
+    await board.waitForTimeout(400);
+    assert.deepEqual(diffFiles(before, snapshotFiles(kova.notesDir)), { changed: [], gone: [] });
+  });
+
+  test('editing a strip note: text, highlight, colour, date from the picker, check box; the time block stays', async () => {
+    const before = snapshotFiles(kova.notesDir);
+    await strip.bringToFront();
+    await strip.dblclick('.note[data-id="n_edit"] .note-text');
+    await popupShown();
+    assert.equal(await board.textContent('.ws-pop-title'), 'Edit note');
+    assert.equal(await board.textContent('.ws-pop-editor'), 'Buy milk');
+    await board.keyboard.type(' and bread');
+    await waitFor(async () => /Buy milk and bread/.test(await strip.textContent('.note[data-id="n_edit"] .note-text')),
+      { message: 'live preview on the strip' });
+    // Select "bread" and highlight it with the shortcut.
+    await board.evaluate(() => {
+      const ed = /** @type {HTMLElement} */ (document.querySelector('.ws-pop-editor'));
+      const node = /** @type {Text} */ (ed.firstChild);
+      const r = document.createRange();
+      r.setStart(node, node.data.indexOf('bread'));
+      r.setEnd(node, node.data.indexOf('bread') + 5);
+      getSelection()?.removeAllRanges();
+      getSelection()?.addRange(r);
+    });
+    await board.keyboard.press('Control+Shift+H');
+    assert.equal(await board.$eval('.ws-pop-editor mark.note-hl', (m) => m.textContent), 'bread');
+    await board.click('.ws-pop-swatch.c-post-red');
+    await board.click('.ws-pop-datebox');
+    await board.waitForSelector('.ws-cal-picker.is-shown');
+    await board.click('.ws-cal-nav >> nth=1');
+    const next = await board.$eval('.ws-cal-day[data-ymd]', (e) => e.dataset.ymd);
+    assert.match(next, /-01$/);
+    await board.click(`.ws-cal-day[data-ymd="${next}"]`);
+    await board.waitForSelector('.ws-cal-picker', { state: 'detached' });
+    await board.click('.ws-pop-task');
+    await board.click('.ws-pop-done');
+
+    await waitFor(() => /==bread==/.test(read('sticky/n_edit.md')), { message: 'edit saved' });
+    const text = read('sticky/n_edit.md');
+    assert.match(text, new RegExp(String.raw`^---\nid: n_edit\ncolor: post-red\nx: 10\ny: 20\ntilt: 0\ncheckbox: true\ndone: false\n` +
+      `due: ${next}\\ndueStart: ${next}\\nstartTime: 9:30\\ndurationMin: 45\\ncreated: 2026-01-01T00:00:00Z\\nupdated: ${ISO}\\n---\\nBuy milk and ==bread==\\n$`));
+    assert.deepEqual(diffFiles(before, snapshotFiles(kova.notesDir)), { changed: ['sticky/n_edit.md'], gone: [] });
+  });
+
+  test('note text is shown as text in the editor; emptying a strip note archives it', async () => {
+    await strip.bringToFront();
+    await strip.dblclick('.note[data-id="n_hostile"] .note-text');
+    await popupShown();
+    assert.equal(await board.$eval('.ws-pop-editor', (e) => [e.querySelectorAll('img').length, e.textContent].join('|')),
+      '0|<img src=x onerror="window.__pwned=1"> hi');
+    assert.equal(await board.evaluate(() => /** @type {any} */ (window).__pwned), undefined);
+    await board.keyboard.press('Escape');
+    await board.waitForSelector('.ws-pop', { state: 'detached' });
+
+    const before = snapshotFiles(kova.notesDir);
+    await strip.bringToFront();
+    await strip.dblclick('.note[data-id="n_empty"] .note-text');
+    await popupShown();
+    await board.keyboard.press('Control+A');
+    await board.keyboard.press('Delete');
+    await board.click('.ws-pop-done');
+    await waitFor(() => fs.existsSync(path.join(kova.notesDir, 'archive/n_empty.md')) && !fs.existsSync(path.join(kova.notesDir, 'sticky/n_empty.md')),
+      { message: 'moved to the archive' });
+    assert.match(read('archive/n_empty.md'), /\n---\nSoon gone\n$/);
+    const d = diffFiles(before, snapshotFiles(kova.notesDir));
+    assert.deepEqual(d.gone, ['sticky/n_empty.md']);
+    assert.deepEqual(d.changed, ['archive/n_empty.md']);
+  });
+
+  test('board notes: Escape puts the colour back, Done saves, empty archives, delete goes to the trash', async () => {
+    await board.bringToFront();
+    const cardColor = () => board.$eval('.ws-note[data-id="n_w1"]', (e) => e.className);
+    await board.dblclick('.ws-note[data-id="n_w1"] .ws-note-text');
+    await popupShown();
+    await board.click('.ws-pop-swatch.c-post-blue');
+    assert.match(await cardColor(), /c-post-blue/);
+    await board.keyboard.press('Escape');
+    assert.match(await cardColor(), /c-p-yellow/);
+    await board.waitForTimeout(500);
+    assert.match(read('workspace/n_w1.md'), /color: p-yellow/);
+
+    let before = snapshotFiles(kova.notesDir);
+    await board.dblclick('.ws-note[data-id="n_w1"] .ws-note-text');
+    await popupShown();
+    await board.keyboard.type(' edited');
+    await board.click('.ws-pop-swatch.c-post-green');
+    await board.click('.ws-pop-done');
+    await waitFor(() => /Board note edited/.test(read('workspace/n_w1.md')), { message: 'board edit saved' });
+    assert.match(read('workspace/n_w1.md'), /color: post-green/);
+    assert.deepEqual(diffFiles(before, snapshotFiles(kova.notesDir)), { changed: ['workspace/n_w1.md'], gone: [] });
+
+    before = snapshotFiles(kova.notesDir);
+    await board.dblclick('.ws-note[data-id="n_w2"] .ws-note-text');
+    await popupShown();
+    await board.keyboard.press('Control+A');
+    await board.keyboard.press('Backspace');
+    await board.click('.ws-pop-done');
+    await waitFor(() => fs.existsSync(path.join(kova.notesDir, 'archive/n_w2.md')), { message: 'board note archived' });
+    assert.match(read('archive/n_w2.md'), /\nx: 40\ny: 200\n[\s\S]*\n---\nArchive me\n$/, 'archived as it was');
+    await waitFor(() => !fs.existsSync(path.join(kova.notesDir, 'workspace/n_w2.md')), { message: 'left the board' });
+    assert.equal(await board.$('.ws-note[data-id="n_w2"]'), null);
+    assert.equal((await calls(board, 'note_delete')).length, 0, 'moved, not deleted');
+
+    before = snapshotFiles(kova.notesDir);
+    await board.dblclick('.ws-note[data-id="n_w3"] .ws-note-text');
+    await popupShown();
+    await board.click('.ws-pop-delete');
+    await waitFor(() => fs.existsSync(path.join(kova.notesDir, 'trash/n_w3.md')) && !fs.existsSync(path.join(kova.notesDir, 'workspace/n_w3.md')),
+      { message: 'in the trash' });
+    assert.equal(await board.$('.ws-confirm'), null, 'no question asked');
+    assert.deepEqual(diffFiles(before, snapshotFiles(kova.notesDir)), { changed: ['trash/n_w3.md'], gone: ['workspace/n_w3.md'] });
+  });
+
+  test('a failed archive keeps the board note and says so', async () => {
+    // A folder where the archived file would go makes the move fail.
+    fs.mkdirSync(path.join(kova.notesDir, 'archive/n_w4.md', 'blocker'), { recursive: true });
+    const before = read('workspace/n_w4.md');
+    await board.bringToFront();
+    await board.dblclick('.ws-note[data-id="n_w4"] .ws-note-text');
+    await popupShown();
+    await board.click('.ws-pop-archive');
+    await board.waitForSelector('.ws-toast.show');
+    assert.equal(await board.textContent('.ws-toast'), "Couldn't move the note to the archive. It stays on the board.");
+    await board.waitForSelector('.ws-note[data-id="n_w4"]');
+    await board.waitForTimeout(500);
+    assert.equal(read('workspace/n_w4.md'), before);
+    fs.rmSync(path.join(kova.notesDir, 'archive/n_w4.md'), { recursive: true });
+  });
+
+  test('double click on the empty board: a ghost card while typing, then a board note there', async () => {
+    const before = snapshotFiles(kova.notesDir);
+    await board.bringToFront();
+    const area = await board.$eval('#wsNotes', (e) => e.getBoundingClientRect().toJSON());
+    await board.mouse.dblclick(area.left + 400, area.top + 400);
+    await popupShown();
+    await board.keyboard.type('On the board');
+    assert.equal(await board.textContent('.ws-create-ghost .ws-note-text'), 'On the board');
+    await board.keyboard.press('Control+Enter');
+    await waitFor(() => newFiles(before, 'workspace').length === 1, { message: 'board file' });
+    const rel = newFiles(before, 'workspace')[0];
+    assert.match(read(rel), new RegExp(String.raw`^---\nid: n_[0-9a-f-]{36}\ncolor: p-yellow\nx: 282\ny: 376\ntilt: 0\ncheckbox: false\ndone: false\n` +
+      `created: ${ISO}\\nupdated: ${ISO}\\n---\\nOn the board\\n$`));
+    assert.equal(await board.$('.ws-create-ghost'), null);
+  });
+});
