@@ -271,9 +271,9 @@ export function archiveNote(id) {
 }
 
 const DELETE_CONFIRM = {
-  title: '付箋を削除しますか？',
-  message: 'この付箋を削除します。\n外部（Reminders / Calendar）に同期されている場合はそちらからは消えます。',
-  okLabel: '削除する',
+  title: t('deleteNoteTitle'),
+  message: t('deleteNoteMessage'),
+  okLabel: t('deleteNoteOk'),
   danger: true,
 };
 
@@ -399,7 +399,7 @@ function showGhost(p) {
   el.style.transform = '';
   el.querySelectorAll('.note-actions, .resize-handle').forEach((x) => x.remove());
   const text = /** @type {HTMLElement} */ (el.querySelector('.note-text'));
-  if (!note.text.trim()) text.textContent = '新しい付箋…';
+  if (!note.text.trim()) text.textContent = t('ghostPlaceholder');
   ghostEl = el;
   area.append(el);
   el.scrollIntoView({ behavior: 'smooth', block: 'nearest' });
@@ -411,7 +411,7 @@ function updateGhost(p) {
   setColorClass(ghostEl, p?.color || 'p-yellow');
   const text = /** @type {HTMLElement} */ (ghostEl.querySelector('.note-text'));
   const s = typeof p?.text === 'string' ? p.text : '';
-  text.textContent = s.trim() ? s : '新しい付箋…';
+  text.textContent = s.trim() ? s : t('ghostPlaceholder');
 }
 
 
