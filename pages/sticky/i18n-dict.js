@@ -14,6 +14,8 @@ export const EN_ONLY_KEYS = Object.freeze([
 ]);
 
 const ja = {
+  deleteNoteTitle: '付箋を削除しますか？', deleteNoteMessage: 'この付箋を削除します。\n外部（Reminders / Calendar）に同期されている場合はそちらからは消えます。', deleteNoteOk: '削除する',
+  resizeTip: '下に引くと正方形、戻すと標準', ghostPlaceholder: '新しい付箋…',
   saveFailed: '付箋を保存できませんでした。自動で再試行しています。',
   loadFailed: '付箋の読み込みに失敗しました。データは無事です。アプリを再起動すると復帰します。',
   done: '完了', cancel: 'キャンセル', delete: '削除', archive: 'アーカイブ', settings: '設定', close: '閉じる',
@@ -22,7 +24,7 @@ const ja = {
   selectDate: '日付を選ぶ', off: 'オフ', on: 'オン', confirm: '確認', ok: 'OK', empty: '(空)',
 
   colorBasic: '基本の色', colorYellow: '黄', colorYellowUltra: '濃い黄', colorRed: '赤', colorGreen: '緑',
-  colorBlue: '青', colorClaude: 'オレンジ',
+  colorBlue: '青', colorClaude: '深緑',
 
   modeFree: '自由配置', modeSchedule: 'スケジュール', modeArchive: 'アーカイブ', tidy: '整列',
   expandTip: 'クリックで開く', newNoteTip: '新しい付箋（⌘N）', tidyTip: '整列する',
@@ -81,6 +83,8 @@ const ja = {
 };
 
 const en = {
+  deleteNoteTitle: 'Delete this note?', deleteNoteMessage: 'This note will be deleted.\nIf it is synced to Reminders / Calendar, it is removed there too.', deleteNoteOk: 'Delete',
+  resizeTip: 'Drag down for a square note, back up for the standard size', ghostPlaceholder: 'New note…',
   saveFailed: 'Couldn\'t save your notes. Retrying automatically.',
   loadFailed: 'Couldn\'t load your notes this launch. They\'re safe — restart to restore.',
   done: 'Done', cancel: 'Cancel', delete: 'Delete', archive: 'Archive', settings: 'Settings', close: 'Close',
@@ -89,7 +93,7 @@ const en = {
   selectDate: 'Pick a date', off: 'Off', on: 'On', confirm: 'Confirm', ok: 'OK', empty: '(empty)',
 
   colorBasic: 'Basic colors', colorYellow: 'Yellow', colorYellowUltra: 'Bright yellow', colorRed: 'Red',
-  colorGreen: 'Green', colorBlue: 'Blue', colorClaude: 'Orange',
+  colorGreen: 'Green', colorBlue: 'Blue', colorClaude: 'Deep green',
 
   modeFree: 'Free', modeSchedule: 'Schedule', modeArchive: 'Archive', tidy: 'Tidy',
   expandTip: 'Click to open', newNoteTip: 'New note (⌘N)', tidyTip: 'Tidy up',
@@ -147,6 +151,8 @@ const en = {
 };
 
 const fr = {
+  deleteNoteTitle: 'Supprimer cette note ?', deleteNoteMessage: 'Cette note sera supprimée.\nSi elle est synchronisée avec Rappels / Calendrier, elle y sera aussi supprimée.', deleteNoteOk: 'Supprimer',
+  resizeTip: 'Tirer vers le bas pour une note carrée, remonter pour la taille standard', ghostPlaceholder: 'Nouvelle note…',
   saveFailed: 'Impossible d’enregistrer vos notes. Nouvel essai automatique.',
   loadFailed: 'Impossible de charger vos notes à ce lancement. Elles sont intactes — redémarrez pour les retrouver.',
   done: 'Terminé', cancel: 'Annuler', delete: 'Supprimer', archive: 'Archiver', settings: 'Réglages',
@@ -154,7 +160,7 @@ const fr = {
   newNote: 'Nouvelle note', editNote: 'Modifier la note', today: 'Aujourd’hui', tomorrow: 'Demain', yesterday: 'Hier',
   selectDate: 'Choisir une date', off: 'Non', on: 'Oui', confirm: 'Confirmer', ok: 'OK', empty: '(vide)',
   colorBasic: 'Couleurs de base', colorYellow: 'Jaune', colorYellowUltra: 'Jaune vif', colorRed: 'Rouge',
-  colorGreen: 'Vert', colorBlue: 'Bleu', colorClaude: 'Orange',
+  colorGreen: 'Vert', colorBlue: 'Bleu', colorClaude: 'Vert foncé',
   modeFree: 'Libre', modeSchedule: 'Planning', modeArchive: 'Archives', tidy: 'Ranger',
   expandTip: 'Cliquer pour ouvrir', newNoteTip: 'Nouvelle note (⌘N)', tidyTip: 'Ranger',
   searchPlaceholder: 'Rechercher des notes…', weekdays: ['Dim', 'Lun', 'Mar', 'Mer', 'Jeu', 'Ven', 'Sam'],
@@ -189,6 +195,8 @@ const fr = {
 };
 
 const de = {
+  deleteNoteTitle: 'Diese Notiz löschen?', deleteNoteMessage: 'Diese Notiz wird gelöscht.\nIst sie mit Erinnerungen / Kalender synchronisiert, verschwindet sie auch dort.', deleteNoteOk: 'Löschen',
+  resizeTip: 'Nach unten ziehen für eine quadratische Notiz, zurück für die Standardgröße', ghostPlaceholder: 'Neue Notiz…',
   saveFailed: 'Notizen konnten nicht gespeichert werden. Neuer Versuch läuft automatisch.',
   loadFailed: 'Notizen konnten diesmal nicht geladen werden. Sie sind sicher — starte neu, um sie wiederherzustellen.',
   done: 'Fertig', cancel: 'Abbrechen', delete: 'Löschen', archive: 'Archivieren', settings: 'Einstellungen',
@@ -196,7 +204,7 @@ const de = {
   newNote: 'Neue Notiz', editNote: 'Notiz bearbeiten', today: 'Heute', tomorrow: 'Morgen', yesterday: 'Gestern',
   selectDate: 'Datum wählen', off: 'Aus', on: 'Ein', confirm: 'Bestätigen', ok: 'OK', empty: '(leer)',
   colorBasic: 'Grundfarben', colorYellow: 'Gelb', colorYellowUltra: 'Leuchtgelb', colorRed: 'Rot',
-  colorGreen: 'Grün', colorBlue: 'Blau', colorClaude: 'Orange',
+  colorGreen: 'Grün', colorBlue: 'Blau', colorClaude: 'Dunkelgrün',
   modeFree: 'Frei', modeSchedule: 'Zeitplan', modeArchive: 'Archiv', tidy: 'Ordnen',
   expandTip: 'Zum Öffnen klicken', newNoteTip: 'Neue Notiz (⌘N)', tidyTip: 'Aufräumen',
   searchPlaceholder: 'Notizen durchsuchen…', weekdays: ['So', 'Mo', 'Di', 'Mi', 'Do', 'Fr', 'Sa'],
@@ -231,6 +239,8 @@ const de = {
 };
 
 const es = {
+  deleteNoteTitle: '¿Eliminar esta nota?', deleteNoteMessage: 'Esta nota se eliminará.\nSi está sincronizada con Recordatorios / Calendario, también se quitará allí.', deleteNoteOk: 'Eliminar',
+  resizeTip: 'Arrastra hacia abajo para una nota cuadrada, hacia arriba para el tamaño estándar', ghostPlaceholder: 'Nueva nota…',
   saveFailed: 'No se pudieron guardar las notas. Reintentando automáticamente.',
   loadFailed: 'No se pudieron cargar las notas esta vez. Están a salvo: reinicia para recuperarlas.',
   done: 'Listo', cancel: 'Cancelar', delete: 'Eliminar', archive: 'Archivar', settings: 'Ajustes',
@@ -238,7 +248,7 @@ const es = {
   newNote: 'Nueva nota', editNote: 'Editar nota', today: 'Hoy', tomorrow: 'Mañana', yesterday: 'Ayer',
   selectDate: 'Elegir fecha', off: 'No', on: 'Sí', confirm: 'Confirmar', ok: 'OK', empty: '(vacío)',
   colorBasic: 'Colores básicos', colorYellow: 'Amarillo', colorYellowUltra: 'Amarillo intenso', colorRed: 'Rojo',
-  colorGreen: 'Verde', colorBlue: 'Azul', colorClaude: 'Naranja',
+  colorGreen: 'Verde', colorBlue: 'Azul', colorClaude: 'Verde oscuro',
   modeFree: 'Libre', modeSchedule: 'Agenda', modeArchive: 'Archivo', tidy: 'Ordenar',
   expandTip: 'Haz clic para abrir', newNoteTip: 'Nueva nota (⌘N)', tidyTip: 'Ordenar',
   searchPlaceholder: 'Buscar notas…', weekdays: ['Dom', 'Lun', 'Mar', 'Mié', 'Jue', 'Vie', 'Sáb'],
@@ -273,6 +283,8 @@ const es = {
 };
 
 const zh = {
+  deleteNoteTitle: '删除这张便签？', deleteNoteMessage: '这张便签将被删除。\n如果已同步到提醒事项 / 日历，那里的副本也会被删除。', deleteNoteOk: '删除',
+  resizeTip: '向下拖动变为正方形，拖回恢复标准大小', ghostPlaceholder: '新便签…',
   saveFailed: '无法保存便签，正在自动重试。',
   loadFailed: '本次启动无法读取便签。数据是安全的，重启应用即可恢复。',
   done: '完成', cancel: '取消', delete: '删除', archive: '归档', settings: '设置',
@@ -280,7 +292,7 @@ const zh = {
   newNote: '新便签', editNote: '编辑便签', today: '今天', tomorrow: '明天', yesterday: '昨天',
   selectDate: '选择日期', off: '关', on: '开', confirm: '确认', ok: '确定', empty: '(空)',
   colorBasic: '基本颜色', colorYellow: '黄色', colorYellowUltra: '亮黄色', colorRed: '红色',
-  colorGreen: '绿色', colorBlue: '蓝色', colorClaude: '橙色',
+  colorGreen: '绿色', colorBlue: '蓝色', colorClaude: '深绿',
   modeFree: '自由', modeSchedule: '日程', modeArchive: '归档', tidy: '整理',
   expandTip: '点击展开', newNoteTip: '新便签（⌘N）', tidyTip: '整理',
   searchPlaceholder: '搜索便签…', weekdays: ['日', '一', '二', '三', '四', '五', '六'],
@@ -315,6 +327,8 @@ const zh = {
 };
 
 const ko = {
+  deleteNoteTitle: '이 메모를 삭제할까요?', deleteNoteMessage: '이 메모가 삭제됩니다.\n미리 알림 / 캘린더와 동기화되어 있다면 그곳에서도 삭제됩니다.', deleteNoteOk: '삭제',
+  resizeTip: '아래로 끌면 정사각형, 되돌리면 기본 크기', ghostPlaceholder: '새 메모…',
   saveFailed: '메모를 저장하지 못했습니다. 자동으로 다시 시도합니다.',
   loadFailed: '이번 실행에서 메모를 불러오지 못했습니다. 데이터는 안전합니다. 다시 시작하면 복구됩니다.',
   done: '완료', cancel: '취소', delete: '삭제', archive: '보관', settings: '설정',
@@ -322,7 +336,7 @@ const ko = {
   newNote: '새 메모', editNote: '메모 편집', today: '오늘', tomorrow: '내일', yesterday: '어제',
   selectDate: '날짜 선택', off: '끔', on: '켬', confirm: '확인', ok: '확인', empty: '(비어 있음)',
   colorBasic: '기본 색상', colorYellow: '노랑', colorYellowUltra: '진한 노랑', colorRed: '빨강',
-  colorGreen: '초록', colorBlue: '파랑', colorClaude: '주황',
+  colorGreen: '초록', colorBlue: '파랑', colorClaude: '진초록',
   modeFree: '자유', modeSchedule: '일정', modeArchive: '보관함', tidy: '정리',
   expandTip: '클릭하여 열기', newNoteTip: '새 메모 (⌘N)', tidyTip: '정리하기',
   searchPlaceholder: '메모 검색…', weekdays: ['일', '월', '화', '수', '목', '금', '토'],
@@ -357,6 +371,8 @@ const ko = {
 };
 
 const pt = {
+  deleteNoteTitle: 'Excluir esta nota?', deleteNoteMessage: 'Esta nota será excluída.\nSe estiver sincronizada com Lembretes / Calendário, também será removida de lá.', deleteNoteOk: 'Excluir',
+  resizeTip: 'Arraste para baixo para uma nota quadrada, de volta para o tamanho padrão', ghostPlaceholder: 'Nova nota…',
   saveFailed: 'Não foi possível salvar as notas. Tentando novamente automaticamente.',
   loadFailed: 'Não foi possível carregar as notas desta vez. Elas estão seguras — reinicie para recuperar.',
   done: 'Concluir', cancel: 'Cancelar', delete: 'Excluir', archive: 'Arquivar', settings: 'Ajustes',
@@ -364,7 +380,7 @@ const pt = {
   newNote: 'Nova nota', editNote: 'Editar nota', today: 'Hoje', tomorrow: 'Amanhã', yesterday: 'Ontem',
   selectDate: 'Escolher data', off: 'Desl.', on: 'Lig.', confirm: 'Confirmar', ok: 'OK', empty: '(vazio)',
   colorBasic: 'Cores básicas', colorYellow: 'Amarelo', colorYellowUltra: 'Amarelo vivo', colorRed: 'Vermelho',
-  colorGreen: 'Verde', colorBlue: 'Azul', colorClaude: 'Laranja',
+  colorGreen: 'Verde', colorBlue: 'Azul', colorClaude: 'Verde-escuro',
   modeFree: 'Livre', modeSchedule: 'Agenda', modeArchive: 'Arquivo', tidy: 'Organizar',
   expandTip: 'Clique para abrir', newNoteTip: 'Nova nota (⌘N)', tidyTip: 'Organizar',
   searchPlaceholder: 'Buscar notas…', weekdays: ['Dom', 'Seg', 'Ter', 'Qua', 'Qui', 'Sex', 'Sáb'],
@@ -399,6 +415,8 @@ const pt = {
 };
 
 const id = {
+  deleteNoteTitle: 'Hapus catatan ini?', deleteNoteMessage: 'Catatan ini akan dihapus.\nJika disinkronkan ke Pengingat / Kalender, catatan di sana juga dihapus.', deleteNoteOk: 'Hapus',
+  resizeTip: 'Tarik ke bawah untuk catatan persegi, kembalikan untuk ukuran standar', ghostPlaceholder: 'Catatan baru…',
   saveFailed: 'Catatan tidak dapat disimpan. Mencoba lagi secara otomatis.',
   loadFailed: 'Catatan tidak dapat dimuat kali ini. Datanya aman — mulai ulang untuk memulihkan.',
   done: 'Selesai', cancel: 'Batal', delete: 'Hapus', archive: 'Arsipkan', settings: 'Pengaturan',
@@ -406,7 +424,7 @@ const id = {
   newNote: 'Catatan baru', editNote: 'Edit catatan', today: 'Hari ini', tomorrow: 'Besok', yesterday: 'Kemarin',
   selectDate: 'Pilih tanggal', off: 'Mati', on: 'Nyala', confirm: 'Konfirmasi', ok: 'OK', empty: '(kosong)',
   colorBasic: 'Warna dasar', colorYellow: 'Kuning', colorYellowUltra: 'Kuning terang', colorRed: 'Merah',
-  colorGreen: 'Hijau', colorBlue: 'Biru', colorClaude: 'Oranye',
+  colorGreen: 'Hijau', colorBlue: 'Biru', colorClaude: 'Hijau tua',
   modeFree: 'Bebas', modeSchedule: 'Jadwal', modeArchive: 'Arsip', tidy: 'Rapikan',
   expandTip: 'Klik untuk membuka', newNoteTip: 'Catatan baru (⌘N)', tidyTip: 'Rapikan',
   searchPlaceholder: 'Cari catatan…', weekdays: ['Min', 'Sen', 'Sel', 'Rab', 'Kam', 'Jum', 'Sab'],

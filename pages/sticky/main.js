@@ -6,7 +6,7 @@
 import { hasBridge, invoke, invokeRaw, emit, listen } from '../lib/bridge.js';
 import { LANG, t, tList, applyStaticI18n } from './strip-i18n.js';
 import { customConfirm, showToast as showKovaToast, configureDialogs } from '../lib/dialogs.js';
-import { normalizeNote, keepUnlisted, toSaveForm, nowIso, newNoteId, isValidStartTime, normalizeDuration, setNoteDue } from '../lib/note/record.js';
+import { normalizeNote, keepUnlisted, toSaveForm, nowIso } from '../lib/note/record.js';
 import { nextColor, setColorClass } from '../lib/note/colors.js';
 import { KEYS, safeStorage, readNumber as readStoredNumber, readDockEdge } from '../lib/storage-keys.js';
 import { byId, isTextFieldFocused } from '../lib/dom.js';
@@ -19,6 +19,7 @@ import {
   startupDeadlineRewrite, effectiveDueDeadline,
 } from './sync-hooks.js';
 import { planSwipe } from './swipe.js';
+import * as actions from './state/actions.js';
 import { renderNoteList, makeNoteElement, forgetCard, resetRenderCache } from './view.js';
 
 /** @typedef {import('../lib/note/record.js').Note} Note */
@@ -235,23 +236,44 @@ function findStrip(id) {
   return { index, note: index >= 0 ? state.notes[index] : null };
 }
 
-/** @param {string} id */
-export function archiveNote(id) {
-  const { index, note } = findStrip(id);
-  if (!note) return;
-  markDoneOnArchive(note, nowIso);
-  state.notes.splice(index, 1);
-  state.archive.unshift(note);
-  state.lastRemoved = { id, from: 'archive', index, note: null };
+/**
+ * Takes the result of a note action: the new state, then its effects, then a save and a render.
+ * @param {import('./state/actions.js').Result} result
+ */
+function apply({ state: next, effects }) {
+  if (next === state) return false; // the action found nothing to do
+  state.notes = next.notes;
+  state.archive = next.archive;
+  state.lastRemoved = next.lastRemoved;
+  for (const e of effects) {
+    if (e.type === 'emit') emit(e.name, e.payload);
+    else if (e.type === 'saveNow') saver.saveNow('sticky', e.note);
+    else if (e.type === 'trash') moveNoteToTrash(e.note, e.scope);
+    else if (e.type === 'deleteFromTrash') {
+      saver.cancelMove(e.id);
+      invoke('note_delete', { scope: 'trash', id: e.id });
+    } else if (e.type === 'push') schedulePushNote(e.id);
+  }
   saveState();
   renderNotes();
-  emit('archive-updated', { id, addedNote: toSaveForm(note) });
+  return true;
+}
+
+const actionCtx = () => ({
+  now: nowIso,
+  deadlineVisible: SYNC_UI_VISIBLE,
+  markDoneOnArchive: (/** @type {Note} */ n) => markDoneOnArchive(n, nowIso),
+});
+
+/** @param {string} id */
+export function archiveNote(id) {
+  apply(actions.archiveNote(state, id, actionCtx()));
 }
 
 const DELETE_CONFIRM = {
-  title: '付箋を削除しますか？',
-  message: 'この付箋を削除します。\n外部（Reminders / Calendar）に同期されている場合はそちらからは消えます。',
-  okLabel: '削除する',
+  title: t('deleteNoteTitle'),
+  message: t('deleteNoteMessage'),
+  okLabel: t('deleteNoteOk'),
   danger: true,
 };
 
@@ -259,36 +281,12 @@ const DELETE_CONFIRM = {
 export async function deleteNoteWithConfirm(id) {
   if (!findStrip(id).note) return;
   if (!(await customConfirm(DELETE_CONFIRM))) return;
-  const { index, note } = findStrip(id); // the list may have changed while the dialog was open
-  if (!note) return;
-  state.notes.splice(index, 1);
-  state.lastRemoved = { id, from: 'deleted', index, note: { ...note } };
-  moveNoteToTrash(note, 'sticky');
-  saveState();
-  renderNotes();
-  emit('notes-changed', { source: 'sticky' });
+  apply(actions.deleteNote(state, id)); // the list may have changed while the dialog was open
 }
 
 export function undo() {
-  const lr = state.lastRemoved;
-  if (!lr) return;
-  /** @type {Note | null} */
-  let note = null;
-  if (lr.from === 'archive') {
-    const i = state.archive.findIndex((n) => n.id === lr.id);
-    if (i >= 0) note = state.archive.splice(i, 1)[0];
-  } else if (lr.note) {
-    note = normalizeNote(lr.note);
-    saver.cancelMove(note.id);
-    invoke('note_delete', { scope: 'trash', id: note.id });
-  }
-  state.lastRemoved = null;
-  if (note && !state.notes.some((n) => n.id === note.id)) {
-    note.freePos = nextRestoreSlotNow();
-    state.notes.push(note);
-  }
-  saveState();
-  renderNotes();
+  if (!state.lastRemoved) return;
+  apply(actions.undoRemoval(state, nextRestoreSlotNow()));
 }
 
 /** @param {string} id */
@@ -371,94 +369,23 @@ export function requestNewNote(anchor) {
 
 /** @param {any} req */
 export function addStickyNoteWithText(req) {
-  const text = typeof req?.text === 'string' ? req.text : '';
-  if (text.trim() === '') return false;
-  const now = nowIso();
-  const note = normalizeNote({
-    id: newNoteId(),
-    text,
-    color: req.color || settings.activeColor || 'p-yellow',
-    done: false,
-    hasCheckbox: req.hasCheckbox === true,
-    tilt: Math.round((Math.random() * 1.6 - 0.8) * 100) / 100,
-    due: typeof req.due === 'string' ? req.due : '',
-    dueDeadline: SYNC_UI_VISIBLE && req.dueDeadline === true,
-    startTime: isValidStartTime(req.startTime) ? req.startTime : '',
-    durationMin: normalizeDuration(req.durationMin),
-    created: now,
-    updated: now,
-  });
-  note.dueStart = note.due;
-  note.freePos = nextSlotBelowAllNow();
-  state.notes.push(note);
-  renderNotes();
-  saveNoteNow(note);
-  saveState();
-  schedulePushNote(note.id);
+  const r = actions.createNote(state, req, { ...actionCtx(), activeColor: settings.activeColor, slot: nextSlotBelowAllNow() });
+  if (!r.note) return false;
+  apply(r);
   return true;
 }
 
-const UPDATE_FIELDS = ['color', 'due', 'dueDeadline', 'startTime', 'durationMin', 'text', 'done', 'hasCheckbox',
-  'height', 'tilt', 'project', 'isProject', 'dormant'];
-
 /** @param {any} p */
-function applyUpdate(p) {
-  const { note } = findStrip(p?.id);
-  if (!note) return;
-  let changed = false;
-  const n = /** @type {any} */ (note);
-  for (const key of UPDATE_FIELDS) {
-    if (!(key in p) || p[key] === n[key]) continue;
-    if (key === 'due') {
-      const due = typeof p.due === 'string' ? p.due : '';
-      if (due === note.due) continue;
-      setNoteDue(note, due);
-    }
-    else if (key === 'startTime') note.startTime = isValidStartTime(p.startTime) ? p.startTime : '';
-    else if (key === 'durationMin') note.durationMin = normalizeDuration(p.durationMin);
-    else if (key === 'dueDeadline') note.dueDeadline = SYNC_UI_VISIBLE && p.dueDeadline === true;
-    else n[key] = p[key];
-    changed = true;
-  }
-  if (changed) afterEdit(note);
-}
-
+const applyUpdate = (p) => apply(actions.updateNote(state, p, actionCtx()));
 /** @param {any} p */
-function applyDueUpdate(p) {
-  const { note } = findStrip(p?.id);
-  if (!note) return;
-  setNoteDue(note, typeof p.due === 'string' ? p.due : '');
-  if ('dueDeadline' in p) note.dueDeadline = SYNC_UI_VISIBLE && p.dueDeadline === true;
-  afterEdit(note);
-}
-
-/** @param {Note} note */
-function afterEdit(note) {
-  Object.assign(note, normalizeNote(note)); // values from an event may have the wrong types
-  note.updated = nowIso();
-  renderNotes();
-  saveNoteNow(note);
-  saveState();
-  schedulePushNote(note.id);
-}
+const applyDueUpdate = (p) => apply(actions.updateNote(state, p, actionCtx(), { dueOnly: true }));
 
 /** @param {any} p */
 async function deleteFromPopup(p) {
   const id = p?.id;
-  const inStrip = state.notes.some((n) => n.id === id);
-  const inArchive = state.archive.some((n) => n.id === id);
-  if (!inStrip && !inArchive) return;
+  if (!state.notes.some((n) => n.id === id) && !state.archive.some((n) => n.id === id)) return;
   if (!(await customConfirm(DELETE_CONFIRM))) return;
-  const listName = state.notes.some((n) => n.id === id) ? 'notes' : 'archive';
-  const arr = state[listName];
-  const i = arr.findIndex((n) => n.id === id);
-  if (i < 0) return;
-  const [note] = arr.splice(i, 1);
-  moveNoteToTrash(note, listName === 'notes' ? 'sticky' : 'archive');
-  if (listName === 'archive') emit('archive-updated', { id, removed: true });
-  saveState();
-  renderNotes();
-  emit('notes-changed', { source: 'sticky' });
+  apply(actions.deleteFromPopup(state, id));
 }
 
 /** @param {any} p */
@@ -472,7 +399,7 @@ function showGhost(p) {
   el.style.transform = '';
   el.querySelectorAll('.note-actions, .resize-handle').forEach((x) => x.remove());
   const text = /** @type {HTMLElement} */ (el.querySelector('.note-text'));
-  if (!note.text.trim()) text.textContent = '新しい付箋…';
+  if (!note.text.trim()) text.textContent = t('ghostPlaceholder');
   ghostEl = el;
   area.append(el);
   el.scrollIntoView({ behavior: 'smooth', block: 'nearest' });
@@ -484,7 +411,7 @@ function updateGhost(p) {
   setColorClass(ghostEl, p?.color || 'p-yellow');
   const text = /** @type {HTMLElement} */ (ghostEl.querySelector('.note-text'));
   const s = typeof p?.text === 'string' ? p.text : '';
-  text.textContent = s.trim() ? s : '新しい付箋…';
+  text.textContent = s.trim() ? s : t('ghostPlaceholder');
 }
 
 

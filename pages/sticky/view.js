@@ -23,7 +23,6 @@ import { effectiveDueDeadline } from './sync-hooks.js';
  * @property {Date} [now]
  */
 
-export const RESIZE_TIP = '下に引くと正方形、戻すと標準';
 
 const ARCHIVE_ICON = '<svg viewBox="0 0 16 16" width="12" height="12" aria-hidden="true"><path d="M2 3h12v3H2zM3 6h10v7H3zM6 8.5h4" fill="none" stroke="currentColor" stroke-width="1.4" stroke-linejoin="round"/></svg>';
 const DELETE_ICON = '<svg viewBox="0 0 16 16" width="12" height="12" aria-hidden="true"><path d="M4 4l8 8M12 4l-8 8" stroke="currentColor" stroke-width="1.6" stroke-linecap="round"/></svg>';
@@ -74,7 +73,7 @@ function controlsFor(t) {
   actions.append(arch, del);
   const handle = document.createElement('div');
   handle.className = 'resize-handle';
-  handle.title = RESIZE_TIP;
+  handle.title = t('resizeTip');
   frag.append(actions, handle);
   controlsProto = { t, frag };
   return frag;

@@ -1,6 +1,6 @@
 // The page's shared context. main.js fills it at start; the views read it and call each other
-// through it, so later views (schedule, month, archive, period, tree, popup, drag, arrows) slot
-// in by setting their hooks instead of being imported by the board.
+// through it. Views by mode live in the registry (`views`); the hooks are the board's extension
+// points for the layers drawn on top of it (arrows, selection, drag, the popup).
 
 /** @typedef {import('../lib/note/record.js').Note} WsNote */
 /** @typedef {import('./prefs.js').ViewMode} ViewMode */
@@ -15,10 +15,6 @@
  * @property {(id: string) => boolean} [isSelected]
  * @property {(ev: MouseEvent, note: WsNote, card: HTMLElement) => void} [onCardMouseDown]
  * @property {(note: WsNote, rect: DOMRect) => void} [openEditPopup]
- * @property {() => void} [renderSchedule]
- * @property {() => void} [renderPeriod]
- * @property {() => void} [renderArchive]
- * @property {() => void} [renderSitemap]
  * @property {(container: HTMLElement) => void} [renderDrawerTree]
  * @property {() => void} [onPanelResize]
  * @property {() => boolean} [scheduleRenderSuppressed]
@@ -47,6 +43,8 @@ export const app = {
   perfLog: false,
   /** @type {Hooks} */
   hooks: {},
+  /** @type {import('./views/registry.js').ViewRegistry<ViewMode>} */
+  views: /** @type {any} */ (null),
   // Filled by the modules that own them:
   saveState: () => {},
   renderNotes: () => {},

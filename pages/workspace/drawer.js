@@ -8,7 +8,7 @@ import {
   loadDrawerPrefs, advanceDrawer, filterBoxes, sortBoxes, shelveCountLabel, KEY_STATE, KEY_MODE, KEY_SORT,
 } from './drawer-model.js';
 import { dormantBoxes, projectNoteById } from './projects.js';
-import { buildProjectCard, updateOverflowHints } from './board.js';
+import { buildProjectCard, updateOverflowHints } from './views/board/board.js';
 
 /** @typedef {import('./drawer-model.js').DrawerState} DrawerState */
 /** @typedef {import('./drawer-model.js').DrawerMode} DrawerMode */

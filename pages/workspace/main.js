@@ -17,7 +17,10 @@ import {
   readStoredWidth,
 } from './prefs.js';
 import { showNotice } from './ui.js';
-import { initBoard } from './board.js';
+import { initBoard } from './views/board/board.js';
+import { ViewRegistry } from './views/registry.js';
+import { createBoardView } from './views/board/index.js';
+import { createPendingView } from './views/pending.js';
 import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawerOpen, drawer } from './drawer.js';
 import { openCreateNotePopup } from './popup/popup.js';
 import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
@@ -145,6 +148,20 @@ function initWidthControls() {
 
 const MODE_CLASSES = ['mode-schedule', 'mode-archive', 'mode-sitemap', 'mode-gantt'];
 
+/** @type {ViewRegistry<import('./prefs.js').ViewMode>} */
+const views = new ViewRegistry();
+const byIdOrNull = (/** @type {string} */ id) => document.getElementById(id);
+const scheduleBox = () => byIdOrNull('wsSchedule');
+views
+  .register('free', createBoardView())
+  // the date views, the period view, the tree and the archive timeline are built next
+  .register('timeline', createPendingView(scheduleBox))
+  .register('calendar', createPendingView(scheduleBox))
+  .register('gantt', createPendingView(scheduleBox))
+  .register('sitemap', createPendingView(() => byIdOrNull('wsSitemap')))
+  .register('archive', createPendingView(() => byIdOrNull('wsArchive')));
+app.views = views;
+
 function applyWsViewMode() {
   const mode = app.wsViewMode;
   panel.classList.remove(...MODE_CLASSES);
@@ -155,17 +172,8 @@ function applyWsViewMode() {
   for (const b of document.querySelectorAll('#wsModeToggle [data-mode]')) {
     b.classList.toggle('active', /** @type {HTMLElement} */ (b).dataset.mode === mode);
   }
-  const sitemap = document.getElementById('wsSitemap');
-  const schedule = document.getElementById('wsSchedule');
-  if (mode !== 'sitemap' && sitemap) sitemap.replaceChildren();
-  if (!isScheduleMode(mode) && mode !== 'gantt' && schedule) {
-    schedule.classList.remove('is-month');
-    schedule.replaceChildren();
-  }
-  if (isScheduleMode(mode)) app.hooks.renderSchedule?.();
-  else if (mode === 'gantt') app.hooks.renderPeriod?.();
-  else if (mode === 'archive') app.hooks.renderArchive?.();
-  else if (mode === 'sitemap') app.hooks.renderSitemap?.();
+  if (!isScheduleMode(mode) && mode !== 'gantt') scheduleBox()?.classList.remove('is-month');
+  views.show(mode);
   app.applyProjectTint();
   app.hooks.renderArrows?.();
 }
@@ -195,7 +203,7 @@ function applySettings(s) {
   if (!s || typeof s !== 'object') return;
   if (typeof s.weekStart === 'number') {
     app.weekStart = s.weekStart === 1 ? 1 : 0;
-    if (isScheduleMode(app.wsViewMode)) app.hooks.renderSchedule?.();
+    if (isScheduleMode(app.wsViewMode)) views.render();
   }
   if (typeof s.enterSaves === 'boolean') app.enterSaves = s.enterSaves;
   if (typeof s.fontScale === 'number') root.style.setProperty('--font-scale', String(s.fontScale));
@@ -206,8 +214,7 @@ function applySettings(s) {
   if (typeof s.tevraAlpha === 'number') root.style.setProperty('--tevra-alpha', String(s.tevraAlpha));
   if (s.colorCategories && typeof s.colorCategories === 'object') {
     app.colorCategories = mergeColorCategories(s.colorCategories, app.colorCategories);
-    if (isScheduleMode(app.wsViewMode)) app.hooks.renderSchedule?.();
-    else app.renderNotes();
+    views.render();
   }
 }
 
@@ -236,7 +243,7 @@ function initEvents() {
     if (!p || p.source !== 'sticky' || !scheduleListening()) return;
     clearTimeout(notesChangedTimer);
     notesChangedTimer = window.setTimeout(() => {
-      if (scheduleListening()) app.hooks.renderSchedule?.();
+      if (scheduleListening()) views.render();
     }, 200);
   });
   listen('ws-open-request', () => {

@@ -134,7 +134,7 @@ test('delete asks first, then moves the file to the trash; undo restores it', as
     await page.waitForSelector('.note[data-id="n_del"]');
     await page.click('.note[data-id="n_del"] .note-delete');
     await page.waitForSelector('.tevra-modal');
-    assert.equal(await page.textContent('.tevra-modal-title'), '付箋を削除しますか？');
+    assert.equal(await page.textContent('.tevra-modal-title'), STICKY_DICT.en.deleteNoteTitle);
     await page.click('.tevra-modal-cancel');
     await page.waitForSelector('.tevra-modal-backdrop', { state: 'detached' });
     assert.deepEqual(await cardIds(page), ['n_del']);

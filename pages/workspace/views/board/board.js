@@ -2,18 +2,18 @@
 // gesture, entering and leaving boxes, the project bar and tint, turning boxes back into notes,
 // archiving boxes and sweeping done tasks.
 
-import { app } from './app.js';
-import { el } from '../lib/dom.js';
-import { nowIso } from '../lib/note/record.js';
-import { noteTextHTML, firstLine } from '../lib/note/text.js';
-import { parseDue } from '../lib/dates.js';
-import { colorClass, safeColorKey } from '../lib/note/colors.js';
+import { app } from '../../app.js';
+import { el } from '../../../lib/dom.js';
+import { nowIso } from '../../../lib/note/record.js';
+import { noteTextHTML, firstLine } from '../../../lib/note/text.js';
+import { parseDue } from '../../../lib/dates.js';
+import { colorClass, safeColorKey } from '../../../lib/note/colors.js';
 import {
   notesAtLevel, projectNoteById, childrenOf, sortBoxChildren, clampNotePos, sweepableNotes,
   exitTarget, canEnter, DEFAULT_NOTE_POS, DEFAULT_BOX_POS,
-} from './projects.js';
+} from '../../projects.js';
 
-/** @typedef {import('../lib/note/record.js').Note} WsNote */
+/** @typedef {import('../../../lib/note/record.js').Note} WsNote */
 
 const DRAG_HEADROOM = 240;
 const ENLARGE_DELTA = 70;
