@@ -44,18 +44,6 @@ fail() {
   failed=$((failed + 1))
 }
 
-# window_id TITLE ROLE: the id of the window named exactly TITLE with that WM_WINDOW_ROLE
-# (GTK's hidden leader window and the tray carry the application's name too).
-window_id() {
-  local id
-  for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
-    if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "= \"$2\"\$"; then
-      echo "$id"
-      return
-    fi
-  done
-}
-
 has_window() { [ -n "$(window_id "$1" "$2")" ]; }
 
 # size_of ID: "WIDTHxHEIGHT" of the window's inside.
@@ -63,26 +51,6 @@ size_of() {
   xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
 
-
-# start_kova DIR: starts kova with its own HOME and session bus under DIR; sets KOVA_PID (kova
-# itself, for signals) and WRAPPER (the bus wrapper, whose exit code is kova's). START_ENV may
-# hold more NAME=VALUE words for kova's environment.
-start_kova() {
-  local dir=$1
-  mkdir -p "$dir/home"
-  # The inner shell reports kova's own pid and the bus address (to reach the tray menu).
-  # shellcheck disable=SC2086  # START_ENV is a list of words
-  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$dir/home" XDG_RUNTIME_DIR="$dir" \
-    KOVA_DEBUG_EVENTS=1 NO_AT_BRIDGE=1 ${START_ENV:-} \
-    dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.bus"; echo $$ >"$1"; exec "$2"' \
-    sh "$dir/kova.pid" "$KOVA_BIN" >"$dir/stdout.log" 2>"$dir/stderr.log" &
-  WRAPPER=$!
-  PIDS+=("$WRAPPER")
-  wait_for 10 test -s "$dir/kova.pid" || return 1
-  KOVA_PID=$(cat "$dir/kova.pid")
-  export DBUS_SESSION_BUS_ADDRESS
-  DBUS_SESSION_BUS_ADDRESS=$(cat "$dir/kova.pid.bus")
-}
 
 # stop_kova HOW: ends kova by "SIGTERM" or "tray" (the quit item) and checks exit code 0.
 stop_kova() {
