@@ -221,9 +221,17 @@ describe('the create/edit popup', () => {
     await board.dblclick('.ws-note[data-id="n_w1"] .ws-note-text');
     await popupShown();
     await board.keyboard.type(' edited');
+    // Pasted markup arrives as its characters only.
+    await board.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.setData('text/html', '<b>bold</b><img src=x onerror="window.__pwned=3">');
+      dt.setData('text/plain', ' bold\npasted');
+      document.querySelector('.ws-pop-editor')?.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+    });
+    assert.equal(await board.$$eval('.ws-pop-editor b, .ws-pop-editor img', (els) => els.length), 0);
     await board.click('.ws-pop-swatch.c-post-green');
     await board.click('.ws-pop-done');
-    await waitFor(() => /Board note edited/.test(read('workspace/n_w1.md')), { message: 'board edit saved' });
+    await waitFor(() => /Board note edited bold\npasted\n$/.test(read('workspace/n_w1.md')), { message: 'board edit saved' });
     assert.match(read('workspace/n_w1.md'), /color: post-green/);
     assert.deepEqual(diffFiles(before, snapshotFiles(kova.notesDir)), { changed: ['workspace/n_w1.md'], gone: [] });
 
