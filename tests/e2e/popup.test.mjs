@@ -121,6 +121,9 @@ describe('the create/edit popup', () => {
     await waitFor(() => newFiles(before, 'sticky').length === 1, { message: 'file from double click' });
     assert.match(read(newFiles(before, 'sticky')[0]), /\ncolor: p-yellow\n[\s\S]*\n---\nFrom a double click\n$/);
 
+    // With the board panel collapsed the popup still shows beside the strip and takes the input.
+    await board.click('#wsCollapseBtn');
+    await waitFor(() => board.evaluate(() => !document.body.classList.contains('ws-open')), { message: 'panel collapsed' });
     before = snapshotFiles(kova.notesDir);
     await bridgeCall(board, 'emit', 'quick-new-note', null);
     await popupShown();
@@ -128,6 +131,7 @@ describe('the create/edit popup', () => {
     await board.click('.ws-pop-done');
     await waitFor(() => newFiles(before, 'sticky').length === 1, { message: 'file from quick-new-note' });
     assert.match(read(newFiles(before, 'sticky')[0]), /\n---\nQuick one\n$/);
+    await board.click('#wsExpandBtn');
 
     // Nothing typed: nothing created.
     before = snapshotFiles(kova.notesDir);
@@ -281,11 +285,16 @@ describe('the create/edit popup', () => {
     await popupShown();
     await board.keyboard.type('On the board');
     assert.equal(await board.textContent('.ws-create-ghost .ws-note-text'), 'On the board');
+    await board.fill('.ws-pop-time', '25:00');
+    assert.equal(await board.$eval('.ws-pop-time', (e) => e.classList.contains('is-invalid')), true);
+    await board.fill('.ws-pop-time', '10:15');
+    await board.fill('.ws-pop-dur', '30');
+    await board.focus('.ws-pop-editor');
     await board.keyboard.press('Control+Enter');
     await waitFor(() => newFiles(before, 'workspace').length === 1, { message: 'board file' });
     const rel = newFiles(before, 'workspace')[0];
     assert.match(read(rel), new RegExp(String.raw`^---\nid: n_[0-9a-f-]{36}\ncolor: p-yellow\nx: 282\ny: 376\ntilt: 0\ncheckbox: false\ndone: false\n` +
-      `created: ${ISO}\\nupdated: ${ISO}\\n---\\nOn the board\\n$`));
+      `startTime: 10:15\\ndurationMin: 30\\ncreated: ${ISO}\\nupdated: ${ISO}\\n---\\nOn the board\\n$`));
     assert.equal(await board.$('.ws-create-ghost'), null);
   });
 });
