@@ -11,7 +11,7 @@
 //
 //   node bench/popup-open.mjs [--rounds 40] [--keys 60]
 
-import { startKova } from '../tests/e2e/harness.mjs';
+import { startKova, noteFile } from '../tests/e2e/harness.mjs';
 
 const arg = (name, dflt) => {
   const i = process.argv.indexOf(name);
@@ -29,11 +29,6 @@ function longText() {
   let s = '';
   for (let i = 0; s.length < 5000; i++) s += i % 7 === 3 ? `line ${i} with ==marked words== here\n` : `line ${i}: buy milk, call the plumber\n`;
   return s.slice(0, 5000).replace(/=+$/, '').trimEnd();
-}
-
-function noteFile(id, text, x, y) {
-  return ['---', `id: ${id}`, 'color: p-yellow', `x: ${x}`, `y: ${y}`, 'tilt: 0', 'checkbox: false', 'done: false',
-    'created: 2026-01-01T00:00:00Z', 'updated: 2026-01-01T00:00:00Z', '---', text, ''].join('\n');
 }
 
 /** Runs in the board page. */
@@ -85,8 +80,8 @@ function armKeystrokeTimer() {
 
 const kova = await startKova({
   notes: {
-    'sticky/n_long.md': noteFile('n_long', longText(), 10, 20),
-    'workspace/n_wlong.md': noteFile('n_wlong', longText(), 40, 40),
+    'sticky/n_long.md': noteFile('n_long', longText(), { x: 10, y: 20 }),
+    'workspace/n_wlong.md': noteFile('n_wlong', longText(), { x: 40, y: 40 }),
   },
 });
 try {

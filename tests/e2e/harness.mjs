@@ -282,3 +282,44 @@ export async function recordEvents(page, name) {
 export function recordedEvents(page, name) {
   return page.evaluate((name) => /** @type {any} */ (window).__kovaRecorded?.[name] ?? [], name);
 }
+
+/**
+ * A note file as the store writes its first fields; `fields` adds or overrides front-matter lines
+ * in the order given.
+ * @param {string} id
+ * @param {string} text
+ * @param {Record<string, string | number | boolean>} [fields]
+ */
+export function noteFile(id, text, fields = {}) {
+  const f = { color: 'p-yellow', tilt: 0, checkbox: false, done: false, created: '2026-01-01T00:00:00Z', updated: '2026-01-01T00:00:00Z', ...fields };
+  const lines = ['---', `id: ${id}`];
+  for (const [k, v] of Object.entries(f)) lines.push(`${k}: ${v}`);
+  lines.push('---', text, '');
+  return lines.join('\n');
+}
+
+/**
+ * An init script that records every command the page sends over the bridge socket, before the
+ * page's scripts run: `window.__kovaCalls` holds {command, args}. Read it with `sentCommands`.
+ */
+export function spyOnCalls() {
+  const w = /** @type {any} */ (window);
+  w.__kovaCalls = [];
+  const send = WebSocket.prototype.send;
+  WebSocket.prototype.send = function (data) {
+    try {
+      const m = JSON.parse(String(data));
+      if (m.kind === 'call') w.__kovaCalls.push({ command: m.command, args: m.args ? JSON.parse(m.args) : null });
+    } catch { /* not ours */ }
+    return send.call(this, data);
+  };
+}
+
+/**
+ * The arguments of every call of `command` the page sent so far (with `spyOnCalls` installed).
+ * @param {import('playwright-core').Page} page
+ * @param {string} command
+ */
+export function sentCommands(page, command) {
+  return page.evaluate((c) => /** @type {any} */ (window).__kovaCalls.filter((x) => x.command === c).map((x) => x.args), command);
+}

@@ -4,35 +4,9 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startKova, waitFor, bridgeCall } from './harness.mjs';
+import { startKova, waitFor, bridgeCall, noteFile, spyOnCalls, sentCommands as calls } from './harness.mjs';
 
 const ISO = String.raw`\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(?:\.\d+)?Z`;
-
-/** A note file as the store writes it. */
-function noteFile(id, text, fields = {}) {
-  const f = { color: 'p-yellow', tilt: 0, checkbox: false, done: false, created: '2026-01-01T00:00:00Z', updated: '2026-01-01T00:00:00Z', ...fields };
-  const lines = ['---', `id: ${id}`];
-  for (const [k, v] of Object.entries(f)) lines.push(`${k}: ${v}`);
-  lines.push('---', text, '');
-  return lines.join('\n');
-}
-
-/** Records every command a page sends, before its scripts run. */
-function spyOnCalls() {
-  const w = /** @type {any} */ (window);
-  w.__kovaCalls = [];
-  const send = WebSocket.prototype.send;
-  WebSocket.prototype.send = function (data) {
-    try {
-      const m = JSON.parse(String(data));
-      if (m.kind === 'call') w.__kovaCalls.push({ command: m.command, args: m.args ? JSON.parse(m.args) : null });
-    } catch { /* not ours */ }
-    return send.call(this, data);
-  };
-}
-
-/** @param {any} page @param {string} command */
-const calls = (page, command) => page.evaluate((c) => window.__kovaCalls.filter((x) => x.command === c).map((x) => x.args), command);
 
 /** Every note file below the notes folder with its bytes. @param {string} dir */
 function snapshotFiles(dir) {
@@ -140,7 +114,7 @@ describe('the create/edit popup', () => {
   test('double click on the empty strip, and "quick-new-note": a click outside saves, Done saves', async () => {
     let before = snapshotFiles(kova.notesDir);
     await strip.bringToFront();
-    await strip.dblclick('#noteList', { position: { x: 130, y: 600 } });
+    await strip.dblclick('#noteList', { position: { x: 130, y: 770 } });
     await popupShown();
     await board.keyboard.type('From a double click');
     await board.mouse.click(100, 700); // the backdrop

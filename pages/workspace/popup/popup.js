@@ -245,7 +245,9 @@ function build(s) {
   const openPicker = () => openCalPicker(anchorRect(dateBox.getBoundingClientRect()) || anchorRect({ x: 0, y: 0 }), (ymd) => pick(ymd));
   dateBox.addEventListener('click', openPicker);
   const chips = el('div', 'ws-pop-chips');
-  const calChip = el('button', 'ws-pop-chip ws-pop-chip-cal', '📅');
+  const calChip = el('button', 'ws-pop-chip ws-pop-chip-cal');
+  calChip.append(el('span', 'ws-pop-cal-icon'));
+  calChip.setAttribute('aria-label', app.t('calChipTitle'));
   calChip.title = app.t('calChipTitle');
   calChip.addEventListener('click', openPicker);
   chips.append(calChip);
@@ -298,6 +300,7 @@ function build(s) {
   durInput.min = '0';
   durInput.max = '1440';
   durInput.step = '5';
+  durInput.placeholder = '60';
   durInput.title = app.t('durationTitle');
   durInput.setAttribute('aria-label', app.t('durationTitle'));
   durInput.value = w.durationMin ? String(w.durationMin) : '';
@@ -514,8 +517,9 @@ function done() {
       return;
     }
     case 'update-sticky':
-      closeCreateNotePopup({ committed: true });
+      // The update goes first, so the strip never redraws the old text in between.
       app.emit(EV.updateStickyNote, plan.payload);
+      closeCreateNotePopup({ committed: true });
       return;
     case 'update-workspace': {
       const note = boardNote(plan.id);
@@ -540,8 +544,8 @@ function done() {
       return;
     }
     case 'create-sticky':
-      closeCreateNotePopup({ committed: true });
       app.emit(EV.createStickyNote, plan.payload);
+      closeCreateNotePopup({ committed: true });
       return;
     default:
       closeCreateNotePopup();
