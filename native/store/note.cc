@@ -148,6 +148,28 @@ std::string render_md(const Note& n) {
   return out;
 }
 
+std::expected<void, std::string> check_front_matter(const Note& n) {
+  const std::pair<std::string_view, const std::string*> fields[] = {
+      {"color", &n.color},
+      {"due", &n.due},
+      {"dueStart", &n.due_start},
+      {"dueEnd", &n.due_end},
+      {"startTime", &n.start_time},
+      {"created", &n.created},
+      {"updated", &n.updated},
+      {"reminderId", &n.reminder_id},
+      {"calendarEventId", &n.calendar_event_id},
+      {"lastSyncedAt", &n.last_synced_at},
+      {"project", &n.project},
+  };
+  for (const auto& [key, value] : fields) {
+    if (value->find_first_of("\r\n") != std::string::npos) {
+      return std::unexpected("note." + std::string(key) + " holds a line break");
+    }
+  }
+  return {};
+}
+
 std::optional<Note> parse_md(std::string_view s) {
   static constexpr std::string_view kBom = "\xEF\xBB\xBF";
   while (s.starts_with(kBom)) s.remove_prefix(kBom.size());

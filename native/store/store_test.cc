@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "native/base/file_ops.h"
 #include "native/store/test_home.h"
 
 namespace kova {
@@ -138,6 +139,122 @@ TEST_F(Store, FailedSaveLeavesThePreviousFile) {
   ASSERT_FALSE(m);
   EXPECT_TRUE(fs::exists(notes() / "archive" / "a.md"));
   EXPECT_EQ(read(notes() / "sticky" / "a.md"), before);
+}
+
+TEST_F(Store, FrontMatterValueWithALineBreakIsRefusedAndNothingWritten) {
+  static const struct {
+    const char* field;
+    void (*set)(Note&);
+  } kCases[] = {
+      {"color", [](Note& n) { n.color = "p-yellow\nid: hijack"; }},
+      {"due", [](Note& n) { n.due = "2025-01-01\r"; }},
+      {"startTime", [](Note& n) { n.start_time = "\n09:00"; }},
+      {"created", [](Note& n) { n.created = "x\ny"; }},
+      {"reminderId", [](Note& n) { n.reminder_id = "r\r\nid: other"; }},
+      {"project", [](Note& n) { n.project = "p\n---"; }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.field);
+    Note n = make_note("a");
+    c.set(n);
+    const std::string error = std::string("note.") + c.field + " holds a line break";
+    auto save = note_save("sticky", n);
+    ASSERT_FALSE(save);
+    EXPECT_EQ(save.error(), error);
+    auto move = note_move("sticky", "archive", n);
+    ASSERT_FALSE(move);
+    EXPECT_EQ(move.error(), error);
+    EXPECT_EQ(tree(home_), std::vector<std::string>{});
+  }
+  // The body is free text.
+  ASSERT_TRUE(note_save("sticky", make_note("a", "line one\nid: not a key\r\n---\nthree")));
+  auto list = notes_list("sticky");
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].id, "a");
+  EXPECT_EQ((*list)[0].text, "line one\nid: not a key\r\n---\nthree");
+}
+
+TEST_F(Store, TemporaryAndBackupLinksAreNeverWrittenThrough) {
+  ASSERT_TRUE(note_save("sticky", make_note("a", "one")));
+  const fs::path dir = notes() / "sticky";
+  const fs::path outside = home_ / "outside.txt";
+  static const struct {
+    const char* name;
+    bool bak_unremovable;
+  } kCases[] = {{"a.md.tmp", false}, {"a.md.bak", false}, {"a.md.bak", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + (c.bak_unremovable ? " (cannot be removed)" : ""));
+    write(outside, "not a note");
+    fs::remove(dir / c.name);
+    fs::create_symlink(outside, dir / c.name);
+    Status st;
+    {
+      std::vector<file_ops::Fault> faults;
+      if (c.bak_unremovable) faults.push_back({file_ops::Op::Unlink, ".md.bak", EPERM});
+      file_ops::InjectFaults inject(std::move(faults));
+      st = note_save("sticky", make_note("a", "two"));
+    }
+    ASSERT_TRUE(st) << st.error();
+    EXPECT_EQ(read(outside), "not a note");
+    EXPECT_EQ(parse_md(read(dir / "a.md"))->text, "two");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a.md.tmp")));
+  }
+}
+
+TEST_F(Store, FailuresThatLeaveFilesBehindAreReported) {
+  using file_ops::Op;
+  // notes_clear: every removable note goes, the one that cannot makes the call fail.
+  ASSERT_TRUE(note_save("trash", make_note("a")));
+  ASSERT_TRUE(note_save("trash", make_note("b")));
+  {
+    file_ops::InjectFaults faults({{Op::Unlink, "trash/b.md", EROFS}});
+    auto st = notes_clear("trash");
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error(), "failed to remove 1 of 2 files: Read-only file system (os error 30)");
+  }
+  EXPECT_EQ(tree(notes() / "trash"), std::vector<std::string>{"b.md"});
+
+  // note_move whose source cannot be removed: the note stays where it was, and a note it
+  // replaced in the destination comes back.
+  static const struct {
+    const char* label;
+    bool destination_had_note;
+  } kMoves[] = {{"new in destination", false}, {"replacing", true}};
+  for (const auto& c : kMoves) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(notes() / "archive");
+    ASSERT_TRUE(note_save("sticky", make_note("m", "on the strip")));
+    if (c.destination_had_note) {
+      ASSERT_TRUE(note_save("archive", make_note("m", "archived before")));
+    }
+    const std::string archived = c.destination_had_note ? read(notes() / "archive" / "m.md") : "";
+    {
+      file_ops::InjectFaults faults({{Op::Unlink, "sticky/m.md", EROFS}});
+      auto st = note_move("sticky", "archive", make_note("m", "on the strip"));
+      ASSERT_FALSE(st);
+      EXPECT_EQ(st.error(), "failed to move note out of sticky: Read-only file system (os error 30)");
+    }
+    EXPECT_EQ(parse_md(read(notes() / "sticky" / "m.md"))->text, "on the strip");
+    if (c.destination_had_note) {
+      EXPECT_EQ(read(notes() / "archive" / "m.md"), archived);
+    } else {
+      EXPECT_FALSE(fs::exists(notes() / "archive" / "m.md"));
+    }
+  }
+
+  // rebuild_index on a full disk keeps the previous index.
+  ASSERT_TRUE(rebuild_index());
+  const std::string index = read(notes() / "INDEX.md");
+  ASSERT_FALSE(index.empty());
+  ASSERT_TRUE(note_save("workspace", make_note("w", "new since")));
+  {
+    file_ops::InjectFaults faults({{Op::Write, "INDEX.md.tmp", ENOSPC}});
+    auto st = rebuild_index();
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error(), "No space left on device (os error 28)");
+  }
+  EXPECT_EQ(read(notes() / "INDEX.md"), index);
+  EXPECT_FALSE(fs::exists(notes() / "INDEX.md.tmp"));
 }
 
 TEST_F(Store, FolderErrorsReadAsOsErrors) {
