@@ -89,4 +89,9 @@ std::string page_csp() {
   return csp;
 }
 
+bool is_page_uri(std::string_view uri) {
+  constexpr std::string_view kPrefix = "kova://app/";
+  return uri.starts_with(kPrefix);
+}
+
 }  // namespace kova

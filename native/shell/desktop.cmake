@@ -3,14 +3,12 @@
 # top-level CMakeLists.txt after native/shell, so every library it links exists.
 set(KOVA_SHELL_DIR ${CMAKE_SOURCE_DIR}/native/shell)
 
-# Toolkit-free pieces of the desktop shell: the page end of the bridge, the settle throttle.
+# Toolkit-free pieces of the desktop shell: the settle throttle.
 add_library(kova_desktop_core STATIC
-  ${KOVA_SHELL_DIR}/desktop_bridge.cc
   ${KOVA_SHELL_DIR}/desktop_settle.cc)
 target_link_libraries(kova_desktop_core PUBLIC kova_app_core)
 
 add_executable(kova_desktop_tests
-  ${KOVA_SHELL_DIR}/desktop_bridge_test.cc
   ${KOVA_SHELL_DIR}/desktop_settle_test.cc)
 target_link_libraries(kova_desktop_tests PRIVATE kova_desktop_core GTest::gtest_main)
 gtest_discover_tests(kova_desktop_tests DISCOVERY_MODE PRE_TEST)
@@ -19,10 +17,9 @@ if(GUI_FOUND AND TRAY_FOUND)
   add_executable(kova
     ${KOVA_SHELL_DIR}/main.cc
     ${KOVA_SHELL_DIR}/desktop.cc
-    ${KOVA_SHELL_DIR}/desktop_webkit.cc
-    ${KOVA_SHELL_DIR}/setup_hooks.cc)
-  target_link_libraries(kova PRIVATE kova_desktop_core kova_serve kova_assets
-    PkgConfig::GUI PkgConfig::TRAY)
+    ${KOVA_SHELL_DIR}/desktop_webkit.cc)
+  target_link_libraries(kova PRIVATE kova_desktop_core kova_serve kova_assets kova_base_glib
+    kova_desktop_placement kova_desktop_guards kova_guard_commands PkgConfig::GUI PkgConfig::TRAY)
 
   # The 128 px icon, compiled in for windows and the tray when KOVA is not installed.
   set(KOVA_ICON_PNG ${CMAKE_SOURCE_DIR}/data/icons/128x128.png)
@@ -34,14 +31,6 @@ if(GUI_FOUND AND TRAY_FOUND)
     ${CMAKE_BINARY_DIR}/generated/kova_icon.inc COPYONLY)
   target_include_directories(kova PRIVATE ${CMAKE_BINARY_DIR}/generated)
   set_target_properties(kova PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  # Window placement behind the setup hooks.
-  if(TARGET kova_desktop_placement)
-    target_link_libraries(kova PRIVATE kova_desktop_placement)
-  endif()
-  # Guards, cursor polling and swipe behind the setup hooks.
-  if(TARGET kova_guard_hooks)
-    target_link_libraries(kova PRIVATE kova_guard_hooks kova_guard_commands)
-  endif()
 
   include(GNUInstallDirs)
   install(TARGETS kova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -16,11 +16,37 @@ std::string invalid_type(const Json& j, std::string_view expected) {
 
 }  // namespace
 
+bool json_too_deep(std::string_view text, size_t max_depth) {
+  size_t depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 std::expected<Args, std::string> Args::parse(std::string_view command, std::string_view text) {
   Args args;
   args.command_ = std::string(command);
   size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return args;
+  if (json_too_deep(text)) {
+    return std::unexpected("invalid args for command " + ticked(command) + ": nested deeper than " +
+                           std::to_string(kMaxJsonDepth) + " levels");
+  }
 
   // A stack of key sets, one per open object (arrays push an empty marker that is never
   // checked). The parser callback sees every key before it is stored, so duplicates that
@@ -157,6 +183,15 @@ std::optional<RunOn> Registry::run_on(std::string_view name) const {
   auto it = commands_.find(name);
   if (it == commands_.end()) return std::nullopt;
   return it->second.run_on;
+}
+
+std::expected<PreparedCall, std::string> Registry::prepare(std::string_view name,
+                                                           std::string_view args_text) const {
+  auto it = commands_.find(name);
+  if (it == commands_.end()) return std::unexpected("unknown command " + ticked(name));
+  auto args = Args::parse(name, args_text);
+  if (!args) return std::unexpected(args.error());
+  return PreparedCall{it->second.run_on, it->second.handler, std::move(*args)};
 }
 
 void Registry::dispatch(std::string_view name, std::string_view args_text, Done done) const {

@@ -71,6 +71,22 @@ class Args {
 
 using Handler = std::function<CommandResult(const Args&)>;
 
+// The deepest nesting of arrays and objects accepted in a bridge message or an argument text;
+// real messages nest a few levels.
+inline constexpr size_t kMaxJsonDepth = 64;
+// True when `text` nests arrays and objects deeper than `max_depth`. Strings are skipped;
+// the text need not be valid JSON. Linear, allocates nothing: run it before parsing.
+bool json_too_deep(std::string_view text, size_t max_depth = kMaxJsonDepth);
+
+// A call whose command was found and whose argument text was decoded: ready to run on the
+// thread its RunOn names.
+struct PreparedCall {
+  RunOn run_on;
+  Handler handler;
+  Args args;
+  CommandResult run() const { return handler(args); }
+};
+
 // Runs worker commands. The registry posts a closure; the closure calls the handler and then
 // the completion callback on the worker thread.
 class WorkerExecutor {
@@ -89,6 +105,11 @@ class Registry {
   void add(std::string name, RunOn run_on, Handler handler);
   bool has(std::string_view name) const;
   std::optional<RunOn> run_on(std::string_view name) const;
+
+  // Looks the command up and decodes its argument text, on any thread. An unknown name or an
+  // unparsable argument text fails with the message to answer.
+  std::expected<PreparedCall, std::string> prepare(std::string_view name,
+                                                   std::string_view args_text) const;
 
   using Done = std::function<void(CommandResult)>;
   // Dispatches one call. Main commands run at once on the calling thread, which must be the

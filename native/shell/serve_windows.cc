@@ -1,6 +1,4 @@
-// Hook bodies of the browser-hosted mode: the simulated window system with the screens of
-// --screens, the window commands over it, and the start-up placement the desktop app does.
-// The contracts are in serve.h.
+// The windows of the browser-hosted mode (serve.h).
 #include <memory>
 
 #include "native/placement/placement.h"
@@ -10,15 +8,14 @@
 #include "native/shell/serve.h"
 #include "native/store/store.h"
 
-namespace kova::serve_hooks {
+namespace kova {
 
-namespace {
-struct State {
+struct ServeWindows::Impl {
   SimWindowSystem ws;
   std::unique_ptr<Placement> placement;
 };
-// Kept for the life of the process: worker commands may still be running at shutdown.
-State* state = nullptr;
+
+namespace {
 
 std::vector<ScreenPair> screens_of(const ServeOptions& options) {
   std::vector<ScreenPair> out;
@@ -30,8 +27,9 @@ std::vector<ScreenPair> screens_of(const ServeOptions& options) {
 }
 }  // namespace
 
-void install(AppCore& core, MainThread& main, const ServeOptions& options) {
-  state = new State;
+ServeWindows::ServeWindows(AppCore& core, MainThread& main, const ServeOptions& options)
+    : impl_(std::make_unique<Impl>()) {
+  Impl* state = impl_.get();
   const std::vector<ScreenPair> screens = screens_of(options);
   state->ws.set_screens(screens);
   // The simulated cursor rests in the middle of the primary screen.
@@ -56,8 +54,6 @@ void install(AppCore& core, MainThread& main, const ServeOptions& options) {
   state->placement->startup_edge_zone();
 }
 
-void shutdown(AppCore&) {
-  if (state && state->placement) state->placement->set_emitter(nullptr);
-}
+ServeWindows::~ServeWindows() { impl_->placement->set_emitter(nullptr); }
 
-}  // namespace kova::serve_hooks
+}  // namespace kova
