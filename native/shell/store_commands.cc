@@ -71,7 +71,7 @@ void register_store_commands(Registry& r) {
     if (auto st = open_with_system(*url); !st) return std::unexpected("failed to open url: " + st.error());
     return Json();
   });
-  r.add("app_version", RunOn::Main, [](const Args&) -> CommandResult { return Json("1.1.0"); });
+  r.add("app_version", RunOn::Main, [](const Args&) -> CommandResult { return Json(KOVA_VERSION); });
 }
 
 }  // namespace kova
