@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "native/placement/main_thread.h"
+#include "native/base/main_thread.h"
 
 namespace kova {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "native/placement/flags.h"
-#include "native/placement/mc_guard.h"
+#include "native/guards/mc_guard.h"
 
 namespace kova {
 

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "native/placement/placement.h"
-#include "native/placement/power.h"
+#include "native/guards/power.h"
 
 namespace kova {
 

@@ -13,13 +13,14 @@
 #include <thread>
 
 #include "native/app/page_link.h"
+#include "native/base/app_paths.h"
 #include "native/base/glib_main_thread.h"
 #include "native/shell/desktop_settle.h"
 #include "native/shell/desktop_webkit.h"
 #include "native/shell/quit_sequence.h"
 #include "native/shell/desktop_guards.h"
 #include "native/shell/desktop_placement.h"
-#include "native/shell/guard_commands.h"
+#include "native/app/guard_commands.h"
 #include "native/store/backup.h"
 
 namespace kova {
@@ -111,8 +112,6 @@ void trace_step(const char* step) {
   static const gint64 t0 = g_get_monotonic_time();
   if (on) std::fprintf(stderr, "[kova] start %s %.1f\n", step, (g_get_monotonic_time() - t0) / 1e3);
 }
-
-std::string app_data_dir() { return std::string(g_get_user_data_dir()) + "/KOVA"; }
 
 // An undecorated, transparent window without task-bar or pager entries, holding `page`.
 GtkWindow* make_window(Desktop& d, const char* label, const char* title, int width, int height,
@@ -211,7 +210,7 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   trace_step("gtk");
   register_core_commands(core);
 
-  std::string data_dir = app_data_dir();
+  std::string data_dir = support_dir().native();
   std::string web_dir = data_dir + "/webdata";
   g_mkdir_with_parents(web_dir.c_str(), 0700);
   const bool debug = env_is("KOVA_DEBUG", "1");

@@ -24,7 +24,7 @@
 // guards and polling, the pages' bridge links and the async runtime, then frees the rest.
 #pragma once
 
-#include "native/shell/app_core.h"
+#include "native/app/app_core.h"
 
 namespace kova {
 

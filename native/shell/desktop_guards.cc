@@ -2,10 +2,10 @@
 
 #include <gdk/gdk.h>
 
-#include "native/placement/dbus_sources.h"
+#include "native/guards/dbus_sources.h"
 #include "native/placement/polling.h"
-#include "native/placement/swipe.h"
-#include "native/placement/x11_sources.h"
+#include "native/swipe/swipe.h"
+#include "native/guards/x11_sources.h"
 
 namespace kova {
 

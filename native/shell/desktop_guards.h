@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "native/placement/placement.h"
-#include "native/shell/app_core.h"
+#include "native/app/app_core.h"
 
 namespace kova {
 

@@ -1,8 +1,8 @@
 #include "native/shell/desktop_placement.h"
 
 #include "native/placement/flags.h"
-#include "native/placement/x11_window_system.h"
-#include "native/shell/placement_commands.h"
+#include "native/windowing/x11_window_system.h"
+#include "native/app/placement_commands.h"
 #include "native/store/store.h"
 
 namespace kova {
@@ -14,7 +14,6 @@ struct DesktopPlacement::Impl {
 
 DesktopPlacement::DesktopPlacement(AppCore& core, MainThread& main) : impl_(std::make_unique<Impl>()) {
   impl_->placement = std::make_unique<Placement>(impl_->ws, main);
-  impl_->placement->set_app_data_dir(support_dir);
   AppCore* c = &core;
   impl_->placement->set_emitter([c](std::string_view name, const nlohmann::ordered_json& payload) {
     (void)c->bus.emit(name, payload);

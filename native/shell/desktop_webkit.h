@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "native/shell/app_core.h"
+#include "native/app/app_core.h"
 
 typedef struct _GtkWidget GtkWidget;
 

@@ -39,14 +39,12 @@ gtest_discover_tests(kova_serve_auth_tests DISCOVERY_MODE PRE_TEST)
 
 # The browser-hosted mode itself (libsoup 3 server, GLib main loop).
 pkg_check_modules(SERVE REQUIRED IMPORTED_TARGET libsoup-3.0 glib-2.0)
-if(SERVE_FOUND)
-  add_library(kova_serve STATIC serve.cc serve_windows.cc quit_sequence.cc)
-  target_link_libraries(kova_serve PUBLIC kova_app_core kova_assets kova_serve_auth kova_base_glib
-                                          PkgConfig::SERVE)
-  add_executable(kova_serve_options_tests serve_options_test.cc)
-  target_link_libraries(kova_serve_options_tests PRIVATE kova_serve GTest::gtest_main)
-  gtest_discover_tests(kova_serve_options_tests DISCOVERY_MODE PRE_TEST)
-  add_executable(kova_serve_tests serve_test.cc)
-  target_link_libraries(kova_serve_tests PRIVATE kova_serve GTest::gtest_main)
-  gtest_discover_tests(kova_serve_tests DISCOVERY_MODE PRE_TEST)
-endif()
+add_library(kova_serve STATIC serve.cc serve_windows.cc quit_sequence.cc)
+target_link_libraries(kova_serve PUBLIC kova_app_core kova_assets kova_serve_auth kova_base_glib
+                                        PkgConfig::SERVE)
+add_executable(kova_serve_options_tests serve_options_test.cc)
+target_link_libraries(kova_serve_options_tests PRIVATE kova_serve GTest::gtest_main)
+gtest_discover_tests(kova_serve_options_tests DISCOVERY_MODE PRE_TEST)
+add_executable(kova_serve_tests serve_test.cc)
+target_link_libraries(kova_serve_tests PRIVATE kova_serve GTest::gtest_main)
+gtest_discover_tests(kova_serve_tests DISCOVERY_MODE PRE_TEST)

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "native/placement/main_thread.h"
+#include "native/base/main_thread.h"
 #include "native/app/page_link.h"
-#include "native/shell/app_core.h"
+#include "native/app/app_core.h"
 
 namespace kova {
 

@@ -2,9 +2,9 @@
 #include <memory>
 
 #include "native/placement/placement.h"
-#include "native/placement/sim_window_system.h"
-#include "native/shell/guard_commands.h"
-#include "native/shell/placement_commands.h"
+#include "native/windowing/sim_window_system.h"
+#include "native/app/guard_commands.h"
+#include "native/app/placement_commands.h"
 #include "native/shell/serve.h"
 #include "native/store/store.h"
 
@@ -40,7 +40,6 @@ ServeWindows::ServeWindows(AppCore& core, MainThread& main, const ServeOptions& 
   state->ws.add_window(WindowLabel::EdgeZone, {primary.x, primary.y, 16, 240});
 
   state->placement = std::make_unique<Placement>(state->ws, main);
-  state->placement->set_app_data_dir(support_dir);
   state->placement->set_emitter(
       [&core](std::string_view name, const nlohmann::ordered_json& payload) {
         (void)core.bus.emit(name, payload);

@@ -106,24 +106,7 @@ bool is_within(const fs::path& inner, const fs::path& root) {
   return true;
 }
 
-fs::path home_based(const char* var, std::initializer_list<const char*> parts) {
-  const char* home = std::getenv(var);
-  fs::path p = home ? fs::path(home) : fs::path();
-  for (const char* part : parts) p /= part;
-  return p;
-}
-
 }  // namespace
-
-fs::path tevra_dir() { return home_based("HOME", {"Documents", "KOVA"}); }
-
-fs::path legacy_tevra_dir() { return home_based("HOME", {"Documents", "tevra"}); }
-
-fs::path support_dir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return fs::path(xdg) / "KOVA";
-  return home_based("HOME", {".local", "share", "KOVA"});
-}
 
 Status ensure_dirs() {
   fs::path root = tevra_dir();

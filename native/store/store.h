@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "native/base/app_paths.h"
 #include "native/base/durable_file.h"
 #include "native/store/note.h"
 
@@ -21,13 +22,7 @@ namespace kova {
 
 namespace fs = std::filesystem;
 
-// $HOME/Documents/KOVA ("Documents/KOVA" when HOME is unset). Does not touch the disk.
-fs::path tevra_dir();
-// $HOME/Documents/tevra, where earlier versions kept the notes.
-fs::path legacy_tevra_dir();
-// App data folder: $XDG_DATA_HOME/KOVA when XDG_DATA_HOME is absolute, else
-// $HOME/.local/share/KOVA. Does not touch the disk.
-fs::path support_dir();
+// The folders (tevra_dir, legacy_tevra_dir, support_dir) are in native/base/app_paths.h.
 
 // Renames the legacy folder once, then creates the four scope folders.
 Status ensure_dirs();
