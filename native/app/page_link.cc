@@ -164,7 +164,9 @@ struct PageLink::State : std::enable_shared_from_this<State> {
       if (self->open) self->send(out);
     });
   }
-  void reply(long long id, const CommandResult& outcome) { deliver({result_message(id, outcome), {}}); }
+  void reply(long long id, const CommandResult& outcome) {
+    deliver({result_message(id, outcome), {}});
+  }
 
   // Worker thread: reads one message and queues what it asks for.
   void handle(const std::string& text) {
@@ -199,12 +201,13 @@ struct PageLink::State : std::enable_shared_from_this<State> {
         return;
       }
       // On the main queue, so that a page's emissions and calls keep their order.
-      shared->main_queue.push(main_lane, [self = shared_from_this(), name = name->get<std::string>(),
-                                          payload = m.contains("payload") ? m["payload"] : Json()] {
-        if (!self->open) return;
-        auto emitted = self->shared->core.bus.emit(name, payload);
-        if (!emitted) log_line("refused event from " + self->label + ": " + emitted.error());
-      });
+      shared->main_queue.push(
+          main_lane, [self = shared_from_this(), name = name->get<std::string>(),
+                      payload = m.contains("payload") ? m["payload"] : Json()] {
+            if (!self->open) return;
+            auto emitted = self->shared->core.bus.emit(name, payload);
+            if (!emitted) log_line("refused event from " + self->label + ": " + emitted.error());
+          });
       return;
     }
 
@@ -258,10 +261,9 @@ PageLink::~PageLink() { close(); }
 
 void PageLink::receive(std::string text) {
   if (!state_->open) return;
-  state_->shared->parse.push(state_->parse_lane,
-                             [self = state_, text = std::move(text)] {
-                               if (self->open) self->handle(text);
-                             });
+  state_->shared->parse.push(state_->parse_lane, [self = state_, text = std::move(text)] {
+    if (self->open) self->handle(text);
+  });
 }
 
 void PageLink::set_loaded(bool loaded) {
@@ -308,12 +310,13 @@ std::unique_ptr<PageLink> Bridge::open(std::string label, PageLink::Send send) {
   MainThread* main = &shared_->main;
   // Always through the main loop's queue, even from the main thread: an emission from inside
   // a command reaches the page after that command's reply.
-  state->sink = shared_->core.bus.subscribe([weak, main](const std::string& name, const Json& payload) {
-    main->post([weak, out = Outgoing{event_message(name, payload), name}] {
-      auto self = weak.lock();
-      if (self && self->open) self->send(out);
-    });
-  });
+  state->sink =
+      shared_->core.bus.subscribe([weak, main](const std::string& name, const Json& payload) {
+        main->post([weak, out = Outgoing{event_message(name, payload), name}] {
+          auto self = weak.lock();
+          if (self && self->open) self->send(out);
+        });
+      });
   shared_->links.insert(state.get());
   return std::unique_ptr<PageLink>(new PageLink(std::move(state)));
 }

@@ -37,8 +37,8 @@
 #include <string>
 #include <string_view>
 
-#include "native/base/main_thread.h"
 #include "native/app/app_core.h"
+#include "native/base/main_thread.h"
 
 namespace kova {
 

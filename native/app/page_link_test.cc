@@ -134,9 +134,14 @@ TEST_F(PageLinkTest, EveryMessageIsAnsweredAsOneProtocol) {
       {"argument error keeps the registry's text",
        call(1, "echo", R"({"text":5})"),
        {{"ok", false},
-        {"error", "invalid args `text` for command `echo`: invalid type: integer `5`, expected a string"}}},
-      {"duplicate key in the argument text", call(1, "echo", R"({"text":"a","text":"b"})"), {{"ok", false}}},
-      {"unknown command", call(1, "no_such_command", ""), {{"ok", false}, {"error", "unknown command `no_such_command`"}}},
+        {"error",
+         "invalid args `text` for command `echo`: invalid type: integer `5`, expected a string"}}},
+      {"duplicate key in the argument text",
+       call(1, "echo", R"({"text":"a","text":"b"})"),
+       {{"ok", false}}},
+      {"unknown command",
+       call(1, "no_such_command", ""),
+       {{"ok", false}, {"error", "unknown command `no_such_command`"}}},
       {"args as an object instead of text",
        Json{{"kind", "call"}, {"id", 1}, {"command", "echo"}, {"args", {{"text", "x"}}}}.dump(),
        {{"ok", false}, {"error", "invalid bridge call: args must be a JSON text"}}},
@@ -167,10 +172,12 @@ TEST_F(PageLinkTest, EveryMessageIsAnsweredAsOneProtocol) {
   }
   // A call beyond the size limit is answered without being parsed; one just under it runs.
   FakePage page(bridge, main);
-  const std::string huge = call(1, "echo", Json{{"text", std::string(kMaxMessageBytes, 'x')}}.dump());
+  const std::string huge =
+      call(1, "echo", Json{{"text", std::string(kMaxMessageBytes, 'x')}}.dump());
   page.link->receive(huge);
   ASSERT_TRUE(main.pump_until([&] { return page.result(1); }));
-  EXPECT_EQ((*page.result(1))["error"], "invalid bridge call: message of " + std::to_string(huge.size()) +
+  EXPECT_EQ((*page.result(1))["error"], "invalid bridge call: message of " +
+                                            std::to_string(huge.size()) +
                                             " bytes is larger than the bridge's limit of " +
                                             std::to_string(kMaxMessageBytes) + " bytes");
   std::string text(kMaxMessageBytes - 100, 'y');
@@ -182,8 +189,9 @@ TEST_F(PageLinkTest, EveryMessageIsAnsweredAsOneProtocol) {
 TEST_F(PageLinkTest, UnreadableMessagesAndRefusedEmissionsAreAnsweredByNothing) {
   FakePage page(bridge, main);
   for (const char* text :
-       {"not json", "[1,2]", R"({"kind":"call","command":"echo"})", R"({"kind":"call","id":"7","command":"echo"})",
-        R"({"kind":"other"})", R"({"kind":"emit","event":"bad name!"})", R"({"kind":"emit","payload":1})"}) {
+       {"not json", "[1,2]", R"({"kind":"call","command":"echo"})",
+        R"({"kind":"call","id":"7","command":"echo"})", R"({"kind":"other"})",
+        R"({"kind":"emit","event":"bad name!"})", R"({"kind":"emit","payload":1})"}) {
     page.link->receive(text);
   }
   page.link->receive(nested(1000000));
@@ -207,14 +215,19 @@ TEST_F(PageLinkTest, NothingIsSentAfterClose) {
 TEST_F(PageLinkTest, EventsReachEveryPageOnTheMainThreadAfterTheReplyThatCausedThem) {
   FakePage strip(bridge, main, "sticky"), board(bridge, main, "workspace");
   strip.link->receive(R"({"kind":"emit","event":"notes-changed","payload":{"source":"sticky"}})");
-  ASSERT_TRUE(main.pump_until([&] { return strip.events("notes-changed") && board.events("notes-changed"); }));
-  EXPECT_EQ(board.sent[0], (Json{{"kind", "event"}, {"event", "notes-changed"}, {"payload", {{"source", "sticky"}}}}));
+  ASSERT_TRUE(main.pump_until(
+      [&] { return strip.events("notes-changed") && board.events("notes-changed"); }));
+  EXPECT_EQ(
+      board.sent[0],
+      (Json{{"kind", "event"}, {"event", "notes-changed"}, {"payload", {{"source", "sticky"}}}}));
 
   std::thread([&] { (void)core.bus.emit("quick-new-note", Json()); }).join();
-  ASSERT_TRUE(main.pump_until([&] { return strip.events("quick-new-note") && board.events("quick-new-note"); }));
+  ASSERT_TRUE(main.pump_until(
+      [&] { return strip.events("quick-new-note") && board.events("quick-new-note"); }));
 
   strip.link->receive(call(4, "announce", ""));
-  ASSERT_TRUE(main.pump_until([&] { return strip.events("announced") && board.events("announced"); }));
+  ASSERT_TRUE(
+      main.pump_until([&] { return strip.events("announced") && board.events("announced"); }));
   ASSERT_GE(strip.sent.size(), 2u);
   EXPECT_EQ(strip.sent[strip.sent.size() - 2]["id"], 4);
   EXPECT_EQ(strip.sent.back()["event"], "announced");
@@ -250,18 +263,21 @@ TEST_F(PageLinkTest, QuitWaitsForEveryLoadedPageToConfirm) {
   } kCases[] = {{"both confirm", false}, {"the board goes away", true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
-    FakePage strip(bridge, main, "sticky"), board(bridge, main, "workspace"), edge(bridge, main, "edge-zone");
+    FakePage strip(bridge, main, "sticky"), board(bridge, main, "workspace"),
+        edge(bridge, main, "edge-zone");
     strip.link->set_loaded(true);
     board.link->set_loaded(true);  // the edge zone never finished loading: not waited for
     bool quit = false;
     bridge.begin_quit([&] { quit = true; });
-    ASSERT_TRUE(main.pump_until([&] { return strip.events("app-will-quit") && board.events("app-will-quit"); }));
+    ASSERT_TRUE(main.pump_until(
+        [&] { return strip.events("app-will-quit") && board.events("app-will-quit"); }));
     EXPECT_EQ(strip.sent.back()["payload"], Json::object());
 
     // Unknown page names are refused and count for nothing.
     strip.link->receive(call(1, "quit_flush_done", R"({"page":"nope"})"));
     ASSERT_TRUE(main.pump_until([&] { return strip.result(1); }));
-    EXPECT_EQ((*strip.result(1))["error"], "invalid args `page` for command `quit_flush_done`: unknown page \"nope\"");
+    EXPECT_EQ((*strip.result(1))["error"],
+              "invalid args `page` for command `quit_flush_done`: unknown page \"nope\"");
     strip.link->receive(call(2, "quit_flush_done", R"({"page":"sticky"})"));
     ASSERT_TRUE(main.pump_until([&] { return strip.result(2); }));
     main.settle();
@@ -302,11 +318,17 @@ TEST_F(PageLinkTest, QuitGivesUpOnASilentPage) {
 }
 
 TEST(PageLinkMessages, InvalidUtf8IsReplacedInsteadOfFailing) {
-  std::string bad = "a\xff" "b";
+  std::string bad =
+      "a\xff"
+      "b";
   Json m = Json::parse(event_message("x", Json(bad)));
-  EXPECT_EQ(m["payload"], "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(m["payload"],
+            "a\xEF\xBF\xBD"
+            "b");
   Json r = Json::parse(result_message(3, std::unexpected(bad)));
-  EXPECT_EQ(r["error"], "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(r["error"],
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 // An executor whose posted tasks the test runs one at a time.

@@ -3,8 +3,8 @@
 // Placement. Argument keys and the main/worker split are those of the command catalogue.
 #pragma once
 
-#include "native/placement/placement.h"
 #include "native/app/registry.h"
+#include "native/placement/placement.h"
 
 namespace kova {
 

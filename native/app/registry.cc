@@ -84,7 +84,8 @@ std::expected<Args, std::string> Args::parse(std::string_view command, std::stri
     return true;
   };
   Json parsed = Json::parse(text, cb, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::unexpected("invalid args for command " + ticked(command) + ": malformed JSON");
+  if (parsed.is_discarded())
+    return std::unexpected("invalid args for command " + ticked(command) + ": malformed JSON");
   if (parsed.is_null()) return args;
   if (!parsed.is_object()) {
     return std::unexpected("invalid args for command " + ticked(command) + ": " +
@@ -102,7 +103,8 @@ Args Args::from_json(std::string_view command, Json object) {
 }
 
 std::string Args::fail(std::string_view key, std::string_view reason) const {
-  return "invalid args " + ticked(key) + " for command " + ticked(command_) + ": " + std::string(reason);
+  return "invalid args " + ticked(key) + " for command " + ticked(command_) + ": " +
+         std::string(reason);
 }
 
 std::optional<std::string> Args::duplicate_reason(std::string_view key) const {

@@ -37,11 +37,12 @@ Registry make_registry(std::atomic<int>* runs) {
   r.add("save", RunOn::Main, [runs](const Args& a) -> CommandResult {
     auto scope = a.text("scope");
     if (!scope) return std::unexpected(scope.error());
-    auto note = a.decode<std::string>("note", [](const Json& j) -> std::expected<std::string, std::string> {
-      if (!j.is_object()) return std::unexpected("expected a note");
-      if (!j.contains("id")) return std::unexpected("missing field `id`");
-      return j["id"].get<std::string>();
-    });
+    auto note =
+        a.decode<std::string>("note", [](const Json& j) -> std::expected<std::string, std::string> {
+          if (!j.is_object()) return std::unexpected("expected a note");
+          if (!j.contains("id")) return std::unexpected("missing field `id`");
+          return j["id"].get<std::string>();
+        });
     if (!note) return std::unexpected(note.error());
     ++*runs;
     return Json(*scope + "/" + *note);
@@ -64,16 +65,20 @@ TEST(Registry, DecodesArgumentsOrNamesTheBadOne) {
   } kCases[] = {
       {"set_flag", R"({"active":true})", "true", nullptr},
       {"set_flag", R"({"active":true,"extra":1})", "true", nullptr},
-      {"set_flag", R"({})", nullptr, "invalid args `active` for command `set_flag`: missing field `active`"},
+      {"set_flag", R"({})", nullptr,
+       "invalid args `active` for command `set_flag`: missing field `active`"},
       {"set_flag", R"({"active":"yes"})", nullptr,
-       "invalid args `active` for command `set_flag`: invalid type: string \"yes\", expected a boolean"},
+       "invalid args `active` for command `set_flag`: invalid type: string \"yes\", expected a "
+       "boolean"},
       {"set_width", R"({"width":120})", "120", nullptr},
       {"set_width", R"({"width":12.5})", nullptr,
-       "invalid args `width` for command `set_width`: invalid type: floating point `12.5`, expected u32"},
+       "invalid args `width` for command `set_width`: invalid type: floating point `12.5`, "
+       "expected u32"},
       {"set_width", R"({"width":-1})", nullptr,
        "invalid args `width` for command `set_width`: invalid value: integer `-1`, expected u32"},
       {"set_width", R"({"width":4294967296})", nullptr,
-       "invalid args `width` for command `set_width`: invalid value: integer `4294967296`, expected u32"},
+       "invalid args `width` for command `set_width`: invalid value: integer `4294967296`, "
+       "expected u32"},
       // A command whose only parameter is optional needs no argument object at all.
       {"summon", "", "\"keep\"", nullptr},
       {"summon", "null", "\"keep\"", nullptr},
@@ -82,7 +87,8 @@ TEST(Registry, DecodesArgumentsOrNamesTheBadOne) {
       {"summon", R"({"left":1})", nullptr,
        "invalid args `left` for command `summon`: invalid type: integer `1`, expected a boolean"},
       // Parameters are decoded in order: the first bad one is named.
-      {"save", R"({"note":{"id":"a"}})", nullptr, "invalid args `scope` for command `save`: missing field `scope`"},
+      {"save", R"({"note":{"id":"a"}})", nullptr,
+       "invalid args `scope` for command `save`: missing field `scope`"},
       {"save", R"({"scope":"sticky","note":{}})", nullptr,
        "invalid args `note` for command `save`: missing field `id`"},
       {"save", R"({"scope":"sticky","note":{"id":"a","id":"b"}})", nullptr,
@@ -90,9 +96,12 @@ TEST(Registry, DecodesArgumentsOrNamesTheBadOne) {
       {"save", R"({"scope":"sticky","scope":"trash","note":{"id":"a"}})", nullptr,
        "invalid args `scope` for command `save`: duplicate field `scope`"},
       // A duplicate in one member does not spoil the others.
-      {"save", R"({"scope":"sticky","note":{"id":"a"},"other":{"k":1,"k":2}})", "\"sticky/a\"", nullptr},
-      {"save", R"({"scope":"sticky","note":{"id":"a","pos":[{"x":1},{"x":2}]}})", "\"sticky/a\"", nullptr},
-      {"save", "[1,2]", nullptr, "invalid args for command `save`: invalid type: sequence, expected an argument object"},
+      {"save", R"({"scope":"sticky","note":{"id":"a"},"other":{"k":1,"k":2}})", "\"sticky/a\"",
+       nullptr},
+      {"save", R"({"scope":"sticky","note":{"id":"a","pos":[{"x":1},{"x":2}]}})", "\"sticky/a\"",
+       nullptr},
+      {"save", "[1,2]", nullptr,
+       "invalid args for command `save`: invalid type: sequence, expected an argument object"},
       {"save", "{", nullptr, "invalid args for command `save`: malformed JSON"},
       {"nope", "{}", nullptr, "unknown command `nope`"},
   };
@@ -137,7 +146,8 @@ TEST(Registry, WorkerCommandsRunOnTheRuntime) {
 TEST(EventBus, DeliversToEverySinkAndRefusesBadNames) {
   EventBus bus;
   std::vector<std::string> got;
-  auto a = bus.subscribe([&](const std::string& n, const Json& p) { got.push_back("a:" + n + p.dump()); });
+  auto a = bus.subscribe(
+      [&](const std::string& n, const Json& p) { got.push_back("a:" + n + p.dump()); });
   bus.subscribe([&](const std::string& n, const Json& p) { got.push_back("b:" + n + p.dump()); });
   ASSERT_TRUE(bus.emit("notes-changed", Json{{"source", "sticky"}}).has_value());
   EXPECT_EQ(got, (std::vector<std::string>{R"(a:notes-changed{"source":"sticky"})",

@@ -56,9 +56,12 @@ void register_store_commands(Registry& r) {
     if (!note) return std::unexpected(note.error());
     return done(note_move(*from, *to, std::move(*note)));
   });
-  r.add("rebuild_index", RunOn::Main, [](const Args&) -> CommandResult { return done(rebuild_index()); });
-  r.add("open_notes_dir", RunOn::Main, [](const Args&) -> CommandResult { return done(open_notes_dir()); });
-  r.add("tevra_dir_path", RunOn::Main, [](const Args&) -> CommandResult { return Json(tevra_dir_path()); });
+  r.add("rebuild_index", RunOn::Main,
+        [](const Args&) -> CommandResult { return done(rebuild_index()); });
+  r.add("open_notes_dir", RunOn::Main,
+        [](const Args&) -> CommandResult { return done(open_notes_dir()); });
+  r.add("tevra_dir_path", RunOn::Main,
+        [](const Args&) -> CommandResult { return Json(tevra_dir_path()); });
 
   r.add("open_url", RunOn::Main, [](const Args& a) -> CommandResult {
     auto url = a.text("url");
@@ -68,10 +71,12 @@ void register_store_commands(Registry& r) {
     if (!url->starts_with("https://") && !url->starts_with("http://")) {
       return std::unexpected("http/https のURLのみ開けます");
     }
-    if (auto st = open_with_system(*url); !st) return std::unexpected("failed to open url: " + st.error());
+    if (auto st = open_with_system(*url); !st)
+      return std::unexpected("failed to open url: " + st.error());
     return Json();
   });
-  r.add("app_version", RunOn::Main, [](const Args&) -> CommandResult { return Json(KOVA_VERSION); });
+  r.add("app_version", RunOn::Main,
+        [](const Args&) -> CommandResult { return Json(KOVA_VERSION); });
 }
 
 }  // namespace kova

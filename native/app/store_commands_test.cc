@@ -27,8 +27,9 @@ class StoreCommands : public testing_support::TempHome {
 };
 
 TEST_F(StoreCommands, RegisteredOnTheMainThread) {
-  for (const char* name : {"notes_list", "note_save", "note_delete", "notes_clear", "note_move", "rebuild_index",
-                           "open_notes_dir", "tevra_dir_path", "open_url", "app_version"}) {
+  for (const char* name :
+       {"notes_list", "note_save", "note_delete", "notes_clear", "note_move", "rebuild_index",
+        "open_notes_dir", "tevra_dir_path", "open_url", "app_version"}) {
     EXPECT_EQ(registry_.run_on(name), RunOn::Main) << name;
   }
   EXPECT_EQ(call("app_version", "")->get<std::string>(), "1.1.0");
@@ -41,11 +42,13 @@ TEST_F(StoreCommands, MalformedArgumentsNameTheKeyAndWriteNothing) {
     const char* args;
     const char* error;
   } kCases[] = {
-      {"note_save", R"({"note":{"id":"a"}})", "invalid args `scope` for command `note_save`: missing field `scope`"},
+      {"note_save", R"({"note":{"id":"a"}})",
+       "invalid args `scope` for command `note_save`: missing field `scope`"},
       {"note_save", R"({"scope":"sticky","note":{"text":"x"}})",
        "invalid args `note` for command `note_save`: missing field `id`"},
       {"note_save", R"({"scope":"sticky","note":{"id":"a","height":61.5}})",
-       "invalid args `note` for command `note_save`: invalid type: floating point `61.5`, expected u32"},
+       "invalid args `note` for command `note_save`: invalid type: floating point `61.5`, expected "
+       "u32"},
       {"note_save", R"({"scope":"sticky","note":{"id":"a","due":null}})",
        "invalid args `note` for command `note_save`: invalid type: null, expected a string"},
       {"note_save", R"({"scope":"sticky","note":{"id":"a","text":"x","text":"y"}})",
@@ -55,11 +58,13 @@ TEST_F(StoreCommands, MalformedArgumentsNameTheKeyAndWriteNothing) {
       {"note_save", R"({"scope":"sticky","note":{"id":"../x"}})", "note.id has invalid char: '.'"},
       {"note_move", R"({"from":"sticky","note":{"id":"a"}})",
        "invalid args `to` for command `note_move`: missing field `to`"},
-      {"note_move", R"({"from":"sticky","to":"Archive","note":{"id":"a"}})", "invalid scope: \"Archive\""},
+      {"note_move", R"({"from":"sticky","to":"Archive","note":{"id":"a"}})",
+       "invalid scope: \"Archive\""},
       {"note_delete", R"({"scope":"sticky","id":5})",
        "invalid args `id` for command `note_delete`: invalid type: integer `5`, expected a string"},
       {"notes_list", R"({"scope":"bin"})", "invalid scope: \"bin\""},
-      {"notes_clear", R"({})", "invalid args `scope` for command `notes_clear`: missing field `scope`"},
+      {"notes_clear", R"({})",
+       "invalid args `scope` for command `notes_clear`: missing field `scope`"},
   };
   for (const auto& c : kCases) {
     auto r = call(c.command, c.args);
@@ -73,7 +78,8 @@ TEST_F(StoreCommands, MalformedArgumentsNameTheKeyAndWriteNothing) {
 }
 
 TEST_F(StoreCommands, SaveListMoveDeleteThroughTheWire) {
-  auto saved = call("note_save", R"({"scope":"sticky","note":{"id":"n_1","text":"hi","color":"post-red",
+  auto saved =
+      call("note_save", R"({"scope":"sticky","note":{"id":"n_1","text":"hi","color":"post-red",
       "freePos":[10,20.5],"tilt":-1.5,"height":null,"due":"2025-03-01","extra":true}})");
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_TRUE(saved->is_null());
@@ -84,12 +90,14 @@ TEST_F(StoreCommands, SaveListMoveDeleteThroughTheWire) {
   Json n = (*list)[0];
   std::vector<std::string> keys;
   for (auto it = n.begin(); it != n.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "text", "color", "freePos", "tilt", "hasCheckbox", "done", "due",
-                                            "dueStart", "dueDeadline", "created", "updated"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "text", "color", "freePos", "tilt", "hasCheckbox",
+                                            "done", "due", "dueStart", "dueDeadline", "created",
+                                            "updated"}));
   EXPECT_EQ(n["freePos"].dump(), R"({"x":10.0,"y":20.5})");
   EXPECT_EQ(n["created"], n["updated"]);
 
-  ASSERT_TRUE(call("note_move", R"({"from":"sticky","to":"trash","note":{"id":"n_1","text":"hi"}})"));
+  ASSERT_TRUE(
+      call("note_move", R"({"from":"sticky","to":"trash","note":{"id":"n_1","text":"hi"}})"));
   EXPECT_EQ(call("notes_list", R"({"scope":"sticky"})")->size(), 0u);
   EXPECT_EQ(call("notes_list", R"({"scope":"trash"})")->size(), 1u);
   ASSERT_TRUE(call("note_delete", R"({"scope":"trash","id":"n_1"})"));

@@ -30,7 +30,9 @@ class DurableFile : public ::testing::Test {
     ss << in.rdbuf();
     return ss.str();
   }
-  static void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+  static void put(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
 
   fs::path dir_;
 };

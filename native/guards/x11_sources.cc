@@ -296,8 +296,8 @@ class SwipeMonitor final : public SourceHandle {
       if (it == devices_.end()) return;
     }
     const Device& d = it->second;
-    const auto amounts = raw_scroll_amounts(raw->valuators.mask, raw->valuators.mask_len,
-                                            raw->raw_values, d.h, d.v);
+    const auto amounts =
+        raw_scroll_amounts(raw->valuators.mask, raw->valuators.mask_len, raw->raw_values, d.h, d.v);
     if (!amounts) return;
 
     int64_t now = system_epoch_ms();

@@ -1,8 +1,5 @@
 #include "native/placement/placement.h"
 
-#include "native/base/app_paths.h"
-#include "native/base/durable_file.h"
-
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +8,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "native/placement/flags.h"
+#include "native/base/app_paths.h"
+#include "native/base/durable_file.h"
 #include "native/guards/mc_guard.h"
+#include "native/placement/flags.h"
 #include "native/placement/zone_log.h"
 
 namespace kova {
@@ -77,11 +76,7 @@ GuardHooks default_guard_hooks() {
 }
 
 Placement::Placement(WindowSystem& ws, MainThread& main, Clock& clock)
-    : ws_(ws),
-      main_(main),
-      clock_(clock),
-      data_dir_(support_dir),
-      guard_(default_guard_hooks()) {}
+    : ws_(ws), main_(main), clock_(clock), data_dir_(support_dir), guard_(default_guard_hooks()) {}
 
 void Placement::emit(std::string_view name, const nlohmann::ordered_json& payload) {
   if (emit_) emit_(name, payload);

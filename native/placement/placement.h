@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "native/base/dispatch.h"
-#include "native/placement/geometry.h"
 #include "native/base/main_thread.h"
+#include "native/placement/geometry.h"
 #include "native/windowing/window_system.h"
 
 namespace kova {

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "native/placement/placement.h"
 #include "native/guards/power.h"
+#include "native/placement/placement.h"
 
 namespace kova {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "native/placement/flags.h"
 #include "native/guards/mc_guard.h"
+#include "native/placement/flags.h"
 #include "native/windowing/sim_window_system.h"
 
 namespace kova {

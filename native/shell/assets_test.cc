@@ -51,8 +51,7 @@ TEST(Assets, FontIsServedUnderFonts) {
   ASSERT_TRUE(css);
   std::string text = text_of(*css);
   // Every subset is referenced by its served path, woff2 only.
-  EXPECT_NE(text.find("url(yomogi-latin-400-normal.woff2) format('woff2')"),
-            std::string::npos);
+  EXPECT_NE(text.find("url(yomogi-latin-400-normal.woff2) format('woff2')"), std::string::npos);
   EXPECT_NE(text.find("unicode-range:"), std::string::npos);
   EXPECT_EQ(text.find("./files/"), std::string::npos);
   EXPECT_EQ(text.find(".woff)"), std::string::npos);
@@ -73,10 +72,10 @@ TEST(Assets, FontIsServedUnderFonts) {
 }
 
 TEST(Assets, OnlyExactPathsMatch) {
-  for (const char* url : {"", "/", "lib/bridge.js", "/pages/lib/bridge.js", "/lib/../lib/bridge.js",
-                          "/lib//bridge.js", "/lib/bridge.js?token=x", "/LIB/bridge.js",
-                          "/lib/bridge.js/", "/fonts/yomogi-1-400-normal.woff", "/fonts/",
-                          "/sticky/../../CMakeLists.txt"}) {
+  for (const char* url :
+       {"", "/", "lib/bridge.js", "/pages/lib/bridge.js", "/lib/../lib/bridge.js",
+        "/lib//bridge.js", "/lib/bridge.js?token=x", "/LIB/bridge.js", "/lib/bridge.js/",
+        "/fonts/yomogi-1-400-normal.woff", "/fonts/", "/sticky/../../CMakeLists.txt"}) {
     SCOPED_TRACE(url);
     EXPECT_FALSE(find_asset(url));
   }

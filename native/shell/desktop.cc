@@ -12,15 +12,15 @@
 #include <string>
 #include <thread>
 
+#include "native/app/guard_commands.h"
 #include "native/app/page_link.h"
 #include "native/base/app_paths.h"
 #include "native/base/glib_main_thread.h"
+#include "native/shell/desktop_guards.h"
+#include "native/shell/desktop_placement.h"
 #include "native/shell/desktop_settle.h"
 #include "native/shell/desktop_webkit.h"
 #include "native/shell/quit_sequence.h"
-#include "native/shell/desktop_guards.h"
-#include "native/shell/desktop_placement.h"
-#include "native/app/guard_commands.h"
 #include "native/store/backup.h"
 
 namespace kova {
@@ -77,7 +77,8 @@ struct Desktop {
   GtkWindow* edge_zone = nullptr;
   int sticky_width = 0, sticky_height = 0;
 
-  Desktop(AppCore& c, const std::string& data_dir, bool debug) : core(c), web(c, bridge, data_dir, debug) {}
+  Desktop(AppCore& c, const std::string& data_dir, bool debug)
+      : core(c), web(c, bridge, data_dir, debug) {}
 
   // Shutdown, once the main loop has ended (the pages have flushed or were given up on):
   //   1. guards: the polling thread is joined and the sources removed, so nothing touches

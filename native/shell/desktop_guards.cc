@@ -3,9 +3,9 @@
 #include <gdk/gdk.h>
 
 #include "native/guards/dbus_sources.h"
+#include "native/guards/x11_sources.h"
 #include "native/placement/polling.h"
 #include "native/swipe/swipe.h"
-#include "native/guards/x11_sources.h"
 
 namespace kova {
 
@@ -23,7 +23,9 @@ struct DesktopGuards::Impl {
 
   EmitFn emitter() {
     EventBus* b = &core.bus;
-    return [b](std::string_view name, const nlohmann::ordered_json& payload) { (void)b->emit(name, payload); };
+    return [b](std::string_view name, const nlohmann::ordered_json& payload) {
+      (void)b->emit(name, payload);
+    };
   }
 };
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "native/placement/placement.h"
 #include "native/app/app_core.h"
+#include "native/placement/placement.h"
 
 namespace kova {
 

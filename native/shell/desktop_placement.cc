@@ -1,9 +1,9 @@
 #include "native/shell/desktop_placement.h"
 
-#include "native/placement/flags.h"
-#include "native/windowing/x11_window_system.h"
 #include "native/app/placement_commands.h"
+#include "native/placement/flags.h"
 #include "native/store/store.h"
+#include "native/windowing/x11_window_system.h"
 
 namespace kova {
 
@@ -12,7 +12,8 @@ struct DesktopPlacement::Impl {
   std::unique_ptr<Placement> placement;
 };
 
-DesktopPlacement::DesktopPlacement(AppCore& core, MainThread& main) : impl_(std::make_unique<Impl>()) {
+DesktopPlacement::DesktopPlacement(AppCore& core, MainThread& main)
+    : impl_(std::make_unique<Impl>()) {
   impl_->placement = std::make_unique<Placement>(impl_->ws, main);
   AppCore* c = &core;
   impl_->placement->set_emitter([c](std::string_view name, const nlohmann::ordered_json& payload) {
@@ -32,8 +33,9 @@ void DesktopPlacement::prepare_sticky(GtkWindow* sticky) {
 void DesktopPlacement::replace_sticky() { (void)impl_->placement->place_sticky(); }
 
 void DesktopPlacement::on_focus(GtkWindow* window) {
-  const WindowLabel w = window == impl_->ws.gtk_window(WindowLabel::Workspace) ? WindowLabel::Workspace
-                                                                              : WindowLabel::Sticky;
+  const WindowLabel w = window == impl_->ws.gtk_window(WindowLabel::Workspace)
+                            ? WindowLabel::Workspace
+                            : WindowLabel::Sticky;
   impl_->placement->on_pair_window_focus(w, true);
 }
 

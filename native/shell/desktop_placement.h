@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "native/app/app_core.h"
 #include "native/base/main_thread.h"
 #include "native/placement/placement.h"
-#include "native/app/app_core.h"
 
 // GTK's own spelling of the type, so that this header needs no GTK include.
 typedef struct _GtkWindow GtkWindow;

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "native/shell/assets.h"
 #include "native/app/page_link.h"
+#include "native/shell/assets.h"
 #include "native/shell/reload_budget.h"
 
 namespace kova {

@@ -56,8 +56,7 @@ std::expected<std::vector<ServeScreen>, std::string> parse_screens(std::string_v
       rest = rest.substr(comma + 1);
     }
     if (v.size() != 4 && v.size() != 8) {
-      return std::unexpected("--screens entry \"" + std::string(entry) +
-                             "\" needs 4 or 8 numbers");
+      return std::unexpected("--screens entry \"" + std::string(entry) + "\" needs 4 or 8 numbers");
     }
     if (v.size() == 4) v.insert(v.end(), {v[0], v[1], v[2], v[3]});
     if (v[2] <= 0 || v[3] <= 0 || v[6] <= 0 || v[7] <= 0) {
@@ -68,7 +67,8 @@ std::expected<std::vector<ServeScreen>, std::string> parse_screens(std::string_v
   return out;
 }
 
-std::expected<ServeOptions, std::string> parse_serve_options(std::span<const std::string_view> args) {
+std::expected<ServeOptions, std::string> parse_serve_options(
+    std::span<const std::string_view> args) {
   ServeOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view a = args[i];
@@ -132,7 +132,8 @@ struct Page {
 };
 
 struct Server {
-  Server(AppCore& c, MainThread& m, std::string t) : core(c), main(m), bridge(c, m), token(std::move(t)) {}
+  Server(AppCore& c, MainThread& m, std::string t)
+      : core(c), main(m), bridge(c, m), token(std::move(t)) {}
   AppCore& core;
   MainThread& main;
   Bridge bridge;
@@ -214,7 +215,8 @@ RequestFacts facts_of(SoupServerMessage* msg, const char* path) {
     if (!v) return std::nullopt;
     return std::string_view(v);
   };
-  return RequestFacts{header("Host"), header("Origin"), path ? std::string_view(path) : std::string_view()};
+  return RequestFacts{header("Host"), header("Origin"),
+                      path ? std::string_view(path) : std::string_view()};
 }
 
 void respond_text(SoupServerMessage* msg, guint status, const char* text) {
@@ -327,7 +329,6 @@ uint16_t BrowserHost::port() const { return impl_->server.port; }
 Bridge& BrowserHost::bridge() { return impl_->server.bridge; }
 const std::string& BrowserHost::token() const { return impl_->server.token; }
 size_t BrowserHost::page_count() const { return impl_->server.pages.size(); }
-
 
 int run_browser_hosted(AppCore& core, int argc, char** argv) {
   std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);

@@ -15,16 +15,16 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "native/base/main_thread.h"
-#include "native/app/page_link.h"
 #include "native/app/app_core.h"
+#include "native/app/page_link.h"
+#include "native/base/main_thread.h"
 
 namespace kova {
 
@@ -43,7 +43,8 @@ struct ServeOptions {
 };
 
 // Reads the options above; other arguments are left to the caller and ignored here.
-std::expected<ServeOptions, std::string> parse_serve_options(std::span<const std::string_view> args);
+std::expected<ServeOptions, std::string> parse_serve_options(
+    std::span<const std::string_view> args);
 // "x,y,w,h[,vx,vy,vw,vh]" entries separated by ";"; empty entries are skipped; sizes must be
 // positive.
 std::expected<std::vector<ServeScreen>, std::string> parse_screens(std::string_view spec);

@@ -3,8 +3,6 @@
 // that a closed page no longer receives anything.
 #include "native/shell/serve.h"
 
-#include "native/base/glib_main_thread.h"
-
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
@@ -14,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "native/base/glib_main_thread.h"
 
 namespace kova {
 namespace {
@@ -104,14 +104,14 @@ class ServeBridge : public ::testing::Test {
             g_error_free(error);
             return;
           }
-          g_signal_connect(c->ws, "message",
-                           G_CALLBACK(+[](SoupWebsocketConnection*, gint, GBytes* b, gpointer d) {
-                             gsize n = 0;
-                             auto* p = static_cast<const char*>(g_bytes_get_data(b, &n));
-                             static_cast<Client*>(d)->received.push_back(
-                                 Json::parse(std::string(p, n)));
-                           }),
-                           c);
+          g_signal_connect(
+              c->ws, "message",
+              G_CALLBACK(+[](SoupWebsocketConnection*, gint, GBytes* b, gpointer d) {
+                gsize n = 0;
+                auto* p = static_cast<const char*>(g_bytes_get_data(b, &n));
+                static_cast<Client*>(d)->received.push_back(Json::parse(std::string(p, n)));
+              }),
+              c);
         },
         &c);
     ASSERT_TRUE(pump_until([&] { return c.ws || c.failed; }));
@@ -190,9 +190,8 @@ TEST_F(ServeBridge, EventsReachEveryPageAndStopAtClose) {
   a.send({{"kind", "emit"}, {"event", "notes-changed"}, {"payload", {{"source", "sticky"}}}});
   a.send({{"kind", "emit"}, {"event", "bad name"}, {"payload", 1}});
   a.send({{"kind", "call"}, {"id", 1}, {"command", "announce"}, {"args", ""}});
-  ASSERT_TRUE(pump_until([&] {
-    return a.events("announced").size() == 1 && b.events("announced").size() == 1;
-  }));
+  ASSERT_TRUE(pump_until(
+      [&] { return a.events("announced").size() == 1 && b.events("announced").size() == 1; }));
   for (Client* c : {&a, &b}) {
     EXPECT_EQ(c->events("notes-changed"), (std::vector<Json>{Json{{"source", "sticky"}}}));
     EXPECT_TRUE(c->events("bad name").empty());
@@ -217,7 +216,8 @@ TEST_F(ServeBridge, ABusyPageDoesNotHoldBackAnother) {
   connect(busy, "/tok3n", origin());
   connect(other, "/tok3n", origin());
   ASSERT_TRUE(busy.ws && other.ws);
-  for (int i = 1; i <= 8; ++i) busy.send({{"kind", "call"}, {"id", i}, {"command", "save"}, {"args", ""}});
+  for (int i = 1; i <= 8; ++i)
+    busy.send({{"kind", "call"}, {"id", i}, {"command", "save"}, {"args", ""}});
   other.send({{"kind", "call"}, {"id", 1}, {"command", "echo"}, {"args", R"({"value":"v"})"}});
   ASSERT_TRUE(pump_until([&] { return other.result(1) != nullptr; }));
   // Taking turns, the other page's call does not wait for all eight saves.
@@ -233,7 +233,8 @@ TEST_F(ServeBridge, AnOversizedCallIsAnsweredWithAnError) {
   c.send({{"kind", "call"}, {"id", 1}, {"command", "echo"}, {"args", Json{{"value", big}}.dump()}});
   ASSERT_TRUE(pump_until([&] { return c.result(1) != nullptr; }));
   EXPECT_FALSE((*c.result(1))["ok"].get<bool>());
-  EXPECT_TRUE((*c.result(1))["error"].get<std::string>().starts_with("invalid bridge call: message of "));
+  EXPECT_TRUE(
+      (*c.result(1))["error"].get<std::string>().starts_with("invalid bridge call: message of "));
 }
 
 }  // namespace

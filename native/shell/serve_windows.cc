@@ -1,12 +1,12 @@
 // The windows of the browser-hosted mode (serve.h).
 #include <memory>
 
-#include "native/placement/placement.h"
-#include "native/windowing/sim_window_system.h"
 #include "native/app/guard_commands.h"
 #include "native/app/placement_commands.h"
+#include "native/placement/placement.h"
 #include "native/shell/serve.h"
 #include "native/store/store.h"
+#include "native/windowing/sim_window_system.h"
 
 namespace kova {
 

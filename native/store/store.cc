@@ -76,8 +76,8 @@ bool read_regular_file(int dirfd, const char* name, std::string& out) {
 
 bool needs_color_migration(std::string_view raw) {
   return raw.find("\ncolor: claude\n") != std::string_view::npos ||
-         raw.find("\ncolor: claude\r") != std::string_view::npos || raw.ends_with("\ncolor: claude") ||
-         raw.starts_with("color: claude\n");
+         raw.find("\ncolor: claude\r") != std::string_view::npos ||
+         raw.ends_with("\ncolor: claude") || raw.starts_with("color: claude\n");
 }
 
 Status atomic_write_note(const fs::path& path, const Note& note) {
@@ -134,10 +134,12 @@ std::expected<fs::path, std::string> note_path_for(std::string_view scope, std::
   auto folder = validate_scope(scope);
   if (!folder) return std::unexpected(folder.error());
   if (id.empty()) return std::unexpected("note.id empty");
-  if (id.size() > 64) return std::unexpected("note.id too long: " + std::to_string(id.size()) + " chars");
+  if (id.size() > 64)
+    return std::unexpected("note.id too long: " + std::to_string(id.size()) + " chars");
   for (size_t i = 0; i < id.size();) {
     char c = id[i];
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+        c == '-') {
       ++i;
       continue;
     }
@@ -282,7 +284,9 @@ Status note_move(std::string_view from, std::string_view to, Note note) {
   const std::string moving = "failed to move note out of " + std::string(from) + ": " + why;
   const bool undone = replaced ? file_ops::rename(sibling(*dest, "bak").c_str(), dest->c_str()) == 0
                                : file_ops::unlink(dest->c_str()) == 0;
-  if (!undone) return std::unexpected(moving + "; it is now in both " + std::string(from) + " and " + std::string(to));
+  if (!undone)
+    return std::unexpected(moving + "; it is now in both " + std::string(from) + " and " +
+                           std::string(to));
   return std::unexpected(moving);
 }
 
@@ -313,13 +317,18 @@ std::string_view index_kind(const Note& n) {
 }  // namespace
 
 std::string render_index(const std::vector<Note> (&scopes)[4], std::string_view generated_at) {
-  static constexpr std::string_view kLabels[] = {"付箋エリア", "ワークスペース", "アーカイブ", "ゴミ箱"};
+  static constexpr std::string_view kLabels[] = {"付箋エリア", "ワークスペース", "アーカイブ",
+                                                 "ゴミ箱"};
   std::string out;
   out += "# KOVA 付箋インデックス\n";
   out += "\n";
   out += "> このファイルは KOVA が自動生成します（手で書き換えても次回保存で上書きされます）。\n";
-  out += "> 各付箋の実データは `<scope>/<id>.md`。本文は各ファイルの `---` 区切りの**下**にあります。\n";
-  out += "> 付箋を編集するときは、その `.md` の本文部分を書き換えれば KOVA が拾います（frontmatter の `id` は変えない）。\n";
+  out +=
+      "> 各付箋の実データは `<scope>/<id>.md`。本文は各ファイルの `---` "
+      "区切りの**下**にあります。\n";
+  out +=
+      "> 付箋を編集するときは、その `.md` の本文部分を書き換えれば KOVA が拾います（frontmatter の "
+      "`id` は変えない）。\n";
   out += "\n";
   size_t total = 0;
   for (size_t s = 0; s < 4; ++s) {

@@ -25,8 +25,8 @@ Note make_note(std::string id, std::string text = "hello") {
 std::vector<std::string> tree(const fs::path& root) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_directory()) out.push_back(fs::relative(it->path(), root).string());
   }
   std::sort(out.begin(), out.end());
@@ -120,7 +120,8 @@ TEST_F(Store, SaveStampsAndKeepsOnePreviousVersion) {
   EXPECT_EQ(parse_md(read(file))->text, "third\nedited by hand");
   EXPECT_EQ(parse_md(read(bak))->text, "second");
   // The folders of all four scopes exist after a save.
-  for (const char* s : {"sticky", "workspace", "archive", "trash"}) EXPECT_TRUE(fs::is_directory(notes() / s));
+  for (const char* s : {"sticky", "workspace", "archive", "trash"})
+    EXPECT_TRUE(fs::is_directory(notes() / s));
 }
 
 TEST_F(Store, FailedSaveLeavesThePreviousFile) {
@@ -232,7 +233,8 @@ TEST_F(Store, FailuresThatLeaveFilesBehindAreReported) {
       file_ops::InjectFaults faults({{Op::Unlink, "sticky/m.md", EROFS}});
       auto st = note_move("sticky", "archive", make_note("m", "on the strip"));
       ASSERT_FALSE(st);
-      EXPECT_EQ(st.error(), "failed to move note out of sticky: Read-only file system (os error 30)");
+      EXPECT_EQ(st.error(),
+                "failed to move note out of sticky: Read-only file system (os error 30)");
     }
     EXPECT_EQ(parse_md(read(notes() / "sticky" / "m.md"))->text, "on the strip");
     if (c.destination_had_note) {
@@ -301,7 +303,8 @@ TEST_F(Store, DeleteAndClear) {
 
   ASSERT_TRUE(note_save("trash", make_note("d")));
   ASSERT_TRUE(notes_clear("trash"));
-  EXPECT_EQ(tree(notes() / "trash"), (std::vector<std::string>{"a.md.bak", "c.md.tmp", "keep.txt"}));
+  EXPECT_EQ(tree(notes() / "trash"),
+            (std::vector<std::string>{"a.md.bak", "c.md.tmp", "keep.txt"}));
   EXPECT_TRUE(fs::is_directory(notes() / "trash" / "folder.md"));
 
   // Clearing a scope whose folder does not exist succeeds and creates nothing.
@@ -328,7 +331,8 @@ TEST_F(Store, LegacyFolderIsRenamedOnce) {
 
 TEST_F(Store, LegacyColourIsMigratedOnDisk) {
   fs::path dir = notes() / "sticky";
-  const std::string legacy = "---\nid: a\ncolor: claude\ntilt: 0\nupdated: 2020-01-01T00:00:00Z\n---\nblue\n";
+  const std::string legacy =
+      "---\nid: a\ncolor: claude\ntilt: 0\nupdated: 2020-01-01T00:00:00Z\n---\nblue\n";
   write(dir / "a.md", legacy);
   write(dir / "b.md", "---\nid: b\ncolor: claude\r\n---\ncrlf\n");
   write(dir / "c.md", "---\nid: c\ncolor: claudette\n---\nnot legacy\n");
@@ -373,8 +377,10 @@ TEST_F(Store, IndexText) {
   EXPECT_EQ(render_index(empty, "2025-01-01T00:00:00Z"),
             "# KOVA 付箋インデックス\n\n"
             "> このファイルは KOVA が自動生成します（手で書き換えても次回保存で上書きされます）。\n"
-            "> 各付箋の実データは `<scope>/<id>.md`。本文は各ファイルの `---` 区切りの**下**にあります。\n"
-            "> 付箋を編集するときは、その `.md` の本文部分を書き換えれば KOVA が拾います（frontmatter の `id` は変えない）。\n"
+            "> 各付箋の実データは `<scope>/<id>.md`。本文は各ファイルの `---` "
+            "区切りの**下**にあります。\n"
+            "> 付箋を編集するときは、その `.md` の本文部分を書き換えれば KOVA "
+            "が拾います（frontmatter の `id` は変えない）。\n"
             "\n"
             "## 付箋エリア（sticky）— 0 件\n\n（なし）\n\n"
             "## ワークスペース（workspace）— 0 件\n\n（なし）\n\n"
@@ -395,13 +401,17 @@ TEST_F(Store, IndexText) {
   lists[0] = {pipe, blank};
   lists[2] = {done, project};
   std::string text = render_index(lists, "T");
-  EXPECT_NE(text.find("## 付箋エリア（sticky）— 2 件\n\n| 付箋（1行目） | 期日 | 色 | 種別 | ファイル |\n|---|---|---|---|---|\n"
+  EXPECT_NE(text.find("## 付箋エリア（sticky）— 2 件\n\n| 付箋（1行目） | 期日 | 色 | 種別 | "
+                      "ファイル |\n|---|---|---|---|---|\n"
                       "| a\\|b | 2025-03-01 | p-yellow | ふせん | `sticky/a.md` |\n"
                       "| (空) | — | p-yellow | ☐タスク | `sticky/b.md` |\n\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("| " + std::string(58, 'x') + "\\| | — | p-yellow | ☑完了 | `archive/c.md` |\n"), std::string::npos);
-  EXPECT_NE(text.find("| あいう | — | post-blue | 📦プロジェクト | `archive/d.md` |\n"), std::string::npos);
+  EXPECT_NE(
+      text.find("| " + std::string(58, 'x') + "\\| | — | p-yellow | ☑完了 | `archive/c.md` |\n"),
+      std::string::npos);
+  EXPECT_NE(text.find("| あいう | — | post-blue | 📦プロジェクト | `archive/d.md` |\n"),
+            std::string::npos);
   EXPECT_TRUE(text.ends_with("---\n\n合計 4 件 / 生成 T\n"));
 }
 
@@ -421,7 +431,7 @@ TEST_F(Store, FolderLocations) {
   EXPECT_EQ(tevra_dir(), home_ / "Documents" / "KOVA");
   EXPECT_EQ(tevra_dir_path(), (home_ / "Documents" / "KOVA").string());
   static const struct {
-    const char* xdg;  // nullptr: unset
+    const char* xdg;                  // nullptr: unset
     const char* expected_under_home;  // nullptr: the XDG folder itself
   } kCases[] = {
       {"/srv/data", nullptr},
@@ -430,9 +440,12 @@ TEST_F(Store, FolderLocations) {
       {nullptr, ".local/share/KOVA"},
   };
   for (const auto& c : kCases) {
-    if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1);
-    else ::unsetenv("XDG_DATA_HOME");
-    fs::path want = c.expected_under_home ? home_ / c.expected_under_home : fs::path(c.xdg) / "KOVA";
+    if (c.xdg)
+      ::setenv("XDG_DATA_HOME", c.xdg, 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    fs::path want =
+        c.expected_under_home ? home_ / c.expected_under_home : fs::path(c.xdg) / "KOVA";
     EXPECT_EQ(support_dir(), want) << (c.xdg ? c.xdg : "(unset)");
   }
   ::unsetenv("HOME");
@@ -444,8 +457,8 @@ TEST_F(Store, FolderLocations) {
 TEST_F(Store, OpenNotesDirStartsTheDesktopHandler) {
   fs::path bin = home_ / "bin";
   fs::path log = home_ / "opened.txt";
-  write(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + log.string() + ".part'\nmv '" + log.string() +
-                              ".part' '" + log.string() + "'\n");
+  write(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + log.string() + ".part'\nmv '" +
+                              log.string() + ".part' '" + log.string() + "'\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
   ASSERT_TRUE(open_notes_dir());
