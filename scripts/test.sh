@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds KOVA and runs every test: the C++ format check, the native
-# tests (CTest), the
-# page modules (node --test), a type check of the pages, the end-to-end tests in Chromium
-# against the browser-hosted mode, and the smoke tests of the real app under Xvfb.
+# tests (CTest), the page modules (node --test), a type check of the pages, the end-to-end
+# tests in Chromium against the browser-hosted mode, and the smoke tests of the real app under
+# Xvfb.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
