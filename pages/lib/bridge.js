@@ -159,7 +159,7 @@ export function invokeRaw(command, args) {
       transport.send(text);
     } catch (err) {
       pending.delete(id);
-      reject(String(err?.message ?? err));
+      reject(String(err instanceof Error ? err.message : err));
     }
   });
 }
@@ -202,7 +202,7 @@ export async function emit(name, payload) {
     const text = JSON.stringify({ kind: 'emit', event: name, payload: payload ?? null });
     transport.send(text);
   } catch (err) {
-    console.warn(`[kova] emit ${name} failed: ${err?.message ?? err}`);
+    console.warn(`[kova] emit ${name} failed: ${err instanceof Error ? err.message : err}`);
   }
 }
 
