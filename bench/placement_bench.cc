@@ -13,7 +13,7 @@
 #include "bench/thread_main.h"
 #include "native/placement/flags.h"
 #include "native/placement/placement.h"
-#include "native/placement/sim_window_system.h"
+#include "native/windowing/sim_window_system.h"
 
 namespace kova {
 namespace {

@@ -22,7 +22,7 @@
 #include "bench/thread_main.h"
 #include "native/placement/flags.h"
 #include "native/placement/polling.h"
-#include "native/placement/sim_window_system.h"
+#include "native/windowing/sim_window_system.h"
 
 namespace kova {
 namespace {

@@ -40,7 +40,8 @@ kova::Note sample_note(int i) {
   kova::Note n;
   n.id = "n_" + std::to_string(100000 + i) + "-4f1c-9a2b-7c3d5e6f7a8b";
   n.text = "Note number " + std::to_string(i) +
-           "\nA second line with ==highlight== and some more words to look like a real note.\n- item one\n- item two";
+           "\nA second line with ==highlight== and some more words to look like a real note.\n- "
+           "item one\n- item two";
   n.color = i % 3 == 0 ? "p-yellow" : "post-blue";
   if (i % 2 == 0) n.free_pos = kova::NotePos{12.5 + i % 300, 40.25 + i % 500};
   n.tilt = (i % 7) * 0.25 - 0.75;
@@ -54,7 +55,8 @@ kova::Note sample_note(int i) {
 
 void write_plain(const fs::path& p, const std::string& text) {
   int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+  if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    std::abort();
   ::close(fd);
 }
 
@@ -121,7 +123,8 @@ void plain_write_rename(benchmark::State& state, bool flush_folder) {
   fs::path tmp = dir / "plain.md.tmp", dest = dir / "plain.md";
   for (auto _ : state) {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) state.SkipWithError("write");
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      state.SkipWithError("write");
     ::fsync(fd);
     ::close(fd);
     ::rename(tmp.c_str(), dest.c_str());
@@ -202,7 +205,9 @@ int main(int argc, char** argv) {
   // the store's own work when the disk or the scheduler dominate the wall time.
   auto ratio = [&](const char* label, const char* subject, const char* base, double aim) {
     auto s = reporter.sums.find(subject), b = reporter.sums.find(base);
-    if (s == reporter.sums.end() || b == reporter.sums.end() || b->second.real <= 0 || b->second.cpu <= 0) return;
+    if (s == reporter.sums.end() || b == reporter.sums.end() || b->second.real <= 0 ||
+        b->second.cpu <= 0)
+      return;
     double real = (s->second.real / s->second.runs) / (b->second.real / b->second.runs);
     double cpu = (s->second.cpu / s->second.runs) / (b->second.cpu / b->second.runs);
     std::printf("RATIO %-42s wall %5.2fx  cpu %5.2fx  (aim <= %.1fx)\n", label, real, cpu, aim);
@@ -210,7 +215,8 @@ int main(int argc, char** argv) {
   std::printf("\n");
   ratio("notes_list / read loop (10,000 notes)", "BM_NotesList", "BM_ReadFilesBaseline", 1.3);
   ratio("note_save / write+fsync+rename", "BM_NoteSave", "BM_WriteFsyncRename", 1.2);
-  ratio("note_save / same + fsync of the folder", "BM_NoteSave", "BM_WriteFsyncRenameFsyncDir", 1.2);
+  ratio("note_save / same + fsync of the folder", "BM_NoteSave", "BM_WriteFsyncRenameFsyncDir",
+        1.2);
   ratio("rebuild_index / list four scopes", "BM_RebuildIndex", "BM_ListFourScopes", 1.5);
 
   std::error_code ec;

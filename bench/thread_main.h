@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "native/placement/main_thread.h"
+#include "native/base/main_thread.h"
 
 namespace kova {
 

@@ -17,9 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // JSON cannot carry NaN or infinity, so those records are not compared.
   if (!std::isfinite(note->tilt)) return 0;
-  if (note->free_pos && (!std::isfinite(note->free_pos->x) || !std::isfinite(note->free_pos->y))) return 0;
-  auto back = kova::note_from_json(kova::Json::parse(kova::note_to_json(*note).dump(-1, ' ', false,
-                                                     kova::Json::error_handler_t::replace)));
+  if (note->free_pos && (!std::isfinite(note->free_pos->x) || !std::isfinite(note->free_pos->y)))
+    return 0;
+  auto back = kova::note_from_json(kova::Json::parse(
+      kova::note_to_json(*note).dump(-1, ' ', false, kova::Json::error_handler_t::replace)));
   if (!back || !(*back == *note)) std::abort();
   return 0;
 }

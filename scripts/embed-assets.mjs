@@ -44,11 +44,12 @@ for (const needed of [filesDir, cssIn, licence]) {
 
 fs.mkdirSync(path.join(outDir, 'fonts'), { recursive: true });
 
-// Keep only the woff2 sources and point them at /fonts/; browsers that load these pages
+// Keep only the woff2 sources, beside the stylesheet under fonts/ (a relative URL, so it keeps
+// the browser-hosted mode's token in its path); browsers that load these pages
 // (WebKitGTK, Chromium) all read woff2.
 const css = fs.readFileSync(cssIn, 'utf8').replace(
   /src:\s*url\(\.\/files\/([^)]+\.woff2)\)\s*format\('woff2'\)[^;]*;/g,
-  (_m, name) => `src: url(/fonts/${name}) format('woff2');`,
+  (_m, name) => `src: url(${name}) format('woff2');`,
 );
 if (/\.\/files\//.test(css)) {
   console.error('embed-assets: unexpected @font-face form in 400.css');

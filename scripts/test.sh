@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds KOVA and runs every test: the native tests (CTest), the
-# page modules (node --test), a type check of the pages, the end-to-end tests in Chromium
-# against the browser-hosted mode, and the smoke tests of the real app under Xvfb.
+# Installs what is missing, builds KOVA and runs every test: the C++ format check, the native
+# tests (CTest), the page modules (node --test), a type check of the pages, the end-to-end
+# tests in Chromium against the browser-hosted mode, and the smoke tests of the real app under
+# Xvfb.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -15,6 +16,13 @@ stage() {
   if ! "$@"; then failed+=("$name"); fi
 }
 
+# Every C++ source as the checked-in .clang-format lays it out (run clang-format -i to fix).
+cxx_format() {
+  git ls-files -z 'native/*.cc' 'native/*.h' 'bench/*.cc' 'bench/*.h' 'fuzz/*.cc' |
+    xargs -0 clang-format --dry-run -Werror
+}
+
+stage "C++ format" cxx_format
 stage "native tests" ctest --test-dir build --output-on-failure -j2
 stage "page type check" npx --no-install tsc -p tsconfig.json
 if compgen -G "tests/pages/*.test.mjs" >/dev/null; then

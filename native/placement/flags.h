@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "native/placement/window_system.h"
+#include "native/windowing/window_system.h"
 
 namespace kova {
 

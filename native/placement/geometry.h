@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "native/placement/window_system.h"
+#include "native/windowing/window_system.h"
 
 namespace kova {
 

@@ -8,8 +8,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "native/base/app_paths.h"
+#include "native/base/durable_file.h"
+#include "native/guards/mc_guard.h"
 #include "native/placement/flags.h"
-#include "native/placement/mc_guard.h"
 #include "native/placement/zone_log.h"
 
 namespace kova {
@@ -33,20 +35,11 @@ long long whole(double v) { return std::isfinite(v) ? std::llround(v) : 0; }
 
 const char* tf(bool b) { return b ? "true" : "false"; }
 
-// Writes a small preference file: temporary file, then rename over the old one.
+// Writes a small preference file as notes are written (temporary file, flush, rename).
 void write_pref_file(const std::filesystem::path& dir, const char* name, std::string_view text) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  const std::filesystem::path target = dir / name;
-  const std::filesystem::path tmp = dir / (std::string(name) + ".tmp");
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << text;
-    if (!out.flush()) return;
-  }
-  std::filesystem::rename(tmp, target, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
+  (void)write_file_durably(dir / name, text);
 }
 
 std::optional<std::string> read_pref_file(const std::filesystem::path& file) {
@@ -82,19 +75,8 @@ GuardHooks default_guard_hooks() {
                     [] { mc_guard::mark_drift_pending(); }};
 }
 
-std::filesystem::path default_app_data_dir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "KOVA";
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : "") / ".local" / "share" / "KOVA";
-}
-
 Placement::Placement(WindowSystem& ws, MainThread& main, Clock& clock)
-    : ws_(ws),
-      main_(main),
-      clock_(clock),
-      data_dir_(default_app_data_dir),
-      guard_(default_guard_hooks()) {}
+    : ws_(ws), main_(main), clock_(clock), data_dir_(support_dir), guard_(default_guard_hooks()) {}
 
 void Placement::emit(std::string_view name, const nlohmann::ordered_json& payload) {
   if (emit_) emit_(name, payload);

@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "native/placement/dispatch.h"
+#include "native/base/dispatch.h"
+#include "native/base/main_thread.h"
 #include "native/placement/geometry.h"
-#include "native/placement/main_thread.h"
-#include "native/placement/window_system.h"
+#include "native/windowing/window_system.h"
 
 namespace kova {
 
@@ -41,9 +41,6 @@ struct GuardHooks {
 };
 // The guard used unless the shell passes another one.
 GuardHooks default_guard_hooks();
-
-// The app data folder: $XDG_DATA_HOME/KOVA, or ~/.local/share/KOVA.
-std::filesystem::path default_app_data_dir();
 
 inline constexpr std::chrono::milliseconds kShellWaitBound{1000};
 

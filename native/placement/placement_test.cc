@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "native/placement/flags.h"
-#include "native/placement/sim_window_system.h"
 #include "native/placement/zone_log.h"
+#include "native/windowing/sim_window_system.h"
 
 namespace kova {
 namespace {

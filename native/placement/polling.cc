@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "native/guards/mc_guard.h"
 #include "native/placement/flags.h"
-#include "native/placement/mc_guard.h"
 
 namespace kova {
 

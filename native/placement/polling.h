@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "native/guards/power.h"
 #include "native/placement/placement.h"
-#include "native/placement/power.h"
 
 namespace kova {
 

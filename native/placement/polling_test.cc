@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "native/guards/mc_guard.h"
 #include "native/placement/flags.h"
-#include "native/placement/mc_guard.h"
-#include "native/placement/sim_window_system.h"
+#include "native/windowing/sim_window_system.h"
 
 namespace kova {
 

@@ -25,9 +25,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kPageAlia
 const detail::EmbeddedFile* find_file(std::string_view path) {
   const detail::EmbeddedFile* begin = detail::kEmbeddedFiles;
   const detail::EmbeddedFile* end = begin + detail::kEmbeddedFileCount;
-  const detail::EmbeddedFile* it = std::lower_bound(
-      begin, end, path,
-      [](const detail::EmbeddedFile& f, std::string_view p) { return std::string_view(f.url_path) < p; });
+  const detail::EmbeddedFile* it =
+      std::lower_bound(begin, end, path, [](const detail::EmbeddedFile& f, std::string_view p) {
+        return std::string_view(f.url_path) < p;
+      });
   if (it == end || std::string_view(it->url_path) != path) return nullptr;
   return it;
 }
@@ -87,6 +88,11 @@ std::string page_csp() {
     csp += site;
   }
   return csp;
+}
+
+bool is_page_uri(std::string_view uri) {
+  constexpr std::string_view kPrefix = "kova://app/";
+  return uri.starts_with(kPrefix);
 }
 
 }  // namespace kova

@@ -34,4 +34,8 @@ const char* mime_for_path(std::string_view path);
 // The Content-Security-Policy of every page.
 std::string page_csp();
 
+// True for a URI of the embedded pages in the desktop app, kova://app/<path>: the only pages
+// that may use the bridge or be navigated to.
+bool is_page_uri(std::string_view uri);
+
 }  // namespace kova

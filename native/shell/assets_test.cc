@@ -51,8 +51,7 @@ TEST(Assets, FontIsServedUnderFonts) {
   ASSERT_TRUE(css);
   std::string text = text_of(*css);
   // Every subset is referenced by its served path, woff2 only.
-  EXPECT_NE(text.find("url(/fonts/yomogi-latin-400-normal.woff2) format('woff2')"),
-            std::string::npos);
+  EXPECT_NE(text.find("url(yomogi-latin-400-normal.woff2) format('woff2')"), std::string::npos);
   EXPECT_NE(text.find("unicode-range:"), std::string::npos);
   EXPECT_EQ(text.find("./files/"), std::string::npos);
   EXPECT_EQ(text.find(".woff)"), std::string::npos);
@@ -73,10 +72,10 @@ TEST(Assets, FontIsServedUnderFonts) {
 }
 
 TEST(Assets, OnlyExactPathsMatch) {
-  for (const char* url : {"", "/", "lib/bridge.js", "/pages/lib/bridge.js", "/lib/../lib/bridge.js",
-                          "/lib//bridge.js", "/lib/bridge.js?token=x", "/LIB/bridge.js",
-                          "/lib/bridge.js/", "/fonts/yomogi-1-400-normal.woff", "/fonts/",
-                          "/sticky/../../CMakeLists.txt"}) {
+  for (const char* url :
+       {"", "/", "lib/bridge.js", "/pages/lib/bridge.js", "/lib/../lib/bridge.js",
+        "/lib//bridge.js", "/lib/bridge.js?token=x", "/LIB/bridge.js", "/lib/bridge.js/",
+        "/fonts/yomogi-1-400-normal.woff", "/fonts/", "/sticky/../../CMakeLists.txt"}) {
     SCOPED_TRACE(url);
     EXPECT_FALSE(find_asset(url));
   }
@@ -103,6 +102,27 @@ TEST(Assets, MimeTypeByExtension) {
     SCOPED_TRACE(c.path);
     EXPECT_STREQ(mime_for_path(c.path), c.mime);
   }
+}
+
+TEST(PageUri, OnlyTheEmbeddedPagesCount) {
+  static const struct {
+    const char* uri;
+    bool page;
+  } kCases[] = {
+      {"kova://app/index.html", true},
+      {"kova://app/workspace.html?x=1#y", true},
+      {"kova://app/", true},
+      {"kova://app", false},
+      {"kova://application/index.html", false},
+      {"kova://app.example/index.html", false},
+      {"kova://app:1/index.html", false},
+      {"kova://other/app/index.html", false},
+      {"https://kova.example/", false},
+      {"file:///tmp/kova://app/x.html", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(is_page_uri(c.uri), c.page) << c.uri;
 }
 
 }  // namespace

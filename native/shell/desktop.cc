@@ -12,9 +12,15 @@
 #include <string>
 #include <thread>
 
+#include "native/app/guard_commands.h"
+#include "native/app/page_link.h"
+#include "native/base/app_paths.h"
+#include "native/base/glib_main_thread.h"
+#include "native/shell/desktop_guards.h"
+#include "native/shell/desktop_placement.h"
 #include "native/shell/desktop_settle.h"
 #include "native/shell/desktop_webkit.h"
-#include "native/shell/setup_hooks.h"
+#include "native/shell/quit_sequence.h"
 #include "native/store/backup.h"
 
 namespace kova {
@@ -54,43 +60,40 @@ std::string ensure_icon(const std::string& data_dir) {
   return root;
 }
 
-// MainThread over the default GLib main context. Posted closures run from idle sources of
-// one priority, so they run in posting order.
-class GlibMainThread : public MainThread {
- public:
-  GlibMainThread() : id_(std::this_thread::get_id()) {}
-  void post(std::function<void()> work) override {
-    auto* boxed = new std::function<void()>(std::move(work));
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-  }
-  bool is_main_thread() const override { return std::this_thread::get_id() == id_; }
-
- private:
-  std::thread::id id_;
-};
-
+// The one owner of the desktop run: everything started, in the order of run_desktop, and
+// stopped in the order of the destructor. Lives on run_desktop's stack; the GTK windows and
+// the tray live as long as the process.
 struct Desktop {
   AppCore& core;
-  GlibMainThread main_thread;
-  DesktopContext ctx{core, main_thread};
+  std::unique_ptr<MainThread> main_thread = make_glib_main_thread();
+  Bridge bridge{core, *main_thread};
   WebHost web;
+  DesktopPlacement placement{core, *main_thread};
+  std::unique_ptr<DesktopGuards> guards = std::make_unique<DesktopGuards>(core);
+  QuitSequence quitting{bridge, [] { gtk_main_quit(); }};
   StartupSettle settle{StartupSettle::Clock::now()};
+  GtkWindow* sticky = nullptr;
+  GtkWindow* workspace = nullptr;
+  GtkWindow* edge_zone = nullptr;
   int sticky_width = 0, sticky_height = 0;
-  bool quitting = false;
 
-  Desktop(AppCore& c, const std::string& data_dir, bool debug) : core(c), web(c, data_dir, debug) {}
+  Desktop(AppCore& c, const std::string& data_dir, bool debug)
+      : core(c), web(c, bridge, data_dir, debug) {}
 
-  void quit() {
-    if (quitting) return;
-    quitting = true;
-    gtk_main_quit();
+  // Shutdown, once the main loop has ended (the pages have flushed or were given up on):
+  //   1. guards: the polling thread is joined and the sources removed, so nothing touches
+  //      the windows or the placement any more;
+  //   2. every page's bridge link closes: nothing more is sent to a page;
+  //   3. the async runtime stops: worker commands (which may use the placement) finish;
+  //   4. then the members go in reverse order: the placement, the web views' host, the
+  //      bridge, the main thread.
+  ~Desktop() {
+    guards.reset();
+    web.close_all();
+    core.runtime.stop();
   }
+
+  void quit(const char* why) { quitting.start(why); }
 
   void emit_quick_new_note() {
     // A failed emission is ignored, as for every native sender.
@@ -110,8 +113,6 @@ void trace_step(const char* step) {
   static const gint64 t0 = g_get_monotonic_time();
   if (on) std::fprintf(stderr, "[kova] start %s %.1f\n", step, (g_get_monotonic_time() - t0) / 1e3);
 }
-
-std::string app_data_dir() { return std::string(g_get_user_data_dir()) + "/KOVA"; }
 
 // An undecorated, transparent window without task-bar or pager entries, holding `page`.
 GtkWindow* make_window(Desktop& d, const char* label, const char* title, int width, int height,
@@ -137,7 +138,7 @@ GtkWindow* make_window(Desktop& d, const char* label, const char* title, int wid
 }
 
 gboolean on_focus_in(GtkWidget* widget, GdkEventFocus*, Desktop* d) {
-  hooks::on_focus(d->ctx, GTK_WINDOW(widget));
+  d->placement.on_focus(GTK_WINDOW(widget));
   return FALSE;
 }
 
@@ -145,7 +146,7 @@ gboolean on_sticky_configure(GtkWidget*, GdkEventConfigure* ev, Desktop* d) {
   if (ev->width == d->sticky_width && ev->height == d->sticky_height) return FALSE;  // a move
   d->sticky_width = ev->width;
   d->sticky_height = ev->height;
-  if (d->settle.on_resize(StartupSettle::Clock::now())) hooks::replace_sticky(d->ctx);
+  if (d->settle.on_resize(StartupSettle::Clock::now())) d->placement.replace_sticky();
   return FALSE;
 }
 
@@ -172,9 +173,9 @@ bool build_tray(Desktop& d, const std::string& icon_theme_path) {
                        if (id == "quick-note") {
                          d->emit_quick_new_note();
                        } else if (id == "summon") {
-                         hooks::summon(d->ctx);
+                         d->placement.summon();
                        } else if (id == "quit") {
-                         d->quit();
+                         d->quit("tray");
                        }
                      }),
                      &d);
@@ -210,30 +211,29 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   trace_step("gtk");
   register_core_commands(core);
 
-  std::string data_dir = app_data_dir();
+  std::string data_dir = support_dir().native();
   std::string web_dir = data_dir + "/webdata";
   g_mkdir_with_parents(web_dir.c_str(), 0700);
   const bool debug = env_is("KOVA_DEBUG", "1");
   Desktop d(core, web_dir, debug);
-  DesktopContext& ctx = d.ctx;
   trace_step("web-context");
 
   // 1. Windows are placed where they are asked to be; there is no frame constraint to lift.
   std::fprintf(stderr, "[kova] X11 places windows as requested; no frame constraint to override\n");
 
   // 2-7. The strip: created, prepared (chrome, dock side, placement, style), shown.
-  ctx.sticky = make_window(d, "sticky", "KOVA", 270, 900, "index.html");
+  d.sticky = make_window(d, "sticky", "KOVA", 270, 900, "index.html");
   GdkGeometry min{};
   min.min_width = 270;
   min.min_height = 200;
-  gtk_window_set_geometry_hints(ctx.sticky, nullptr, &min, GDK_HINT_MIN_SIZE);
+  gtk_window_set_geometry_hints(d.sticky, nullptr, &min, GDK_HINT_MIN_SIZE);
   trace_step("sticky-created");
-  hooks::prepare_sticky(ctx);
+  d.placement.prepare_sticky(d.sticky);
   trace_step("sticky-prepared");
-  gtk_widget_show(GTK_WIDGET(ctx.sticky));
+  gtk_widget_show(GTK_WIDGET(d.sticky));
   // Send the map request now rather than when the main loop first runs, so the strip appears
   // while the rest of the setup goes on.
-  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(ctx.sticky)));
+  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(d.sticky)));
   trace_step("sticky-shown");
   // Loading the icon theme takes a while; the strip takes the default icon once it is set.
   const std::string icon_theme_path = ensure_icon(data_dir);
@@ -245,7 +245,7 @@ int run_desktop(AppCore& core, int argc, char** argv) {
         ms,
         [](gpointer data) -> gboolean {
           auto* d = static_cast<Desktop*>(data);
-          hooks::replace_sticky(d->ctx);
+          d->placement.replace_sticky();
           return G_SOURCE_REMOVE;
         },
         &d);
@@ -259,31 +259,31 @@ int run_desktop(AppCore& core, int argc, char** argv) {
       },
       &d);
   // 10. Resize during the settle period re-places; focus raises the strip.
-  g_signal_connect(ctx.sticky, "configure-event", G_CALLBACK(on_sticky_configure), &d);
-  g_signal_connect(ctx.sticky, "focus-in-event", G_CALLBACK(on_focus_in), &d);
+  g_signal_connect(d.sticky, "configure-event", G_CALLBACK(on_sticky_configure), &d);
+  g_signal_connect(d.sticky, "focus-in-event", G_CALLBACK(on_focus_in), &d);
 
   // 11. The board, click-through from the start: an empty input shape lets every click pass.
-  ctx.workspace = make_window(d, "workspace", "KOVA workspace", 1600, 900, "workspace.html");
+  d.workspace = make_window(d, "workspace", "KOVA workspace", 1600, 900, "workspace.html");
   cairo_region_t* nothing = cairo_region_create();
-  gtk_widget_input_shape_combine_region(GTK_WIDGET(ctx.workspace), nothing);
+  gtk_widget_input_shape_combine_region(GTK_WIDGET(d.workspace), nothing);
   cairo_region_destroy(nothing);
-  hooks::prepare_workspace(ctx);
-  g_signal_connect(ctx.workspace, "focus-in-event", G_CALLBACK(on_focus_in), &d);
-  gtk_widget_show(GTK_WIDGET(ctx.workspace));
+  d.placement.prepare_workspace(d.workspace);
+  g_signal_connect(d.workspace, "focus-in-event", G_CALLBACK(on_focus_in), &d);
+  gtk_widget_show(GTK_WIDGET(d.workspace));
 
   // 12. The summon zone; cursor polling drives its position and visibility from here on.
-  ctx.edge_zone = make_window(d, "edge-zone", "KOVA edge", 16, 240, "edge-zone.html");
-  hooks::prepare_edge_zone(ctx);
-  gtk_widget_show(GTK_WIDGET(ctx.edge_zone));
+  d.edge_zone = make_window(d, "edge-zone", "KOVA edge", 16, 240, "edge-zone.html");
+  d.placement.prepare_edge_zone(d.edge_zone);
+  gtk_widget_show(GTK_WIDGET(d.edge_zone));
 
   // Window commands need the windows; no page can call before the main loop runs.
-  hooks::install_window_commands(ctx);
-  hooks::install_guard_commands(ctx);
+  d.placement.install_window_commands(core.registry);
+  register_guard_commands(core.registry);
 
   // 13-16. Guards, polling, swipe.
-  hooks::start_power_guards(ctx);
-  hooks::start_polling(ctx);
-  hooks::start_swipe(ctx);
+  d.guards->start_power_guards();
+  d.guards->start_polling(d.placement.placement());
+  d.guards->start_swipe();
 
   // 17. Daily backup, on its own thread.
   start_daily_backup();
@@ -303,31 +303,34 @@ int run_desktop(AppCore& core, int argc, char** argv) {
     return 1;
   }
 
-  // 20. Calendar and reminder store observer.
-  hooks::start_store_observer(ctx);
+  // 20. The calendar and reminder store observer comes with the sync adapter.
   trace_step("setup-done");
 
   g_unix_signal_add(
       SIGTERM,
       [](gpointer data) -> gboolean {
-        static_cast<Desktop*>(data)->quit();
+        static_cast<Desktop*>(data)->quit("SIGTERM");
         return G_SOURCE_CONTINUE;
       },
       &d);
   g_unix_signal_add(
       SIGINT,
       [](gpointer data) -> gboolean {
-        static_cast<Desktop*>(data)->quit();
+        static_cast<Desktop*>(data)->quit("SIGINT");
+        return G_SOURCE_CONTINUE;
+      },
+      &d);
+  // The terminal or the session that started KOVA is going away.
+  g_unix_signal_add(
+      SIGHUP,
+      [](gpointer data) -> gboolean {
+        static_cast<Desktop*>(data)->quit("SIGHUP");
         return G_SOURCE_CONTINUE;
       },
       &d);
 
   gtk_main();
-
-  hooks::shutdown(ctx);
-  d.web.close_all();
-  core.runtime.stop();
-  return 0;
+  return 0;  // ~Desktop stops everything in its order
 }
 
 }  // namespace kova

@@ -3,57 +3,44 @@
 # top-level CMakeLists.txt after native/shell, so every library it links exists.
 set(KOVA_SHELL_DIR ${CMAKE_SOURCE_DIR}/native/shell)
 
-# Toolkit-free pieces of the desktop shell: the page end of the bridge, the settle throttle.
+# Toolkit-free pieces of the desktop shell: the settle throttle.
 add_library(kova_desktop_core STATIC
-  ${KOVA_SHELL_DIR}/desktop_bridge.cc
   ${KOVA_SHELL_DIR}/desktop_settle.cc)
 target_link_libraries(kova_desktop_core PUBLIC kova_app_core)
 
 add_executable(kova_desktop_tests
-  ${KOVA_SHELL_DIR}/desktop_bridge_test.cc
   ${KOVA_SHELL_DIR}/desktop_settle_test.cc)
 target_link_libraries(kova_desktop_tests PRIVATE kova_desktop_core GTest::gtest_main)
 gtest_discover_tests(kova_desktop_tests DISCOVERY_MODE PRE_TEST)
 
-if(GUI_FOUND AND TRAY_FOUND)
-  add_executable(kova
-    ${KOVA_SHELL_DIR}/main.cc
-    ${KOVA_SHELL_DIR}/desktop.cc
-    ${KOVA_SHELL_DIR}/desktop_webkit.cc
-    ${KOVA_SHELL_DIR}/setup_hooks.cc)
-  target_link_libraries(kova PRIVATE kova_desktop_core kova_serve kova_assets
-    PkgConfig::GUI PkgConfig::TRAY)
+add_executable(kova
+  ${KOVA_SHELL_DIR}/main.cc
+  ${KOVA_SHELL_DIR}/desktop.cc
+  ${KOVA_SHELL_DIR}/desktop_webkit.cc)
+target_link_libraries(kova PRIVATE kova_desktop_core kova_serve kova_assets kova_base_glib
+  kova_desktop_placement kova_desktop_guards kova_guard_commands PkgConfig::GUI PkgConfig::TRAY)
 
-  # The 128 px icon, compiled in for windows and the tray when KOVA is not installed.
-  set(KOVA_ICON_PNG ${CMAKE_SOURCE_DIR}/data/icons/128x128.png)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOVA_ICON_PNG})
-  file(READ ${KOVA_ICON_PNG} KOVA_ICON_HEX HEX)
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," KOVA_ICON_BYTES "${KOVA_ICON_HEX}")
-  file(WRITE ${CMAKE_BINARY_DIR}/generated/kova_icon.inc.tmp "${KOVA_ICON_BYTES}\n")
-  configure_file(${CMAKE_BINARY_DIR}/generated/kova_icon.inc.tmp
-    ${CMAKE_BINARY_DIR}/generated/kova_icon.inc COPYONLY)
-  target_include_directories(kova PRIVATE ${CMAKE_BINARY_DIR}/generated)
-  set_target_properties(kova PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  # Window placement behind the setup hooks.
-  if(TARGET kova_desktop_placement)
-    target_link_libraries(kova PRIVATE kova_desktop_placement)
-  endif()
-  # Guards, cursor polling and swipe behind the setup hooks.
-  if(TARGET kova_guard_hooks)
-    target_link_libraries(kova PRIVATE kova_guard_hooks kova_guard_commands)
-  endif()
+# The 128 px icon, compiled in for windows and the tray when KOVA is not installed.
+set(KOVA_ICON_PNG ${CMAKE_SOURCE_DIR}/data/icons/128x128.png)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOVA_ICON_PNG})
+file(READ ${KOVA_ICON_PNG} KOVA_ICON_HEX HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," KOVA_ICON_BYTES "${KOVA_ICON_HEX}")
+file(WRITE ${CMAKE_BINARY_DIR}/generated/kova_icon.inc.tmp "${KOVA_ICON_BYTES}\n")
+configure_file(${CMAKE_BINARY_DIR}/generated/kova_icon.inc.tmp
+  ${CMAKE_BINARY_DIR}/generated/kova_icon.inc COPYONLY)
+target_include_directories(kova PRIVATE ${CMAKE_BINARY_DIR}/generated)
+set_target_properties(kova PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-  include(GNUInstallDirs)
-  install(TARGETS kova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_SOURCE_DIR}/data/kova.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  set(KOVA_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/kova.svg
-    DESTINATION ${KOVA_ICON_DIR}/scalable/apps)
-  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/32x32.png
-    DESTINATION ${KOVA_ICON_DIR}/32x32/apps RENAME kova.png)
-  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/128x128.png
-    DESTINATION ${KOVA_ICON_DIR}/128x128/apps RENAME kova.png)
-  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/128x128@2x.png
-    DESTINATION ${KOVA_ICON_DIR}/256x256/apps RENAME kova.png)
-endif()
+include(GNUInstallDirs)
+install(TARGETS kova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/kova.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(KOVA_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${CMAKE_SOURCE_DIR}/data/icons/kova.svg
+  DESTINATION ${KOVA_ICON_DIR}/scalable/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/data/icons/32x32.png
+  DESTINATION ${KOVA_ICON_DIR}/32x32/apps RENAME kova.png)
+install(FILES ${CMAKE_SOURCE_DIR}/data/icons/128x128.png
+  DESTINATION ${KOVA_ICON_DIR}/128x128/apps RENAME kova.png)
+install(FILES ${CMAKE_SOURCE_DIR}/data/icons/128x128@2x.png
+  DESTINATION ${KOVA_ICON_DIR}/256x256/apps RENAME kova.png)

@@ -1,9 +1,30 @@
 // The desktop app: GTK 3 windows with the three pages in WebKit views, the tray menu and the
-// global new-note shortcut, running the GLib main loop until the tray's quit item, SIGTERM or
-// SIGINT.
+// global new-note shortcut, running the GLib main loop until it quits.
+//
+// One object of the run owns everything it starts (desktop.cc). Start-up, all on the main
+// thread, in this order:
+//
+//   1     note that X11 needs no frame-constraint override
+//   2-7   the strip: created, configured, its dock side read, placed, its style applied, shown
+//   8     the strip placed again at 100 ms and 400 ms
+//   9     the settle period ends at 1.5 s
+//   10    resize of the strip -> placed again (throttled, settle period only); focus of the
+//         strip or the board -> the strip raised
+//   11    the board: created click-through, configured, placed beside the strip, shown
+//   12    the summon zone: created, configured; then the window and guard commands
+//   13-14 power and display observation, the desktop-switch guard
+//   15    cursor polling
+//   16    the swipe monitor
+//   17    the daily backup
+//   18-19 the shortcut, the tray
+//   20    (the calendar and reminder store observer comes with the sync adapter)
+//
+// Quit (the tray's quit item, SIGTERM, SIGINT, SIGHUP): the pages are asked to save and
+// waited for (quit_sequence.h), the main loop ends, and the owner stops, in this order, the
+// guards and polling, the pages' bridge links and the async runtime, then frees the rest.
 #pragma once
 
-#include "native/shell/app_core.h"
+#include "native/app/app_core.h"
 
 namespace kova {
 

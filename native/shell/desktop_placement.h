@@ -1,27 +1,54 @@
 // Window placement in the desktop app: the X11 window system over the three GTK windows and
-// the one Placement that the window commands, the start-up hooks, the tray and the polling
-// task share. Everything here runs on the GTK main thread.
+// the one Placement that the window commands, the start-up steps, the tray and the polling
+// task share. Main thread only. Owned by the desktop run (desktop.cc), which stops everything
+// that uses it (polling, worker commands) before destroying it.
 #pragma once
 
+#include <memory>
+
+#include "native/app/app_core.h"
+#include "native/base/main_thread.h"
 #include "native/placement/placement.h"
-#include "native/placement/x11_window_system.h"
-#include "native/shell/setup_hooks.h"
 
-namespace kova::desktop_placement {
+// GTK's own spelling of the type, so that this header needs no GTK include.
+typedef struct _GtkWindow GtkWindow;
 
-// The app's Placement, created on first use (events go to ctx.core.bus, preference files
-// to the app data folder). Lives until the process ends.
-Placement& placement(DesktopContext& ctx);
-// The same, or null before anything created it.
-Placement* existing();
+namespace kova {
 
-// What the placement hooks of setup_hooks.h do.
-void prepare_sticky(DesktopContext& ctx);
-void replace_sticky(DesktopContext& ctx);
-void on_focus(DesktopContext& ctx, GtkWindow* window);
-void prepare_workspace(DesktopContext& ctx);
-void prepare_edge_zone(DesktopContext& ctx);
-void summon(DesktopContext& ctx);
-void install_window_commands(DesktopContext& ctx);
+class DesktopPlacement {
+ public:
+  // Events go to core.bus, preference files to the app data folder.
+  DesktopPlacement(AppCore& core, MainThread& main);
+  ~DesktopPlacement();
+  DesktopPlacement(const DesktopPlacement&) = delete;
+  DesktopPlacement& operator=(const DesktopPlacement&) = delete;
 
-}  // namespace kova::desktop_placement
+  Placement& placement();
+
+  // After `sticky` is created and before it is shown: configure its native window (floating
+  // level, forced), read the persisted dock side, place the strip on its monitor and edge,
+  // read and apply the background style.
+  void prepare_sticky(GtkWindow* sticky);
+  // Places the strip again (start-up timers, resizes while the settle period lasts). A
+  // failure is ignored.
+  void replace_sticky();
+  // `window` (sticky or workspace) gained focus: unless the always-floating setting is on,
+  // raise the strip above the board.
+  void on_focus(GtkWindow* window);
+  // After `workspace` is created (not yet shown, already click-through): configure it, place
+  // it at full height beside the strip, record the click-through state.
+  void prepare_workspace(GtkWindow* workspace);
+  // After `edge-zone` is created (not shown): configure it. Polling drives it afterwards.
+  void prepare_edge_zone(GtkWindow* edge_zone);
+  // Tray item "KOVAを呼び出す": the strip to the monitor under the cursor, same dock side.
+  void summon();
+  // Registers the window commands (set_dock_edge, show_workspace, ...). Once all three
+  // windows exist, before the main loop runs.
+  void install_window_commands(Registry& registry);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kova

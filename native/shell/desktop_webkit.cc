@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "native/app/page_link.h"
 #include "native/shell/assets.h"
-#include "native/shell/desktop_bridge.h"
 #include "native/shell/reload_budget.h"
 
 namespace kova {
@@ -74,13 +74,14 @@ struct View {
 
 struct WebHost::Impl {
   AppCore& core;
+  Bridge& bridge;
   bool debug;
   WebKitWebContext* context = nullptr;
   WebKitSettings* settings = nullptr;
   std::vector<std::unique_ptr<View>> views;
   unsigned debug_sink = 0;
 
-  explicit Impl(AppCore& c, bool d) : core(c), debug(d) {}
+  Impl(AppCore& c, Bridge& b, bool d) : core(c), bridge(b), debug(d) {}
 
   void send(View* v, const Outgoing& out) {
     std::string script =
@@ -156,7 +157,7 @@ struct WebHost::Impl {
       return;
     }
     char* text = jsc_value_to_string(value);
-    v->link->receive(text);
+    v->link->receive(std::string(text));
     g_free(text);
   }
 
@@ -175,8 +176,8 @@ struct WebHost::Impl {
   }
 };
 
-WebHost::WebHost(AppCore& core, const std::string& data_dir, bool debug)
-    : impl_(std::make_unique<Impl>(core, debug)) {
+WebHost::WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, bool debug)
+    : impl_(std::make_unique<Impl>(core, bridge, debug)) {
   // Local storage must persist (the pages keep their settings there); nothing else is
   // worth keeping, so the cache model below turns the memory and disk caches off.
   std::string cache_dir = data_dir + "/cache";
@@ -265,6 +266,7 @@ GtkWidget* WebHost::create_view(const std::string& label, std::string_view page)
   g_signal_connect(
       raw->view, "web-process-terminated",
       G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, View* v) {
+        v->link->set_loaded(false);
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
         const char* what =
             reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "exceeded its memory limit";

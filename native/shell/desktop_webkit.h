@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "native/shell/app_core.h"
+#include "native/app/app_core.h"
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace kova {
+
+class Bridge;
 
 // The scheme and host the pages are served from: kova://app/index.html.
 inline constexpr std::string_view kPageOrigin = "kova://app";
@@ -26,7 +28,7 @@ class WebHost {
  public:
   // Builds the shared context. `data_dir` keeps the pages' local storage (persistent);
   // `debug` turns on developer extras and console output.
-  WebHost(AppCore& core, const std::string& data_dir, bool debug);
+  WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, bool debug);
   ~WebHost();
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;

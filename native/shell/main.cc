@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "native/shell/app_core.h"
+#include "native/app/app_core.h"
 #include "native/shell/desktop.h"
 #include "native/shell/serve.h"
 

@@ -14,7 +14,10 @@
 #include <memory>
 #include <thread>
 
+#include "native/app/page_link.h"
+#include "native/base/glib_main_thread.h"
 #include "native/shell/assets.h"
+#include "native/shell/quit_sequence.h"
 #include "native/shell/serve_auth.h"
 
 namespace kova {
@@ -53,8 +56,7 @@ std::expected<std::vector<ServeScreen>, std::string> parse_screens(std::string_v
       rest = rest.substr(comma + 1);
     }
     if (v.size() != 4 && v.size() != 8) {
-      return std::unexpected("--screens entry \"" + std::string(entry) +
-                             "\" needs 4 or 8 numbers");
+      return std::unexpected("--screens entry \"" + std::string(entry) + "\" needs 4 or 8 numbers");
     }
     if (v.size() == 4) v.insert(v.end(), {v[0], v[1], v[2], v[3]});
     if (v[2] <= 0 || v[3] <= 0 || v[6] <= 0 || v[7] <= 0) {
@@ -65,7 +67,8 @@ std::expected<std::vector<ServeScreen>, std::string> parse_screens(std::string_v
   return out;
 }
 
-std::expected<ServeOptions, std::string> parse_serve_options(std::span<const std::string_view> args) {
+std::expected<ServeOptions, std::string> parse_serve_options(
+    std::span<const std::string_view> args) {
   ServeOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view a = args[i];
@@ -112,213 +115,108 @@ std::expected<ServeOptions, std::string> parse_serve_options(std::span<const std
 
 namespace {
 
-// The main thread of this mode: the default GLib main context. Posted work is queued as an
-// idle source, so it runs in posting order even when posted from the main thread itself.
-class GlibMainThread : public MainThread {
- public:
-  GlibMainThread() : owner_(std::this_thread::get_id()) {}
-
-  void post(std::function<void()> work) override {
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(
-        source,
-        [](gpointer p) -> gboolean {
-          (*static_cast<std::function<void()>*>(p))();
-          return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(work)),
-        [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
-    g_source_attach(source, nullptr);
-    g_source_unref(source);
-  }
-
-  bool is_main_thread() const override { return std::this_thread::get_id() == owner_; }
-
- private:
-  std::thread::id owner_;
-};
-
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-// One open WebSocket: one page.
+// One open WebSocket: one page, talking through its PageLink.
 struct Page {
   Page() = default;
   Page(const Page&) = delete;
   Page& operator=(const Page&) = delete;
   ~Page() {
+    link.reset();
     if (ws) g_object_unref(ws);
   }
   int number = 0;
   SoupWebsocketConnection* ws = nullptr;  // owned reference
-  EventBus::SinkId sink = 0;
-  bool open = true;
+  std::unique_ptr<PageLink> link;
 };
 
 struct Server {
-  Server(AppCore& c, MainThread& m, std::string t) : core(c), main(m), token(std::move(t)) {}
+  Server(AppCore& c, MainThread& m, std::string t)
+      : core(c), main(m), bridge(c, m), token(std::move(t)) {}
   AppCore& core;
   MainThread& main;
+  Bridge bridge;
   std::string token;
   uint16_t port = 0;
   bool debug_events = false;
-  std::map<int, std::shared_ptr<Page>> pages;
+  std::map<int, std::unique_ptr<Page>> pages;
   int next_page = 1;
 };
 
-// Signal user data: the server and a weak reference to its page.
+// Signal user data: the server and the page's number (the page may be gone).
 struct PageHandle {
   Server* server;
-  std::weak_ptr<Page> page;
+  int number;
 };
 
-void send_text(const std::shared_ptr<Page>& page, const std::string& text) {
-  if (!page->open ||
-      soup_websocket_connection_get_state(page->ws) != SOUP_WEBSOCKET_STATE_OPEN) {
-    return;
-  }
-  soup_websocket_connection_send_text(page->ws, text.c_str());
+Page* find_page(const PageHandle* h) {
+  auto it = h->server->pages.find(h->number);
+  return it == h->server->pages.end() ? nullptr : it->second.get();
 }
 
-// Sends from any thread: directly on the main thread, else queued onto it.
-void send_from_any_thread(MainThread* main, std::weak_ptr<Page> weak, std::string text) {
-  if (main->is_main_thread()) {
-    if (auto page = weak.lock()) send_text(page, text);
-    return;
-  }
-  main->post([weak = std::move(weak), text = std::move(text)] {
-    if (auto page = weak.lock()) send_text(page, text);
-  });
-}
-
-Json result_message(const Json& id, const CommandResult& r) {
-  Json m = {{"kind", "result"}, {"id", id}};
-  if (r) {
-    m["ok"] = true;
-    m["result"] = *r;
-  } else {
-    m["ok"] = false;
-    m["error"] = r.error();
-  }
-  return m;
-}
-
-void handle_message(Server* server, const std::shared_ptr<Page>& page, std::string_view text) {
-  Json m = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  const Json* kind = m.is_object() && m.contains("kind") ? &m["kind"] : nullptr;
-  if (!kind || !kind->is_string()) {
-    std::fprintf(stderr, "[kova] bridge: page%d sent a malformed message\n", page->number);
-    return;
-  }
-  if (*kind == "call") {
-    const Json id = m.value("id", Json());
-    if (!id.is_number_integer()) {
-      std::fprintf(stderr, "[kova] bridge: page%d sent a call without an integer id\n",
-                   page->number);
-      return;
-    }
-    const Json command = m.value("command", Json());
-    const Json args = m.value("args", Json());
-    if (!command.is_string() || !(args.is_string() || args.is_null())) {
-      send_text(page, dump(result_message(id, std::unexpected("malformed call"))));
-      return;
-    }
-    std::string args_text = args.is_string() ? args.get<std::string>() : std::string();
-    std::weak_ptr<Page> weak = page;
-    MainThread* main = &server->main;
-    server->core.registry.dispatch(
-        command.get<std::string>(), args_text, [main, weak, id](CommandResult r) {
-          send_from_any_thread(main, weak, dump(result_message(id, r)));
-        });
-  } else if (*kind == "emit") {
-    const Json event = m.value("event", Json());
-    if (!event.is_string()) {
-      std::fprintf(stderr, "[kova] bridge: page%d emitted an event without a name\n",
-                   page->number);
-      return;
-    }
-    auto emitted = server->core.bus.emit(event.get<std::string>(), m.value("payload", Json()));
-    if (!emitted) {
-      std::fprintf(stderr, "[kova] refused event from page%d: %s\n", page->number,
-                   emitted.error().c_str());
-    }
-  } else {
-    std::fprintf(stderr, "[kova] bridge: page%d sent an unknown message kind\n", page->number);
-  }
-}
-
-void close_page(Server* server, const std::shared_ptr<Page>& page) {
-  if (!page->open) return;
-  page->open = false;
-  server->core.bus.unsubscribe(page->sink);
-  server->pages.erase(page->number);
+void close_page(Server* server, int number) {
+  auto it = server->pages.find(number);
+  if (it == server->pages.end()) return;
+  it->second->link->close();
+  server->pages.erase(it);
 }
 
 void on_ws_message(SoupWebsocketConnection*, gint type, GBytes* message, gpointer user) {
   auto* handle = static_cast<PageHandle*>(user);
-  auto page = handle->page.lock();
+  Page* page = find_page(handle);
   if (!page || type != SOUP_WEBSOCKET_DATA_TEXT) return;
   gsize size = 0;
   const char* data = static_cast<const char*>(g_bytes_get_data(message, &size));
-  handle_message(handle->server, page, std::string_view(data, size));
+  page->link->receive(std::string(data, size));
 }
 
 void on_ws_closed(SoupWebsocketConnection*, gpointer user) {
   auto* handle = static_cast<PageHandle*>(user);
-  if (auto page = handle->page.lock()) close_page(handle->server, page);
+  close_page(handle->server, handle->number);
 }
 
 void on_websocket(SoupServer*, SoupServerMessage*, const char*, SoupWebsocketConnection* ws,
                   gpointer user) {
   auto* server = static_cast<Server*>(user);
-  auto page = std::make_shared<Page>();
+  auto page = std::make_unique<Page>();
   page->number = server->next_page++;
   page->ws = SOUP_WEBSOCKET_CONNECTION(g_object_ref(ws));
-  // Calls carry whole notes and, for recognition, base64 images: lift the 128 KiB default.
-  soup_websocket_connection_set_max_incoming_payload_size(ws, 64u << 20);
+  // Messages up to the bridge's limit (and a little beyond, so that the bridge answers an
+  // oversized call with its error); anything larger closes the connection.
+  soup_websocket_connection_set_max_incoming_payload_size(ws, kMaxMessageBytes + (1u << 20));
   soup_websocket_connection_set_keepalive_interval(ws, 0);
 
-  std::weak_ptr<Page> weak = page;
-  MainThread* main = &server->main;
-  bool debug = server->debug_events;
-  page->sink = server->core.bus.subscribe([main, debug, weak](const std::string& name,
-                                                              const Json& payload) {
-    std::string text = dump(Json{{"kind", "event"}, {"event", name}, {"payload", payload}});
-    auto deliver = [debug, weak, name, text] {
-      auto p = weak.lock();
-      if (!p || !p->open) return;
-      if (debug) {
-        std::fprintf(stderr, "[kova] delivered page%d %s\n", p->number, name.c_str());
-      }
-      send_text(p, text);
-    };
-    // Always through the queue: an emission from inside a command reaches the page after
-    // that command's result, as with the other transport.
-    main->post(std::move(deliver));
+  const std::string label = "page" + std::to_string(page->number);
+  const bool debug = server->debug_events;
+  page->link = server->bridge.open(label, [ws = page->ws, label, debug](const Outgoing& out) {
+    if (soup_websocket_connection_get_state(ws) != SOUP_WEBSOCKET_STATE_OPEN) return;
+    if (debug && !out.event.empty()) {
+      std::fprintf(stderr, "[kova] delivered %s %s\n", label.c_str(), out.event.c_str());
+    }
+    soup_websocket_connection_send_text(ws, out.text.c_str());
   });
-  server->pages[page->number] = page;
+  // A connected page has loaded its scripts: quit waits for it.
+  page->link->set_loaded(true);
+  server->pages[page->number] = std::move(page);
 
+  const int number = server->next_page - 1;
   auto destroy = [](gpointer p, GClosure*) { delete static_cast<PageHandle*>(p); };
-  g_signal_connect_data(ws, "message", G_CALLBACK(on_ws_message), new PageHandle{server, weak},
+  g_signal_connect_data(ws, "message", G_CALLBACK(on_ws_message), new PageHandle{server, number},
                         destroy, GConnectFlags(0));
-  g_signal_connect_data(ws, "closed", G_CALLBACK(on_ws_closed), new PageHandle{server, weak},
+  g_signal_connect_data(ws, "closed", G_CALLBACK(on_ws_closed), new PageHandle{server, number},
                         destroy, GConnectFlags(0));
 }
 
-RequestFacts facts_of(SoupServerMessage* msg, GHashTable* query) {
+RequestFacts facts_of(SoupServerMessage* msg, const char* path) {
   SoupMessageHeaders* h = soup_server_message_get_request_headers(msg);
   auto header = [h](const char* name) -> std::optional<std::string_view> {
     const char* v = soup_message_headers_get_one(h, name);
     if (!v) return std::nullopt;
     return std::string_view(v);
   };
-  RequestFacts f{header("Host"), header("Origin"), std::nullopt, header("Cookie")};
-  if (query) {
-    if (auto* t = static_cast<const char*>(g_hash_table_lookup(query, "token"))) {
-      f.query_token = std::string_view(t);
-    }
-  }
-  return f;
+  return RequestFacts{header("Host"), header("Origin"),
+                      path ? std::string_view(path) : std::string_view()};
 }
 
 void respond_text(SoupServerMessage* msg, guint status, const char* text) {
@@ -327,20 +225,20 @@ void respond_text(SoupServerMessage* msg, guint status, const char* text) {
                                    std::strlen(text));
 }
 
-// Runs before the WebSocket upgrade on /bridge: an unset status lets the upgrade go on.
-void on_bridge_request(SoupServer*, SoupServerMessage* msg, const char*, GHashTable* query,
+// Runs before the WebSocket upgrade on /<token>/bridge: an unset status lets the upgrade go on.
+void on_bridge_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                        gpointer user) {
   auto* server = static_cast<Server*>(user);
-  if (authorize_request(facts_of(msg, query), server->token, server->port) == Access::Forbidden) {
+  if (!authorize_request(facts_of(msg, path), server->token, server->port)) {
     respond_text(msg, SOUP_STATUS_FORBIDDEN, "forbidden\n");
   }
 }
 
-void on_http_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query,
+void on_http_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                      gpointer user) {
   auto* server = static_cast<Server*>(user);
-  Access access = authorize_request(facts_of(msg, query), server->token, server->port);
-  if (access == Access::Forbidden) {
+  auto below = authorize_request(facts_of(msg, path), server->token, server->port);
+  if (!below) {
     respond_text(msg, SOUP_STATUS_FORBIDDEN, "forbidden\n");
     return;
   }
@@ -349,16 +247,12 @@ void on_http_request(SoupServer*, SoupServerMessage* msg, const char* path, GHas
     respond_text(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "method not allowed\n");
     return;
   }
-  auto asset = find_asset(path);
+  auto asset = find_asset(*below);
   if (!asset) {
     respond_text(msg, SOUP_STATUS_NOT_FOUND, "not found\n");
     return;
   }
   SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
-  if (access == Access::AllowedSetCookie) {
-    soup_message_headers_append(out, "Set-Cookie",
-                                token_cookie(server->token, server->port).c_str());
-  }
   if (std::string_view(asset->mime).starts_with("text/html")) {
     soup_message_headers_replace(out, "Content-Security-Policy", page_csp().c_str());
   }
@@ -371,8 +265,8 @@ void on_http_request(SoupServer*, SoupServerMessage* msg, const char* path, GHas
                                    reinterpret_cast<const char*>(asset->data), asset->size);
 }
 
-gboolean quit_loop(gpointer loop) {
-  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+gboolean on_quit_signal(gpointer quit) {
+  static_cast<QuitSequence*>(quit)->start("signal");
   return G_SOURCE_CONTINUE;
 }
 
@@ -392,13 +286,15 @@ BrowserHost::BrowserHost(AppCore& core, MainThread& main, std::string token, boo
 
 BrowserHost::~BrowserHost() {
   Server& server = impl_->server;
-  auto pages = server.pages;
-  for (auto& [number, page] : pages) {
-    close_page(&server, page);
+  for (auto& [number, page] : server.pages) {
+    page->link->close();
+    g_signal_handlers_disconnect_matched(page->ws, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                         reinterpret_cast<gpointer>(on_ws_closed), nullptr);
     if (soup_websocket_connection_get_state(page->ws) == SOUP_WEBSOCKET_STATE_OPEN) {
       soup_websocket_connection_close(page->ws, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
     }
   }
+  server.pages.clear();
   if (impl_->soup) {
     soup_server_disconnect(impl_->soup);
     g_object_unref(impl_->soup);
@@ -420,19 +316,19 @@ std::expected<uint16_t, std::string> BrowserHost::listen(uint16_t port) {
   server.port = uris ? static_cast<uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data))) : 0;
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 
+  const std::string bridge_path = "/" + server.token + "/bridge";
   soup_server_add_handler(soup, nullptr, on_http_request, &server, nullptr);
-  soup_server_add_handler(soup, "/bridge", on_bridge_request, &server, nullptr);
-  soup_server_add_websocket_handler(soup, "/bridge", nullptr, nullptr, on_websocket, &server,
-                                    nullptr);
+  soup_server_add_handler(soup, bridge_path.c_str(), on_bridge_request, &server, nullptr);
+  soup_server_add_websocket_handler(soup, bridge_path.c_str(), nullptr, nullptr, on_websocket,
+                                    &server, nullptr);
   impl_->soup = soup;
   return server.port;
 }
 
 uint16_t BrowserHost::port() const { return impl_->server.port; }
+Bridge& BrowserHost::bridge() { return impl_->server.bridge; }
 const std::string& BrowserHost::token() const { return impl_->server.token; }
 size_t BrowserHost::page_count() const { return impl_->server.pages.size(); }
-
-std::unique_ptr<MainThread> make_glib_main_thread() { return std::make_unique<GlibMainThread>(); }
 
 int run_browser_hosted(AppCore& core, int argc, char** argv) {
   std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
@@ -447,7 +343,8 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
     return 1;
   }
 
-  GlibMainThread main_thread;
+  std::unique_ptr<MainThread> main_ptr = make_glib_main_thread();
+  MainThread& main_thread = *main_ptr;
   const char* debug_env = std::getenv("KOVA_DEBUG_EVENTS");
   const bool debug = debug_env && std::string_view(debug_env) == "1";
   EventBus::SinkId debug_sink = 0;
@@ -458,7 +355,7 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
   }
 
   register_core_commands(core);
-  serve_hooks::install(core, main_thread, *options);
+  ServeWindows windows(core, main_thread, *options);
 
   int code = 0;
   {
@@ -469,14 +366,14 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
       code = 1;
     } else {
       GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-      guint term = g_unix_signal_add(SIGTERM, quit_loop, loop);
-      guint intr = g_unix_signal_add(SIGINT, quit_loop, loop);
+      QuitSequence quit(host.bridge(), [loop] { g_main_loop_quit(loop); });
+      guint term = g_unix_signal_add(SIGTERM, on_quit_signal, &quit);
+      guint intr = g_unix_signal_add(SIGINT, on_quit_signal, &quit);
 
-      const std::string base = "http://127.0.0.1:" + std::to_string(*port);
-      const char* t = host.token().c_str();
-      std::printf("[kova] serve strip %s/index.html?token=%s\n", base.c_str(), t);
-      std::printf("[kova] serve board %s/workspace.html?token=%s\n", base.c_str(), t);
-      std::printf("[kova] serve edge %s/edge-zone.html?token=%s\n", base.c_str(), t);
+      const std::string base = "http://127.0.0.1:" + std::to_string(*port) + "/" + host.token();
+      std::printf("[kova] serve strip %s/index.html\n", base.c_str());
+      std::printf("[kova] serve board %s/workspace.html\n", base.c_str());
+      std::printf("[kova] serve edge %s/edge-zone.html\n", base.c_str());
       std::fflush(stdout);
 
       g_main_loop_run(loop);
@@ -486,7 +383,8 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
       g_main_loop_unref(loop);
     }
   }
-  serve_hooks::shutdown(core);
+  // Worker commands may be using the windows: they finish before the windows go.
+  core.runtime.stop();
   if (debug_sink) core.bus.unsubscribe(debug_sink);
   if (code == 0) std::fprintf(stderr, "[kova] serve: stopped\n");
   return code;

@@ -6,22 +6,25 @@
 //   kova --serve [--port N] [--screens "x,y,w,h[,vx,vy,vw,vh];..."]
 //
 // On start it prints one line per page to stdout and flushes:
-//   [kova] serve strip http://127.0.0.1:PORT/index.html?token=T
-//   [kova] serve board http://127.0.0.1:PORT/workspace.html?token=T
-//   [kova] serve edge http://127.0.0.1:PORT/edge-zone.html?token=T
-// SIGTERM and SIGINT stop it with exit code 0. See serve_auth.h for who may connect.
+//   [kova] serve strip http://127.0.0.1:PORT/T/index.html
+//   [kova] serve board http://127.0.0.1:PORT/T/workspace.html
+//   [kova] serve edge http://127.0.0.1:PORT/T/edge-zone.html
+// (T: the run's token, see serve_auth.h; the bridge is ws://127.0.0.1:PORT/T/bridge).
+// SIGTERM and SIGINT stop it with exit code 0, once the connected pages have confirmed their
+// saves (at most two seconds, see quit_sequence.h). See serve_auth.h for who may connect.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "native/placement/main_thread.h"
-#include "native/shell/app_core.h"
+#include "native/app/app_core.h"
+#include "native/app/page_link.h"
+#include "native/base/main_thread.h"
 
 namespace kova {
 
@@ -40,7 +43,8 @@ struct ServeOptions {
 };
 
 // Reads the options above; other arguments are left to the caller and ignored here.
-std::expected<ServeOptions, std::string> parse_serve_options(std::span<const std::string_view> args);
+std::expected<ServeOptions, std::string> parse_serve_options(
+    std::span<const std::string_view> args);
 // "x,y,w,h[,vx,vy,vw,vh]" entries separated by ";"; empty entries are skipped; sizes must be
 // positive.
 std::expected<std::vector<ServeScreen>, std::string> parse_screens(std::string_view spec);
@@ -61,26 +65,31 @@ class BrowserHost {
   uint16_t port() const;
   const std::string& token() const;
   size_t page_count() const;  // open bridge connections
+  Bridge& bridge();
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
-// A MainThread over the default GLib main context, owned by the calling thread.
-std::unique_ptr<MainThread> make_glib_main_thread();
-
-// Runs the browser-hosted mode until SIGTERM/SIGINT. Registers the core commands, runs
-// serve_hooks::install, then serves. Returns the process exit code.
+// Runs the browser-hosted mode until SIGTERM/SIGINT. Registers the core commands, sets up
+// ServeWindows, then serves. Returns the process exit code.
 int run_browser_hosted(AppCore& core, int argc, char** argv);
 
-namespace serve_hooks {
-// Called on the main thread after the core commands are registered and before the server
-// accepts connections: the placement layer installs its simulated window system and
-// registers the window commands here. `main` posts to the GLib main loop and outlives the run.
-void install(AppCore& core, MainThread& main, const ServeOptions& options);
-// The loop has stopped; stop whatever install started.
-void shutdown(AppCore& core);
-}  // namespace serve_hooks
+// The windows of the browser-hosted mode: the simulated window system with the screens of
+// --screens, its Placement, the window and guard commands over it, and the start-up placement
+// the desktop app does. Main thread only; `main` posts to the GLib main loop. Worker commands
+// use it: stop the runtime before destroying it.
+class ServeWindows {
+ public:
+  ServeWindows(AppCore& core, MainThread& main, const ServeOptions& options);
+  ~ServeWindows();
+  ServeWindows(const ServeWindows&) = delete;
+  ServeWindows& operator=(const ServeWindows&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace kova

@@ -1,12 +1,14 @@
-// Who may talk to the browser-hosted mode: pure rules over a request's headers, so that
-// they can be tested without a server.
+// Who may talk to the browser-hosted mode: pure rules over a request's Host, Origin and path,
+// so that they can be tested without a server.
 //
 // The server listens on 127.0.0.1 only, but any local user or any web page open in a local
-// browser can reach loopback. So each run makes a random token; the page URLs carry it as
-// `?token=`, the first page response turns it into an HttpOnly, SameSite=Strict cookie so
-// that subresources and module imports pass too, and the WebSocket carries it in its URL.
-// The Host must be exactly our own (defeats DNS rebinding) and an Origin, when a browser
-// sends one, must be exactly our own (defeats cross-site pages and WebSockets).
+// browser can reach loopback. So each run makes a random token, and every URL carries it as
+// its first path segment: the pages (/<token>/index.html), everything they load (relative
+// URLs keep the segment) and the WebSocket (/<token>/bridge). No cookie carries it: browsers
+// send a host's cookies to every port of that host, so any other local web server the browser
+// visits would learn it. The Host must be exactly our own (defeats DNS rebinding) and an
+// Origin, when a browser sends one, must be exactly our own (defeats cross-site pages and
+// WebSockets).
 #pragma once
 
 #include <cstdint>
@@ -18,27 +20,15 @@
 namespace kova {
 
 struct RequestFacts {
-  std::optional<std::string_view> host;         // the Host header
-  std::optional<std::string_view> origin;       // the Origin header
-  std::optional<std::string_view> query_token;  // `token` of the query string
-  std::optional<std::string_view> cookie;       // the Cookie header
+  std::optional<std::string_view> host;    // the Host header
+  std::optional<std::string_view> origin;  // the Origin header
+  std::string_view path;                   // the URL path, without query
 };
 
-enum class Access {
-  Allowed,           // valid cookie
-  AllowedSetCookie,  // valid query token: answer with the token cookie
-  Forbidden,         // 403
-};
-
-Access authorize_request(const RequestFacts& request, std::string_view token, uint16_t port);
-
-// "kova_token_<port>": cookies are shared by every port of a host, so the name keeps two
-// servers on one machine from overwriting each other's cookie.
-std::string token_cookie_name(uint16_t port);
-// The Set-Cookie value that carries the token.
-std::string token_cookie(std::string_view token, uint16_t port);
-// The value of one cookie in a Cookie header, if present.
-std::optional<std::string_view> cookie_value(std::string_view header, std::string_view name);
+// The path below the token ("/<token>/lib/bridge.js" -> "/lib/bridge.js") when the request
+// may be served, nullopt when it is refused (403).
+std::optional<std::string_view> authorize_request(const RequestFacts& request,
+                                                  std::string_view token, uint16_t port);
 
 // 128 random bits from the kernel as 32 lower-case hex digits.
 std::expected<std::string, std::string> make_token();

@@ -11,49 +11,43 @@ constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
 constexpr uint16_t kPort = 41234;
 
 TEST(ServeAuth, RequestTable) {
-  const std::string cookie = "kova_token_41234=" + std::string(kToken);
+  const std::string page = "/" + std::string(kToken) + "/index.html";
   const std::string wrong = "0123456789abcdef0123456789abcdee";
-  const std::string several = "a=1; " + cookie + "; b=2";
-  const std::string other_port = "kova_token_41235=" + std::string(kToken);
-  const std::string wrong_cookie = "kova_token_41234=" + wrong;
   const struct {
     const char* label;
     RequestFacts facts;
-    Access want;
+    std::optional<std::string_view> want;  // the path below the token; nullopt: refused
   } kCases[] = {
-      {"query token", {"127.0.0.1:41234", {}, kToken, {}}, Access::AllowedSetCookie},
-      {"query token, own origin",
-       {"127.0.0.1:41234", "http://127.0.0.1:41234", kToken, {}},
-       Access::AllowedSetCookie},
-      {"cookie", {"127.0.0.1:41234", {}, {}, cookie}, Access::Allowed},
-      {"cookie among others",
-       {"127.0.0.1:41234", "http://127.0.0.1:41234", {}, several},
-       Access::Allowed},
-      {"no token", {"127.0.0.1:41234", {}, {}, {}}, Access::Forbidden},
-      {"wrong query token", {"127.0.0.1:41234", {}, wrong, {}}, Access::Forbidden},
-      {"wrong query token beats a valid cookie",
-       {"127.0.0.1:41234", {}, wrong, cookie},
-       Access::Forbidden},
-      {"empty query token", {"127.0.0.1:41234", {}, "", {}}, Access::Forbidden},
-      {"token prefix", {"127.0.0.1:41234", {}, kToken.substr(0, 31), {}}, Access::Forbidden},
-      {"cookie of another port",
-       {"127.0.0.1:41234", {}, {}, other_port},
-       Access::Forbidden},
-      {"cookie with a wrong value",
-       {"127.0.0.1:41234", {}, {}, wrong_cookie},
-       Access::Forbidden},
-      {"foreign origin", {"127.0.0.1:41234", "http://evil.example", kToken, {}}, Access::Forbidden},
-      {"origin of another port",
-       {"127.0.0.1:41234", "http://127.0.0.1:41235", {}, cookie},
-       Access::Forbidden},
-      {"opaque origin", {"127.0.0.1:41234", "null", kToken, {}}, Access::Forbidden},
-      {"https origin", {"127.0.0.1:41234", "https://127.0.0.1:41234", kToken, {}}, Access::Forbidden},
-      {"origin with a path", {"127.0.0.1:41234", "http://127.0.0.1:41234/", kToken, {}}, Access::Forbidden},
-      {"no host", {{}, {}, kToken, {}}, Access::Forbidden},
-      {"rebound host name", {"evil.example:41234", {}, kToken, {}}, Access::Forbidden},
-      {"localhost", {"localhost:41234", {}, kToken, {}}, Access::Forbidden},
-      {"host without port", {"127.0.0.1", {}, kToken, {}}, Access::Forbidden},
-      {"host of another port", {"127.0.0.1:41235", {}, kToken, {}}, Access::Forbidden},
+      {"page", {"127.0.0.1:41234", {}, page}, "/index.html"},
+      {"page, own origin", {"127.0.0.1:41234", "http://127.0.0.1:41234", page}, "/index.html"},
+      {"module",
+       {"127.0.0.1:41234", {}, "/" + std::string(kToken) + "/lib/bridge.js"},
+       "/lib/bridge.js"},
+      {"bridge", {"127.0.0.1:41234", {}, "/" + std::string(kToken) + "/bridge"}, "/bridge"},
+      {"folder of the token", {"127.0.0.1:41234", {}, "/" + std::string(kToken) + "/"}, "/"},
+      {"no token", {"127.0.0.1:41234", {}, "/index.html"}, std::nullopt},
+      {"token alone", {"127.0.0.1:41234", {}, "/" + std::string(kToken)}, std::nullopt},
+      {"wrong token", {"127.0.0.1:41234", {}, "/" + wrong + "/index.html"}, std::nullopt},
+      {"token prefix",
+       {"127.0.0.1:41234", {}, "/" + std::string(kToken.substr(0, 31)) + "/index.html"},
+       std::nullopt},
+      {"token twice",
+       {"127.0.0.1:41234", {}, "/" + std::string(kToken) + std::string(kToken) + "/x"},
+       std::nullopt},
+      {"token further down",
+       {"127.0.0.1:41234", {}, "/lib/" + std::string(kToken) + "/bridge.js"},
+       std::nullopt},
+      {"empty path", {"127.0.0.1:41234", {}, ""}, std::nullopt},
+      {"foreign origin", {"127.0.0.1:41234", "http://evil.example", page}, std::nullopt},
+      {"origin of another port", {"127.0.0.1:41234", "http://127.0.0.1:41235", page}, std::nullopt},
+      {"opaque origin", {"127.0.0.1:41234", "null", page}, std::nullopt},
+      {"https origin", {"127.0.0.1:41234", "https://127.0.0.1:41234", page}, std::nullopt},
+      {"origin with a path", {"127.0.0.1:41234", "http://127.0.0.1:41234/", page}, std::nullopt},
+      {"no host", {{}, {}, page}, std::nullopt},
+      {"rebound host name", {"evil.example:41234", {}, page}, std::nullopt},
+      {"localhost", {"localhost:41234", {}, page}, std::nullopt},
+      {"host without port", {"127.0.0.1", {}, page}, std::nullopt},
+      {"host of another port", {"127.0.0.1:41235", {}, page}, std::nullopt},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -62,33 +56,7 @@ TEST(ServeAuth, RequestTable) {
 }
 
 TEST(ServeAuth, EmptyServerTokenRefusesEverything) {
-  EXPECT_EQ(authorize_request({"127.0.0.1:41234", {}, "", "kova_token_41234="}, "", kPort),
-            Access::Forbidden);
-}
-
-TEST(ServeAuth, CookieValue) {
-  static const struct {
-    const char* header;
-    const char* name;
-    std::optional<std::string_view> want;
-  } kCases[] = {
-      {"a=1", "a", "1"},
-      {"a=1; b=2", "b", "2"},
-      {" b = 2 ;a=1", "b", "2"},
-      {"ab=1; b=2", "b", "2"},
-      {"a=", "a", ""},
-      {"a", "a", std::nullopt},
-      {"", "a", std::nullopt},
-      {"xa=1", "a", std::nullopt},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.header);
-    EXPECT_EQ(cookie_value(c.header, c.name), c.want);
-  }
-}
-
-TEST(ServeAuth, CookieIsHttpOnlyStrictAndScopedToThePort) {
-  EXPECT_EQ(token_cookie("t0k", 8080), "kova_token_8080=t0k; Path=/; HttpOnly; SameSite=Strict");
+  EXPECT_EQ(authorize_request({"127.0.0.1:41234", {}, "//index.html"}, "", kPort), std::nullopt);
 }
 
 TEST(ServeAuth, TokensAreLongAndFresh) {

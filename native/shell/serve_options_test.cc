@@ -1,8 +1,8 @@
-#include "native/shell/serve.h"
-
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+
+#include "native/shell/serve.h"
 
 namespace kova {
 namespace {

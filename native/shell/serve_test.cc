@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "native/base/glib_main_thread.h"
+
 namespace kova {
 namespace {
 
@@ -88,8 +90,8 @@ class ServeBridge : public ::testing::Test {
 
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(host_->port()); }
 
-  void connect(Client& c, const std::string& query, const std::string& origin) {
-    std::string url = "ws://127.0.0.1:" + std::to_string(host_->port()) + "/bridge" + query;
+  void connect(Client& c, const std::string& prefix, const std::string& origin) {
+    std::string url = "ws://127.0.0.1:" + std::to_string(host_->port()) + prefix + "/bridge";
     SoupMessage* msg = soup_message_new("GET", url.c_str());
     soup_session_websocket_connect_async(
         session_, msg, origin.c_str(), nullptr, G_PRIORITY_DEFAULT, nullptr,
@@ -102,14 +104,14 @@ class ServeBridge : public ::testing::Test {
             g_error_free(error);
             return;
           }
-          g_signal_connect(c->ws, "message",
-                           G_CALLBACK(+[](SoupWebsocketConnection*, gint, GBytes* b, gpointer d) {
-                             gsize n = 0;
-                             auto* p = static_cast<const char*>(g_bytes_get_data(b, &n));
-                             static_cast<Client*>(d)->received.push_back(
-                                 Json::parse(std::string(p, n)));
-                           }),
-                           c);
+          g_signal_connect(
+              c->ws, "message",
+              G_CALLBACK(+[](SoupWebsocketConnection*, gint, GBytes* b, gpointer d) {
+                gsize n = 0;
+                auto* p = static_cast<const char*>(g_bytes_get_data(b, &n));
+                static_cast<Client*>(d)->received.push_back(Json::parse(std::string(p, n)));
+              }),
+              c);
         },
         &c);
     ASSERT_TRUE(pump_until([&] { return c.ws || c.failed; }));
@@ -127,17 +129,17 @@ class ServeBridge : public ::testing::Test {
 TEST_F(ServeBridge, RefusesWithoutTokenOrFromAForeignOrigin) {
   static const struct {
     const char* label;
-    const char* query;
+    const char* prefix;  // the path segment before /bridge
     bool own_origin;
   } kCases[] = {
       {"no token", "", true},
-      {"wrong token", "?token=tok3m", true},
-      {"foreign origin", "?token=tok3n", false},
+      {"wrong token", "/tok3m", true},
+      {"foreign origin", "/tok3n", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
     Client client;
-    connect(client, c.query, c.own_origin ? origin() : "http://evil.example");
+    connect(client, c.prefix, c.own_origin ? origin() : "http://evil.example");
     EXPECT_TRUE(client.failed);
     EXPECT_EQ(client.status, SOUP_STATUS_FORBIDDEN);
   }
@@ -146,7 +148,7 @@ TEST_F(ServeBridge, RefusesWithoutTokenOrFromAForeignOrigin) {
 
 TEST_F(ServeBridge, CallsAnswerByIdOnMainAndWorkerThreads) {
   Client c;
-  connect(c, "?token=tok3n", origin());
+  connect(c, "/tok3n", origin());
   ASSERT_FALSE(c.failed);
 
   c.send({{"kind", "call"}, {"id", 1}, {"command", "off_main"}, {"args", ""}});
@@ -162,7 +164,7 @@ TEST_F(ServeBridge, CallsAnswerByIdOnMainAndWorkerThreads) {
   EXPECT_EQ((*c.result(3))["error"],
             "invalid args `value` for command `echo`: missing field `value`");
   EXPECT_EQ((*c.result(4))["error"], "unknown command `nope`");
-  EXPECT_EQ((*c.result(5))["error"], "malformed call");
+  EXPECT_EQ((*c.result(5))["error"], "invalid bridge call: args must be a JSON text");
 
   // Text that is not UTF-8 reaches the page with replacement characters, and the server
   // lives on.
@@ -180,17 +182,16 @@ TEST_F(ServeBridge, CallsAnswerByIdOnMainAndWorkerThreads) {
 
 TEST_F(ServeBridge, EventsReachEveryPageAndStopAtClose) {
   Client a, b;
-  connect(a, "?token=tok3n", origin());
-  connect(b, "?token=tok3n", origin());
+  connect(a, "/tok3n", origin());
+  connect(b, "/tok3n", origin());
   ASSERT_TRUE(a.ws && b.ws);
   ASSERT_TRUE(pump_until([&] { return host_->page_count() == 2; }));
 
   a.send({{"kind", "emit"}, {"event", "notes-changed"}, {"payload", {{"source", "sticky"}}}});
   a.send({{"kind", "emit"}, {"event", "bad name"}, {"payload", 1}});
   a.send({{"kind", "call"}, {"id", 1}, {"command", "announce"}, {"args", ""}});
-  ASSERT_TRUE(pump_until([&] {
-    return a.events("announced").size() == 1 && b.events("announced").size() == 1;
-  }));
+  ASSERT_TRUE(pump_until(
+      [&] { return a.events("announced").size() == 1 && b.events("announced").size() == 1; }));
   for (Client* c : {&a, &b}) {
     EXPECT_EQ(c->events("notes-changed"), (std::vector<Json>{Json{{"source", "sticky"}}}));
     EXPECT_TRUE(c->events("bad name").empty());
@@ -204,6 +205,36 @@ TEST_F(ServeBridge, EventsReachEveryPageAndStopAtClose) {
   ASSERT_TRUE(pump_until([&] { return a.events("from-worker").size() == 1; }));
   EXPECT_EQ(a.events("from-worker")[0], 7);
   EXPECT_EQ(b.received.size(), b_before);
+}
+
+TEST_F(ServeBridge, ABusyPageDoesNotHoldBackAnother) {
+  core_.registry.add("save", RunOn::Main, [](const Args&) -> CommandResult {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Json();
+  });
+  Client busy, other;
+  connect(busy, "/tok3n", origin());
+  connect(other, "/tok3n", origin());
+  ASSERT_TRUE(busy.ws && other.ws);
+  for (int i = 1; i <= 8; ++i)
+    busy.send({{"kind", "call"}, {"id", i}, {"command", "save"}, {"args", ""}});
+  other.send({{"kind", "call"}, {"id", 1}, {"command", "echo"}, {"args", R"({"value":"v"})"}});
+  ASSERT_TRUE(pump_until([&] { return other.result(1) != nullptr; }));
+  // Taking turns, the other page's call does not wait for all eight saves.
+  EXPECT_EQ(busy.result(8), nullptr);
+  ASSERT_TRUE(pump_until([&] { return busy.result(8) != nullptr; }));
+}
+
+TEST_F(ServeBridge, AnOversizedCallIsAnsweredWithAnError) {
+  Client c;
+  connect(c, "/tok3n", origin());
+  ASSERT_FALSE(c.failed);
+  const std::string big(kMaxMessageBytes, 'x');
+  c.send({{"kind", "call"}, {"id", 1}, {"command", "echo"}, {"args", Json{{"value", big}}.dump()}});
+  ASSERT_TRUE(pump_until([&] { return c.result(1) != nullptr; }));
+  EXPECT_FALSE((*c.result(1))["ok"].get<bool>());
+  EXPECT_TRUE(
+      (*c.result(1))["error"].get<std::string>().starts_with("invalid bridge call: message of "));
 }
 
 }  // namespace

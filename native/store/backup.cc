@@ -45,7 +45,8 @@ std::vector<std::string> select_prune(const std::vector<std::string>& names, siz
   return std::vector<std::string>(dated.begin() + static_cast<std::ptrdiff_t>(keep), dated.end());
 }
 
-std::expected<void, std::string> copy_dir_recursive(const fs::path& source, const fs::path& destination) {
+std::expected<void, std::string> copy_dir_recursive(const fs::path& source,
+                                                    const fs::path& destination) {
   std::error_code ec;
   fs::create_directories(destination, ec);
   if (ec) return std::unexpected("create_dir_all(" + quoted(destination) + "): " + err_text(ec));
@@ -63,7 +64,8 @@ std::expected<void, std::string> copy_dir_recursive(const fs::path& source, cons
     } else if (fs::is_regular_file(st)) {
       fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, ec);
       if (ec) {
-        return std::unexpected("copy(" + quoted(entry.path()) + " -> " + quoted(target) + "): " + err_text(ec));
+        return std::unexpected("copy(" + quoted(entry.path()) + " -> " + quoted(target) +
+                               "): " + err_text(ec));
       }
     }
     it.increment(ec);
@@ -72,8 +74,8 @@ std::expected<void, std::string> copy_dir_recursive(const fs::path& source, cons
   return {};
 }
 
-std::expected<bool, std::string> snapshot(const fs::path& source, const fs::path& root, std::string_view date,
-                                          size_t keep) {
+std::expected<bool, std::string> snapshot(const fs::path& source, const fs::path& root,
+                                          std::string_view date, size_t keep) {
   std::error_code ec;
   if (!fs::exists(source, ec)) return false;
   fs::path dest = root / std::string(date);
@@ -101,7 +103,8 @@ std::expected<bool, std::string> snapshot(const fs::path& source, const fs::path
     fs::path victim = root / name;
     std::error_code rec;
     fs::remove_all(victim, rec);
-    if (rec) print_line("[kova-backup] remove_dir_all(" + quoted(victim) + ") failed: " + err_text(rec));
+    if (rec)
+      print_line("[kova-backup] remove_dir_all(" + quoted(victim) + ") failed: " + err_text(rec));
   }
   return true;
 }

@@ -19,8 +19,9 @@ void run_once();
 
 // Copies `source` to root/date unless the source is missing or that snapshot exists, then
 // prunes dated snapshots beyond `keep`. True when a snapshot was created.
-std::expected<bool, std::string> snapshot(const std::filesystem::path& source, const std::filesystem::path& root,
-                                          std::string_view date, size_t keep);
+std::expected<bool, std::string> snapshot(const std::filesystem::path& source,
+                                          const std::filesystem::path& root, std::string_view date,
+                                          size_t keep);
 
 // Copies regular files and folders; symbolic links and other kinds are skipped. The first
 // failure ends the copy.

@@ -27,7 +27,9 @@ TEST(SelectPrune, KeepsNewestDatedNames) {
   } kCases[] = {
       {{"2025-01-03", "2025-01-01", "2025-01-02"}, 2, {"2025-01-01"}},
       {{"2025-01-01", "2025-01-02"}, 2, {}},
-      {{"2025-01-01", "old-copy", "2025-1-02", "2025_01_03", "2025-01-0a", "x2025-01-04", "2025-01-05"}, 1,
+      {{"2025-01-01", "old-copy", "2025-1-02", "2025_01_03", "2025-01-0a", "x2025-01-04",
+        "2025-01-05"},
+       1,
        {"2025-01-01"}},
       {{"2024-12-31", "2025-01-01", "2023-06-30"}, 0, {"2025-01-01", "2024-12-31", "2023-06-30"}},
   };
@@ -53,7 +55,8 @@ TEST_F(Backup, CopySkipsLinksAndKeepsEveryRegularFile) {
 
   auto r = copy_dir_recursive(home_ / "missing", home_ / "dst2");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "read_dir(\"" + (home_ / "missing").string() + "\"): No such file or directory (os error 2)");
+  EXPECT_EQ(r.error(), "read_dir(\"" + (home_ / "missing").string() +
+                           "\"): No such file or directory (os error 2)");
 }
 
 TEST_F(Backup, SnapshotPrunesOnlyTheOldestDatedFolders) {
@@ -72,7 +75,8 @@ TEST_F(Backup, SnapshotPrunesOnlyTheOldestDatedFolders) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_TRUE(*r);
   auto left = names_in(root);
-  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](auto& n) { return n.starts_with("2025-"); }), 14);
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](auto& n) { return n.starts_with("2025-"); }),
+            14);
   EXPECT_FALSE(fs::exists(root / "2025-01-01"));
   EXPECT_FALSE(fs::exists(root / "2025-01-02"));
   EXPECT_TRUE(fs::exists(root / "2025-01-03"));
@@ -99,7 +103,8 @@ TEST_F(Backup, RunOncePrintsItsOutcome) {
   std::string date = local_date_today();
   testing::internal::CaptureStderr();
   run_once();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[kova-backup] skipped (already exists or no source) " + date + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[kova-backup] skipped (already exists or no source) " + date + "\n");
   EXPECT_FALSE(fs::exists(support_dir() / "backups"));
 
   Note note;
@@ -107,7 +112,8 @@ TEST_F(Backup, RunOncePrintsItsOutcome) {
   ASSERT_TRUE(note_save("sticky", note));
   testing::internal::CaptureStderr();
   run_once();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[kova-backup] created snapshot " + date + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[kova-backup] created snapshot " + date + "\n");
   EXPECT_TRUE(fs::exists(home_ / "data" / "KOVA" / "backups" / date / "sticky" / "a.md"));
 
   // A file where the backups root should be: the error line.
@@ -116,7 +122,8 @@ TEST_F(Backup, RunOncePrintsItsOutcome) {
   testing::internal::CaptureStderr();
   run_once();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "[kova-backup] error: create_dir_all(\"" + (home_ / "data" / "KOVA" / "backups").string() +
+            "[kova-backup] error: create_dir_all(\"" +
+                (home_ / "data" / "KOVA" / "backups").string() +
                 "\"): Not a directory (os error 20)\n");
 }
 

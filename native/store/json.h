@@ -3,9 +3,8 @@
 // "invalid args" reason reads the same.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace kova {
 

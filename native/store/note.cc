@@ -35,7 +35,8 @@ std::optional<double> parse_float(std::string_view s) {
   }
   std::string_view r = s.substr(i);
   if (iequals(r, "inf") || iequals(r, "infinity")) {
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
   }
   if (iequals(r, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
@@ -75,7 +76,8 @@ std::optional<double> parse_float(std::string_view s) {
   size_t dot = mantissa.find('.');
   if (dot == std::string_view::npos) dot = mantissa.size();
   if (first != std::string_view::npos) {
-    magnitude += first < dot ? static_cast<long long>(dot - first) : -static_cast<long long>(first - dot - 1);
+    magnitude += first < dot ? static_cast<long long>(dot - first)
+                             : -static_cast<long long>(first - dot - 1);
   }
   double out = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   return negative ? -out : out;
@@ -148,6 +150,28 @@ std::string render_md(const Note& n) {
   return out;
 }
 
+std::expected<void, std::string> check_front_matter(const Note& n) {
+  const std::pair<std::string_view, const std::string*> fields[] = {
+      {"color", &n.color},
+      {"due", &n.due},
+      {"dueStart", &n.due_start},
+      {"dueEnd", &n.due_end},
+      {"startTime", &n.start_time},
+      {"created", &n.created},
+      {"updated", &n.updated},
+      {"reminderId", &n.reminder_id},
+      {"calendarEventId", &n.calendar_event_id},
+      {"lastSyncedAt", &n.last_synced_at},
+      {"project", &n.project},
+  };
+  for (const auto& [key, value] : fields) {
+    if (value->find_first_of("\r\n") != std::string::npos) {
+      return std::unexpected("note." + std::string(key) + " holds a line break");
+    }
+  }
+  return {};
+}
+
 std::optional<Note> parse_md(std::string_view s) {
   static constexpr std::string_view kBom = "\xEF\xBB\xBF";
   while (s.starts_with(kBom)) s.remove_prefix(kBom.size());
@@ -164,20 +188,35 @@ std::optional<Note> parse_md(std::string_view s) {
   body = e == std::string_view::npos ? std::string_view() : body.substr(0, e + 1);
 
   // Later lines win; remember the raw values, then convert.
-  std::optional<std::string_view> id, color, x, y, tilt, height, checkbox, done, due, due_start, due_end,
-      due_deadline, start_time, duration_min, created, updated, reminder_id, calendar_event_id,
-      last_synced_at, project, is_project, dormant;
+  std::optional<std::string_view> id, color, x, y, tilt, height, checkbox, done, due, due_start,
+      due_end, due_deadline, start_time, duration_min, created, updated, reminder_id,
+      calendar_event_id, last_synced_at, project, is_project, dormant;
   struct Key {
     std::string_view name;
     std::optional<std::string_view>* slot;
   };
   const Key keys[] = {
-      {"id", &id}, {"color", &color}, {"x", &x}, {"y", &y}, {"tilt", &tilt}, {"height", &height},
-      {"checkbox", &checkbox}, {"done", &done}, {"due", &due}, {"dueStart", &due_start},
-      {"dueEnd", &due_end}, {"dueDeadline", &due_deadline}, {"startTime", &start_time},
-      {"durationMin", &duration_min}, {"created", &created}, {"updated", &updated},
-      {"reminderId", &reminder_id}, {"calendarEventId", &calendar_event_id},
-      {"lastSyncedAt", &last_synced_at}, {"project", &project}, {"isProject", &is_project},
+      {"id", &id},
+      {"color", &color},
+      {"x", &x},
+      {"y", &y},
+      {"tilt", &tilt},
+      {"height", &height},
+      {"checkbox", &checkbox},
+      {"done", &done},
+      {"due", &due},
+      {"dueStart", &due_start},
+      {"dueEnd", &due_end},
+      {"dueDeadline", &due_deadline},
+      {"startTime", &start_time},
+      {"durationMin", &duration_min},
+      {"created", &created},
+      {"updated", &updated},
+      {"reminderId", &reminder_id},
+      {"calendarEventId", &calendar_event_id},
+      {"lastSyncedAt", &last_synced_at},
+      {"project", &project},
+      {"isProject", &is_project},
       {"dormant", &dormant},
   };
   size_t pos = 0;
@@ -199,7 +238,9 @@ std::optional<Note> parse_md(std::string_view s) {
   }
   if (!id || id->empty()) return std::nullopt;
 
-  auto str = [](const std::optional<std::string_view>& v) { return v ? std::string(*v) : std::string(); };
+  auto str = [](const std::optional<std::string_view>& v) {
+    return v ? std::string(*v) : std::string();
+  };
   auto flag = [](const std::optional<std::string_view>& v) { return v && *v == "true"; };
   Note n;
   n.id = std::string(*id);
@@ -259,8 +300,8 @@ std::string iso_from_unix(int64_t secs) {
     ++month;
   }
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02dZ", static_cast<long long>(year), month + 1,
-                static_cast<int>(days) + 1, hour, minute, second);
+  std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02dZ", static_cast<long long>(year),
+                month + 1, static_cast<int>(days) + 1, hour, minute, second);
   return buf;
 }
 
@@ -335,10 +376,12 @@ Reason invalid_type(const Json& j, std::string_view expected) {
 
 std::expected<uint32_t, std::string> json_u32(const Json& j) {
   if (j.is_number_unsigned()) {
-    if (j.get<uint64_t>() <= std::numeric_limits<uint32_t>::max()) return static_cast<uint32_t>(j.get<uint64_t>());
+    if (j.get<uint64_t>() <= std::numeric_limits<uint32_t>::max())
+      return static_cast<uint32_t>(j.get<uint64_t>());
     return Reason("invalid value: " + json_type_phrase(j) + ", expected u32");
   }
-  if (j.is_number_integer()) return Reason("invalid value: " + json_type_phrase(j) + ", expected u32");
+  if (j.is_number_integer())
+    return Reason("invalid value: " + json_type_phrase(j) + ", expected u32");
   return invalid_type(j, "u32");
 }
 
@@ -351,7 +394,8 @@ std::expected<std::optional<NotePos>, std::string> json_pos(const Json& j) {
   if (j.is_null()) return std::optional<NotePos>();
   if (j.is_array()) {
     if (j.size() != 2) {
-      return Reason("invalid length " + std::to_string(j.size()) + ", expected struct NotePos with 2 elements");
+      return Reason("invalid length " + std::to_string(j.size()) +
+                    ", expected struct NotePos with 2 elements");
     }
     auto x = json_f64(j[0]);
     if (!x) return Reason(x.error());
@@ -384,24 +428,42 @@ std::expected<Note, std::string> note_from_json(const Json& j) {
     const Json& v = it.value();
     std::string* text_slot = nullptr;
     bool* bool_slot = nullptr;
-    if (key == "id") text_slot = &n.id, have_id = true;
-    else if (key == "text") text_slot = &n.text;
-    else if (key == "color") text_slot = &n.color;
-    else if (key == "due") text_slot = &n.due;
-    else if (key == "dueStart") text_slot = &n.due_start;
-    else if (key == "dueEnd") text_slot = &n.due_end;
-    else if (key == "startTime") text_slot = &n.start_time;
-    else if (key == "created") text_slot = &n.created;
-    else if (key == "updated") text_slot = &n.updated;
-    else if (key == "reminderId") text_slot = &n.reminder_id;
-    else if (key == "calendarEventId") text_slot = &n.calendar_event_id;
-    else if (key == "lastSyncedAt") text_slot = &n.last_synced_at;
-    else if (key == "project") text_slot = &n.project;
-    else if (key == "hasCheckbox") bool_slot = &n.has_checkbox;
-    else if (key == "done") bool_slot = &n.done;
-    else if (key == "dueDeadline") bool_slot = &n.due_deadline;
-    else if (key == "isProject") bool_slot = &n.is_project;
-    else if (key == "dormant") bool_slot = &n.dormant;
+    if (key == "id")
+      text_slot = &n.id, have_id = true;
+    else if (key == "text")
+      text_slot = &n.text;
+    else if (key == "color")
+      text_slot = &n.color;
+    else if (key == "due")
+      text_slot = &n.due;
+    else if (key == "dueStart")
+      text_slot = &n.due_start;
+    else if (key == "dueEnd")
+      text_slot = &n.due_end;
+    else if (key == "startTime")
+      text_slot = &n.start_time;
+    else if (key == "created")
+      text_slot = &n.created;
+    else if (key == "updated")
+      text_slot = &n.updated;
+    else if (key == "reminderId")
+      text_slot = &n.reminder_id;
+    else if (key == "calendarEventId")
+      text_slot = &n.calendar_event_id;
+    else if (key == "lastSyncedAt")
+      text_slot = &n.last_synced_at;
+    else if (key == "project")
+      text_slot = &n.project;
+    else if (key == "hasCheckbox")
+      bool_slot = &n.has_checkbox;
+    else if (key == "done")
+      bool_slot = &n.done;
+    else if (key == "dueDeadline")
+      bool_slot = &n.due_deadline;
+    else if (key == "isProject")
+      bool_slot = &n.is_project;
+    else if (key == "dormant")
+      bool_slot = &n.dormant;
 
     if (text_slot) {
       if (!v.is_string()) return invalid_type(v, "a string");

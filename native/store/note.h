@@ -53,6 +53,12 @@ struct Note {
 // The note file text of a record. Every line ends in "\n".
 std::string render_md(const Note& note);
 
+// A front-matter value cannot hold a line break: the line after it would be read as a key
+// of its own ("color: x\nid: other" would rename the note). Fails with the message that
+// names the first such field by its key; the text (the body) may hold any line breaks. The
+// id has a stricter rule of its own (note_path_for).
+std::expected<void, std::string> check_front_matter(const Note& note);
+
 // The record of a note file text, or nullopt when the text is not a note file (no opening
 // "---\n", no closing "\n---", or no id). Malformed values fall back to defaults.
 std::optional<Note> parse_md(std::string_view text);

@@ -20,8 +20,9 @@ class Gen {
 
   // Text from a small alphabet that hits the format's special characters.
   std::string text(size_t max_len, bool allow_newlines) {
-    static const char* kPieces[] = {"a", "Z", "0", " ", ":", "-", "---", "|", "\r", "\t", "あ", "\u3000",
-                                    "😀", "#", "==hi==", "\xEF\xBB\xBF", "\n", "\n---\n"};
+    static const char* kPieces[] = {
+        "a",  "Z",  "0",      " ", ":", "-",      "---",          "|",  "\r",
+        "\t", "あ", "\u3000", "😀", "#", "==hi==", "\xEF\xBB\xBF", "\n", "\n---\n"};
     size_t n = below(max_len + 1);
     std::string s;
     for (size_t i = 0; i < n; ++i) {
@@ -39,11 +40,17 @@ class Gen {
 
   double number() {
     switch (below(5)) {
-      case 0: return 0;
-      case 1: return static_cast<double>(static_cast<int>(below(2000))) - 1000;
-      case 2: return std::round(std::uniform_real_distribution<double>(-500, 500)(rng_) * 100) / 100;
-      case 3: return std::ldexp(std::uniform_real_distribution<double>(-1, 1)(rng_), static_cast<int>(below(2097)) - 1074);
-      default: return std::uniform_real_distribution<double>(-1e30, 1e30)(rng_);
+      case 0:
+        return 0;
+      case 1:
+        return static_cast<double>(static_cast<int>(below(2000))) - 1000;
+      case 2:
+        return std::round(std::uniform_real_distribution<double>(-500, 500)(rng_) * 100) / 100;
+      case 3:
+        return std::ldexp(std::uniform_real_distribution<double>(-1, 1)(rng_),
+                          static_cast<int>(below(2097)) - 1074);
+      default:
+        return std::uniform_real_distribution<double>(-1e30, 1e30)(rng_);
     }
   }
 
@@ -67,7 +74,8 @@ class Gen {
     n.due_deadline = coin();
     n.start_time = coin() ? value() : "";
     n.duration_min = coin() ? static_cast<uint32_t>(rng_()) : 0;
-    for (std::string* s : {&n.created, &n.updated, &n.reminder_id, &n.calendar_event_id, &n.last_synced_at, &n.project}) {
+    for (std::string* s : {&n.created, &n.updated, &n.reminder_id, &n.calendar_event_id,
+                           &n.last_synced_at, &n.project}) {
       *s = coin() ? value() : "";
     }
     n.is_project = coin();
@@ -77,20 +85,27 @@ class Gen {
 
   Json json(int depth) {
     switch (below(depth > 3 ? 6 : 8)) {
-      case 0: return nullptr;
-      case 1: return coin();
-      case 2: return static_cast<int64_t>(rng_());
-      case 3: return number();
-      case 4: return text(5, true);
-      case 5: return static_cast<uint64_t>(below(5000));
+      case 0:
+        return nullptr;
+      case 1:
+        return coin();
+      case 2:
+        return static_cast<int64_t>(rng_());
+      case 3:
+        return number();
+      case 4:
+        return text(5, true);
+      case 5:
+        return static_cast<uint64_t>(below(5000));
       case 6: {
         Json a = Json::array();
         for (size_t i = below(4); i > 0; --i) a.push_back(json(depth + 1));
         return a;
       }
       default: {
-        static const char* kKeys[] = {"id", "text", "color", "freePos", "tilt", "height", "hasCheckbox", "done",
-                                      "due", "dueStart", "durationMin", "x", "y", "isProject", "other"};
+        static const char* kKeys[] = {
+            "id",  "text",     "color",       "freePos", "tilt", "height",    "hasCheckbox", "done",
+            "due", "dueStart", "durationMin", "x",       "y",    "isProject", "other"};
         Json o = Json::object();
         for (size_t i = below(6); i > 0; --i) o[kKeys[below(std::size(kKeys))]] = json(depth + 1);
         return o;
@@ -142,10 +157,18 @@ TEST(NoteProperty, GarbageNeverCrashesAndNeverYieldsAnEmptyId) {
       for (size_t m = 1 + g.below(6); m > 0 && !input.empty(); --m) {
         size_t at = g.below(input.size());
         switch (g.below(4)) {
-          case 0: input[at] = static_cast<char>(g.rng()()); break;
-          case 1: input.insert(at, g.text(3, true)); break;
-          case 2: input.erase(at, g.below(8)); break;
-          default: input.insert(at, input.substr(at, g.below(16))); break;
+          case 0:
+            input[at] = static_cast<char>(g.rng()());
+            break;
+          case 1:
+            input.insert(at, g.text(3, true));
+            break;
+          case 2:
+            input.erase(at, g.below(8));
+            break;
+          default:
+            input.insert(at, input.substr(at, g.below(16)));
+            break;
         }
       }
     }

@@ -26,9 +26,10 @@ TEST(RenderMd, WritesFrontMatterInFileOrder) {
   bare.id = "a";
   EXPECT_EQ(render_md(bare), "---\nid: a\ncolor: \ntilt: 0\ncheckbox: false\ndone: false\n---\n\n");
 
-  EXPECT_EQ(render_md(task_note()),
-            "---\nid: n_1\ncolor: p-yellow\ntilt: 1.25\ncheckbox: true\ndone: false\ndue: 2025-03-01\n"
-            "created: 2025-02-27T08:00:00Z\nupdated: 2025-02-27T08:00:00Z\n---\nBuy milk\n");
+  EXPECT_EQ(
+      render_md(task_note()),
+      "---\nid: n_1\ncolor: p-yellow\ntilt: 1.25\ncheckbox: true\ndone: false\ndue: 2025-03-01\n"
+      "created: 2025-02-27T08:00:00Z\nupdated: 2025-02-27T08:00:00Z\n---\nBuy milk\n");
 
   Note full = task_note();
   full.free_pos = NotePos{12.5, -3};
@@ -47,12 +48,14 @@ TEST(RenderMd, WritesFrontMatterInFileOrder) {
   full.is_project = true;
   full.dormant = true;
   full.text = "line\n";
-  EXPECT_EQ(render_md(full),
-            "---\nid: n_1\ncolor: p-yellow\nx: 12.5\ny: -3\ntilt: 1.25\nheight: 140\ncheckbox: true\n"
-            "done: true\ndue: 2025-04-01\ndueStart: 2025-04-01\ndueEnd: 2025-04-03\ndueDeadline: true\n"
-            "startTime: 09:30\ndurationMin: 45\ncreated: 2025-02-27T08:00:00Z\nupdated: 2025-02-27T08:00:00Z\n"
-            "reminderId: r1\ncalendarEventId: c1\nlastSyncedAt: 2025-02-27T09:00:00Z\nproject: n_p\n"
-            "isProject: true\ndormant: true\n---\nline\n");
+  EXPECT_EQ(
+      render_md(full),
+      "---\nid: n_1\ncolor: p-yellow\nx: 12.5\ny: -3\ntilt: 1.25\nheight: 140\ncheckbox: true\n"
+      "done: true\ndue: 2025-04-01\ndueStart: 2025-04-01\ndueEnd: 2025-04-03\ndueDeadline: true\n"
+      "startTime: 09:30\ndurationMin: 45\ncreated: 2025-02-27T08:00:00Z\nupdated: "
+      "2025-02-27T08:00:00Z\n"
+      "reminderId: r1\ncalendarEventId: c1\nlastSyncedAt: 2025-02-27T09:00:00Z\nproject: n_p\n"
+      "isProject: true\ndormant: true\n---\nline\n");
 }
 
 TEST(RenderMd, ReadBackAddsDueStartAndNextRenderWritesIt) {
@@ -83,7 +86,8 @@ TEST(FormatNumber, ShortestRoundTripWithoutExponent) {
     EXPECT_EQ(format_number(c.value), c.text) << c.text;
   }
   // Extremes still read back exactly.
-  for (double v : {std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), 5e-324, 1.7e308}) {
+  for (double v : {std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                   5e-324, 1.7e308}) {
     std::string s = format_number(v);
     EXPECT_EQ(s.find_first_of("eE"), std::string::npos) << s;
     Note n;
@@ -100,9 +104,9 @@ TEST(ParseMd, RejectsTextsThatAreNotNotes) {
       "---\n",
       "---\r\nid: a\r\n---\r\nx\r\n",  // CRLF opening line
       "id: a\n---\n",
-      "---\nid: a\n",  // no closing line
+      "---\nid: a\n",                // no closing line
       "---\ncolor: x\n---\nbody\n",  // no id
-      "---\nid:   \n---\n",  // empty id
+      "---\nid:   \n---\n",          // empty id
       "\n---\nid: a\n---\n",
   };
   for (const char* c : kCases) EXPECT_FALSE(parse_md(c)) << testing::PrintToString(c);
@@ -119,12 +123,16 @@ TEST(ParseMd, FieldRules) {
       {"legacy color", "color: claude\n", [](const Note& n) { EXPECT_EQ(n.color, "post-blue"); }},
       {"x without y", "x: 12\n", [](const Note& n) { EXPECT_FALSE(n.free_pos); }},
       {"y unparsable", "x: 12\ny: abc\n", [](const Note& n) { EXPECT_FALSE(n.free_pos); }},
-      {"position", "y: -4.5\nx: 12\n", [](const Note& n) { EXPECT_EQ(n.free_pos, (NotePos{12, -4.5})); }},
+      {"position", "y: -4.5\nx: 12\n",
+       [](const Note& n) {
+         EXPECT_EQ(n.free_pos, (NotePos{12, -4.5}));
+       }},
       {"fractional height", "height: 70.5\n", [](const Note& n) { EXPECT_FALSE(n.height); }},
       {"negative height", "height: -3\n", [](const Note& n) { EXPECT_FALSE(n.height); }},
       {"plus height", "height: +80\n", [](const Note& n) { EXPECT_EQ(n.height, 80u); }},
       {"height over u32", "height: 4294967296\n", [](const Note& n) { EXPECT_FALSE(n.height); }},
-      {"fractional duration", "durationMin: 1.5\n", [](const Note& n) { EXPECT_EQ(n.duration_min, 0u); }},
+      {"fractional duration", "durationMin: 1.5\n",
+       [](const Note& n) { EXPECT_EQ(n.duration_min, 0u); }},
       {"tilt abc", "tilt: abc\n", [](const Note& n) { EXPECT_EQ(n.tilt, 0); }},
       {"tilt exponent", "tilt: -1.5e2\n", [](const Note& n) { EXPECT_EQ(n.tilt, -150); }},
       {"tilt plus and bare dot", "tilt: +.5\n", [](const Note& n) { EXPECT_EQ(n.tilt, 0.5); }},
@@ -145,12 +153,15 @@ TEST(ParseMd, FieldRules) {
          EXPECT_EQ(n.due, "2025-01-01");
          EXPECT_EQ(n.created, "2025-02-27T08:00:00Z");
        }},
-      {"ideographic space trimmed", "project: \u3000p1\u3000\n", [](const Note& n) { EXPECT_EQ(n.project, "p1"); }},
-      {"due copied to dueStart", "due: 2025-05-05\n", [](const Note& n) { EXPECT_EQ(n.due_start, "2025-05-05"); }},
+      {"ideographic space trimmed", "project: \u3000p1\u3000\n",
+       [](const Note& n) { EXPECT_EQ(n.project, "p1"); }},
+      {"due copied to dueStart", "due: 2025-05-05\n",
+       [](const Note& n) { EXPECT_EQ(n.due_start, "2025-05-05"); }},
       {"empty dueStart takes due", "due: 2025-05-05\ndueStart: \n",
        [](const Note& n) { EXPECT_EQ(n.due_start, "2025-05-05"); }},
       {"later line wins", "color: a\ncolor: b\n", [](const Note& n) { EXPECT_EQ(n.color, "b"); }},
-      {"unknown keys and lines ignored", "foo: bar\njust text\n", [](const Note& n) { EXPECT_EQ(n.id, "a"); }},
+      {"unknown keys and lines ignored", "foo: bar\njust text\n",
+       [](const Note& n) { EXPECT_EQ(n.id, "a"); }},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -168,7 +179,7 @@ TEST(ParseMd, BodyAndLineEnds) {
       {"---\nid: a\n---", ""},
       {"---\nid: a\n---\n", ""},
       {"---\nid: a\n---\n\n\nHello\n\n", "Hello"},
-      {"---\nid: a\n---\nx\n---\ny\n", "x\n---\ny"},  // only the first closing line counts
+      {"---\nid: a\n---\nx\n---\ny\n", "x\n---\ny"},      // only the first closing line counts
       {"---\nid: a\n---\r\nA\r\nB\r\n", "\r\nA\r\nB\r"},  // carriage returns stay in the body
       {"\xEF\xBB\xBF\xEF\xBB\xBF---\nid: a\n---\nbom\n", "bom"},
       {"---\nid: a\n---tail", "tail"},  // closing found without its line feed
@@ -215,20 +226,22 @@ TEST(NowIso, CalendarArithmetic) {
 
 TEST(NoteJson, OutgoingFormOmitsEmptyMembers) {
   Note n = task_note();
-  EXPECT_EQ(note_to_json(n).dump(),
-            R"({"id":"n_1","text":"Buy milk","color":"p-yellow","tilt":1.25,"hasCheckbox":true,"done":false,)"
-            R"("due":"2025-03-01","dueDeadline":false,"created":"2025-02-27T08:00:00Z","updated":"2025-02-27T08:00:00Z"})");
+  EXPECT_EQ(
+      note_to_json(n).dump(),
+      R"({"id":"n_1","text":"Buy milk","color":"p-yellow","tilt":1.25,"hasCheckbox":true,"done":false,)"
+      R"("due":"2025-03-01","dueDeadline":false,"created":"2025-02-27T08:00:00Z","updated":"2025-02-27T08:00:00Z"})");
   n.free_pos = NotePos{1, 2.5};
   n.height = 90;
   n.due_start = "2025-03-01";
   n.duration_min = 30;
   n.project = std::string("p");
   n.is_project = true;
-  EXPECT_EQ(note_to_json(n).dump(),
-            R"({"id":"n_1","text":"Buy milk","color":"p-yellow","freePos":{"x":1.0,"y":2.5},"tilt":1.25,)"
-            R"("height":90,"hasCheckbox":true,"done":false,"due":"2025-03-01","dueStart":"2025-03-01",)"
-            R"("dueDeadline":false,"durationMin":30,"created":"2025-02-27T08:00:00Z",)"
-            R"("updated":"2025-02-27T08:00:00Z","project":"p","isProject":true})");
+  EXPECT_EQ(
+      note_to_json(n).dump(),
+      R"({"id":"n_1","text":"Buy milk","color":"p-yellow","freePos":{"x":1.0,"y":2.5},"tilt":1.25,)"
+      R"("height":90,"hasCheckbox":true,"done":false,"due":"2025-03-01","dueStart":"2025-03-01",)"
+      R"("dueDeadline":false,"durationMin":30,"created":"2025-02-27T08:00:00Z",)"
+      R"("updated":"2025-02-27T08:00:00Z","project":"p","isProject":true})");
 }
 
 TEST(NoteJson, StrictIncomingForm) {
@@ -245,12 +258,14 @@ TEST(NoteJson, StrictIncomingForm) {
       {R"({"id":"a","height":61.5})", "invalid type: floating point `61.5`, expected u32"},
       {R"({"id":"a","height":-1})", "invalid value: integer `-1`, expected u32"},
       {R"({"id":"a","durationMin":1.5})", "invalid type: floating point `1.5`, expected u32"},
-      {R"({"id":"a","durationMin":4294967296})", "invalid value: integer `4294967296`, expected u32"},
+      {R"({"id":"a","durationMin":4294967296})",
+       "invalid value: integer `4294967296`, expected u32"},
       {R"({"id":"a","durationMin":null})", "invalid type: null, expected u32"},
       {R"({"id":"a","done":"true"})", "invalid type: string \"true\", expected a boolean"},
       {R"({"id":"a","tilt":"1"})", "invalid type: string \"1\", expected f64"},
       {R"({"id":"a","freePos":{"x":1}})", "missing field `y`"},
-      {R"({"id":"a","freePos":[1,2,3]})", "invalid length 3, expected struct NotePos with 2 elements"},
+      {R"({"id":"a","freePos":[1,2,3]})",
+       "invalid length 3, expected struct NotePos with 2 elements"},
       {R"({"id":"a","freePos":"1,2"})", "invalid type: string \"1,2\", expected struct NotePos"},
       {R"({"due":null})", "invalid type: null, expected a string"},  // first bad member wins
       {R"([1,2])", "invalid type: sequence, expected struct Note"},

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "native/base/durable_file.h"
+#include "native/base/file_ops.h"
 #include "native/store/text.h"
 
 extern char** environ;
@@ -37,40 +39,6 @@ fs::path sibling(const fs::path& note_path, std::string_view suffix) {
 bool has_md_extension(std::string_view name) {
   // A leading dot alone does not start an extension, so ".md" itself is not a note.
   return name.size() > 3 && name.ends_with(".md");
-}
-
-Status write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_fail(errno);
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
-
-// Writes `data` to `tmp`, flushes it, renames it over `dest` and flushes the folder, so
-// that a power loss leaves either the old or the new complete file, never an empty one.
-// On failure the temporary file may remain; `dest` is untouched unless the rename ran.
-Status write_then_rename(const fs::path& tmp, const fs::path& dest, std::string_view data) {
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return os_fail(errno);
-  Status st = write_all(fd, data);
-  if (st && ::fsync(fd) != 0) st = os_fail(errno);
-  if (::close(fd) != 0 && st) st = os_fail(errno);
-  if (!st) return st;
-  if (::rename(tmp.c_str(), dest.c_str()) != 0) return os_fail(errno);
-  fs::path dir = dest.parent_path();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return os_fail(errno);
-  int rc = ::fsync(dfd);
-  int err = errno;
-  ::close(dfd);
-  // Some file systems cannot flush a folder at all; that is not a failed save.
-  if (rc != 0 && err != EINVAL && err != ENOTSUP) return os_fail(err);
-  return {};
 }
 
 // Reads a regular file into `out` with as few calls as possible. False when the entry is
@@ -108,14 +76,14 @@ bool read_regular_file(int dirfd, const char* name, std::string& out) {
 
 bool needs_color_migration(std::string_view raw) {
   return raw.find("\ncolor: claude\n") != std::string_view::npos ||
-         raw.find("\ncolor: claude\r") != std::string_view::npos || raw.ends_with("\ncolor: claude") ||
-         raw.starts_with("color: claude\n");
+         raw.find("\ncolor: claude\r") != std::string_view::npos ||
+         raw.ends_with("\ncolor: claude") || raw.starts_with("color: claude\n");
 }
 
 Status atomic_write_note(const fs::path& path, const Note& note) {
   std::string md = render_md(note);
   backup_if_exists(path);
-  return write_then_rename(sibling(path, "tmp"), path, md);
+  return write_file_durably(path, md);
 }
 
 void stamp(Note& note) {
@@ -138,28 +106,7 @@ bool is_within(const fs::path& inner, const fs::path& root) {
   return true;
 }
 
-fs::path home_based(const char* var, std::initializer_list<const char*> parts) {
-  const char* home = std::getenv(var);
-  fs::path p = home ? fs::path(home) : fs::path();
-  for (const char* part : parts) p /= part;
-  return p;
-}
-
 }  // namespace
-
-std::string os_error_text(int err) {
-  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-
-fs::path tevra_dir() { return home_based("HOME", {"Documents", "KOVA"}); }
-
-fs::path legacy_tevra_dir() { return home_based("HOME", {"Documents", "tevra"}); }
-
-fs::path support_dir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return fs::path(xdg) / "KOVA";
-  return home_based("HOME", {".local", "share", "KOVA"});
-}
 
 Status ensure_dirs() {
   fs::path root = tevra_dir();
@@ -187,10 +134,12 @@ std::expected<fs::path, std::string> note_path_for(std::string_view scope, std::
   auto folder = validate_scope(scope);
   if (!folder) return std::unexpected(folder.error());
   if (id.empty()) return std::unexpected("note.id empty");
-  if (id.size() > 64) return std::unexpected("note.id too long: " + std::to_string(id.size()) + " chars");
+  if (id.size() > 64)
+    return std::unexpected("note.id too long: " + std::to_string(id.size()) + " chars");
   for (size_t i = 0; i < id.size();) {
     char c = id[i];
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+        c == '-') {
       ++i;
       continue;
     }
@@ -215,12 +164,17 @@ void backup_if_exists(const fs::path& path) {
   fs::path bak = sibling(path, "bak");
   // A second name for the current file is the cheapest copy: the save that follows renames
   // a new file over <id>.md, and the .bak name then alone holds the old content, with no
-  // bytes written (or flushed by the save's fsync). Where links fail, copy the bytes.
-  if (::unlink(bak.c_str()) == 0 || errno == ENOENT) {
-    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, bak.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-  }
-  std::error_code ignored;
-  fs::copy_file(path, bak, fs::copy_options::overwrite_existing, ignored);
+  // bytes written (or flushed by the save's fsync). Where links fail, copy the bytes into a
+  // new file. Whatever held the .bak name (a link included) is removed first and never
+  // written through; when it cannot be removed, no backup is kept.
+  if (file_ops::unlink(bak.c_str()) != 0 && errno != ENOENT) return;
+  if (file_ops::link(path.c_str(), bak.c_str()) == 0) return;
+  std::string old;
+  int dfd = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  bool read = read_regular_file(dfd, path.filename().c_str(), old);
+  ::close(dfd);
+  if (read) (void)write_new_file(bak, old);
 }
 
 std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope) {
@@ -254,7 +208,7 @@ std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope)
     if (!note) continue;
     if (legacy && note->color == "post-blue") {
       fs::path path = dir / name;
-      if (write_then_rename(sibling(path, "tmp"), path, render_md(*note))) ++migrated;
+      if (write_file_durably(path, render_md(*note))) ++migrated;
     }
     notes.push_back(std::move(*note));
   }
@@ -268,6 +222,7 @@ std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope)
 }
 
 Status note_save(std::string_view scope, Note note) {
+  if (auto st = check_front_matter(note); !st) return st;
   if (auto st = ensure_dirs(); !st) return st;
   auto path = note_path_for(scope, note.id);
   if (!path) return std::unexpected(path.error());
@@ -279,7 +234,7 @@ Status note_delete(std::string_view scope, std::string_view id) {
   auto path = note_path_for(scope, id);
   if (!path) return std::unexpected(path.error());
   if (!path_exists(*path)) return {};
-  if (::unlink(path->c_str()) != 0) return os_fail(errno);
+  if (file_ops::unlink(path->c_str()) != 0) return os_fail(errno);
   return {};
 }
 
@@ -292,25 +247,47 @@ Status notes_clear(std::string_view scope) {
   if (!d) return os_fail(errno);
   std::vector<std::string> names;
   while (struct dirent* ent = ::readdir(d)) {
-    if (has_md_extension(ent->d_name)) names.emplace_back(ent->d_name);
+    // A folder named x.md is not a note and is left alone.
+    if (has_md_extension(ent->d_name) && ent->d_type != DT_DIR) names.emplace_back(ent->d_name);
   }
   ::closedir(d);
+  // Every note that can go goes; the first failure is reported with the count left behind.
+  size_t left = 0;
+  int first_error = 0;
   for (const std::string& name : names) {
-    ::unlink((dir / name).c_str());  // failures ignored; a folder named x.md is never removed
+    if (file_ops::unlink((dir / name).c_str()) == 0 || errno == ENOENT) continue;
+    if (errno == EISDIR) continue;
+    if (left++ == 0) first_error = errno;
+  }
+  if (left > 0) {
+    return std::unexpected("failed to remove " + std::to_string(left) + " of " +
+                           std::to_string(names.size()) + " files: " + os_error_text(first_error));
   }
   return {};
 }
 
 Status note_move(std::string_view from, std::string_view to, Note note) {
+  if (auto st = check_front_matter(note); !st) return st;
   if (auto st = ensure_dirs(); !st) return st;
   auto dest = note_path_for(to, note.id);
   if (!dest) return std::unexpected(dest.error());
   auto src = note_path_for(from, note.id);
   if (!src) return std::unexpected(src.error());
   stamp(note);
+  if (from == to || *src == *dest) return atomic_write_note(*dest, note);
+  const bool replaced = path_exists(*dest);
   if (auto st = atomic_write_note(*dest, note); !st) return st;
-  if (from != to && path_exists(*src)) ::unlink(src->c_str());  // a failure leaves it in both scopes
-  return {};
+  if (!path_exists(*src) || file_ops::unlink(src->c_str()) == 0 || errno == ENOENT) return {};
+  // The source cannot be removed: take the new copy back out of the destination (restoring
+  // what it replaced from its backup), so the note stays where it was and the move fails.
+  const std::string why = os_error_text(errno);
+  const std::string moving = "failed to move note out of " + std::string(from) + ": " + why;
+  const bool undone = replaced ? file_ops::rename(sibling(*dest, "bak").c_str(), dest->c_str()) == 0
+                               : file_ops::unlink(dest->c_str()) == 0;
+  if (!undone)
+    return std::unexpected(moving + "; it is now in both " + std::string(from) + " and " +
+                           std::string(to));
+  return std::unexpected(moving);
 }
 
 namespace {
@@ -340,13 +317,18 @@ std::string_view index_kind(const Note& n) {
 }  // namespace
 
 std::string render_index(const std::vector<Note> (&scopes)[4], std::string_view generated_at) {
-  static constexpr std::string_view kLabels[] = {"付箋エリア", "ワークスペース", "アーカイブ", "ゴミ箱"};
+  static constexpr std::string_view kLabels[] = {"付箋エリア", "ワークスペース", "アーカイブ",
+                                                 "ゴミ箱"};
   std::string out;
   out += "# KOVA 付箋インデックス\n";
   out += "\n";
   out += "> このファイルは KOVA が自動生成します（手で書き換えても次回保存で上書きされます）。\n";
-  out += "> 各付箋の実データは `<scope>/<id>.md`。本文は各ファイルの `---` 区切りの**下**にあります。\n";
-  out += "> 付箋を編集するときは、その `.md` の本文部分を書き換えれば KOVA が拾います（frontmatter の `id` は変えない）。\n";
+  out +=
+      "> 各付箋の実データは `<scope>/<id>.md`。本文は各ファイルの `---` "
+      "区切りの**下**にあります。\n";
+  out +=
+      "> 付箋を編集するときは、その `.md` の本文部分を書き換えれば KOVA が拾います（frontmatter の "
+      "`id` は変えない）。\n";
   out += "\n";
   size_t total = 0;
   for (size_t s = 0; s < 4; ++s) {
@@ -386,22 +368,16 @@ std::string render_index(const std::vector<Note> (&scopes)[4], std::string_view 
 }
 
 Status rebuild_index() {
+  // An index missing a scope would read as if its notes were gone: a listing that fails
+  // fails the rebuild, and the previous INDEX.md stays.
   std::vector<Note> lists[4];
   for (size_t s = 0; s < 4; ++s) {
     auto notes = notes_list(kScopes[s]);
-    if (notes) lists[s] = std::move(*notes);
+    if (!notes) return std::unexpected(notes.error());
+    lists[s] = std::move(*notes);
   }
   std::string text = render_index(lists, now_iso());
-  fs::path root = tevra_dir();
-  std::error_code ec;
-  fs::create_directories(root, ec);
-  if (ec) return os_fail(ec);
-  fs::path index = root / "INDEX.md";
-  int fd = ::open(index.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return os_fail(errno);
-  Status st = write_all(fd, text);
-  if (::close(fd) != 0 && st) st = os_fail(errno);
-  return st;
+  return write_file_durably(tevra_dir() / "INDEX.md", text);
 }
 
 Status open_with_system(const std::string& target) {

@@ -14,21 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "native/base/app_paths.h"
+#include "native/base/durable_file.h"
 #include "native/store/note.h"
 
 namespace kova {
 
 namespace fs = std::filesystem;
 
-using Status = std::expected<void, std::string>;
-
-// $HOME/Documents/KOVA ("Documents/KOVA" when HOME is unset). Does not touch the disk.
-fs::path tevra_dir();
-// $HOME/Documents/tevra, where earlier versions kept the notes.
-fs::path legacy_tevra_dir();
-// App data folder: $XDG_DATA_HOME/KOVA when XDG_DATA_HOME is absolute, else
-// $HOME/.local/share/KOVA. Does not touch the disk.
-fs::path support_dir();
+// The folders (tevra_dir, legacy_tevra_dir, support_dir) are in native/base/app_paths.h.
 
 // Renames the legacy folder once, then creates the four scope folders.
 Status ensure_dirs();
@@ -42,16 +36,19 @@ std::expected<fs::path, std::string> note_path_for(std::string_view scope, std::
 // new file over <id>.md.
 void backup_if_exists(const fs::path& path);
 
-// "<strerror> (os error N)".
-std::string os_error_text(int err);
-
 std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope);
-// Stamps created (when empty) and updated, then writes atomically.
+// Stamps created (when empty) and updated, then writes atomically. A front-matter value
+// holding a line break is refused before anything is written (see check_front_matter).
 Status note_save(std::string_view scope, Note note);
 Status note_delete(std::string_view scope, std::string_view id);
+// Removes every note file of the scope; fails when any could not be removed.
 Status notes_clear(std::string_view scope);
+// Writes the note into `to`, then removes it from `from`. The note is on disk in `to` before
+// it leaves `from`; when it cannot leave `from`, the copy in `to` is taken back (the file it
+// replaced restored) and the move fails, so a failed move leaves the note where it was.
 Status note_move(std::string_view from, std::string_view to, Note note);
-// Writes INDEX.md in the notes folder.
+// Writes INDEX.md in the notes folder, like a note (temporary file, flush, rename). On
+// failure the previous INDEX.md is kept.
 Status rebuild_index();
 // The INDEX.md text for the given listings (sticky, workspace, archive, trash) and time.
 std::string render_index(const std::vector<Note> (&scopes)[4], std::string_view generated_at);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "native/base/file_ops.h"
 #include "native/store/test_home.h"
 
 namespace kova {
@@ -24,8 +25,8 @@ Note make_note(std::string id, std::string text = "hello") {
 std::vector<std::string> tree(const fs::path& root) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_directory()) out.push_back(fs::relative(it->path(), root).string());
   }
   std::sort(out.begin(), out.end());
@@ -119,7 +120,8 @@ TEST_F(Store, SaveStampsAndKeepsOnePreviousVersion) {
   EXPECT_EQ(parse_md(read(file))->text, "third\nedited by hand");
   EXPECT_EQ(parse_md(read(bak))->text, "second");
   // The folders of all four scopes exist after a save.
-  for (const char* s : {"sticky", "workspace", "archive", "trash"}) EXPECT_TRUE(fs::is_directory(notes() / s));
+  for (const char* s : {"sticky", "workspace", "archive", "trash"})
+    EXPECT_TRUE(fs::is_directory(notes() / s));
 }
 
 TEST_F(Store, FailedSaveLeavesThePreviousFile) {
@@ -138,6 +140,123 @@ TEST_F(Store, FailedSaveLeavesThePreviousFile) {
   ASSERT_FALSE(m);
   EXPECT_TRUE(fs::exists(notes() / "archive" / "a.md"));
   EXPECT_EQ(read(notes() / "sticky" / "a.md"), before);
+}
+
+TEST_F(Store, FrontMatterValueWithALineBreakIsRefusedAndNothingWritten) {
+  static const struct {
+    const char* field;
+    void (*set)(Note&);
+  } kCases[] = {
+      {"color", [](Note& n) { n.color = "p-yellow\nid: hijack"; }},
+      {"due", [](Note& n) { n.due = "2025-01-01\r"; }},
+      {"startTime", [](Note& n) { n.start_time = "\n09:00"; }},
+      {"created", [](Note& n) { n.created = "x\ny"; }},
+      {"reminderId", [](Note& n) { n.reminder_id = "r\r\nid: other"; }},
+      {"project", [](Note& n) { n.project = "p\n---"; }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.field);
+    Note n = make_note("a");
+    c.set(n);
+    const std::string error = std::string("note.") + c.field + " holds a line break";
+    auto save = note_save("sticky", n);
+    ASSERT_FALSE(save);
+    EXPECT_EQ(save.error(), error);
+    auto move = note_move("sticky", "archive", n);
+    ASSERT_FALSE(move);
+    EXPECT_EQ(move.error(), error);
+    EXPECT_EQ(tree(home_), std::vector<std::string>{});
+  }
+  // The body is free text.
+  ASSERT_TRUE(note_save("sticky", make_note("a", "line one\nid: not a key\r\n---\nthree")));
+  auto list = notes_list("sticky");
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].id, "a");
+  EXPECT_EQ((*list)[0].text, "line one\nid: not a key\r\n---\nthree");
+}
+
+TEST_F(Store, TemporaryAndBackupLinksAreNeverWrittenThrough) {
+  ASSERT_TRUE(note_save("sticky", make_note("a", "one")));
+  const fs::path dir = notes() / "sticky";
+  const fs::path outside = home_ / "outside.txt";
+  static const struct {
+    const char* name;
+    bool bak_unremovable;
+  } kCases[] = {{"a.md.tmp", false}, {"a.md.bak", false}, {"a.md.bak", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name) + (c.bak_unremovable ? " (cannot be removed)" : ""));
+    write(outside, "not a note");
+    fs::remove(dir / c.name);
+    fs::create_symlink(outside, dir / c.name);
+    Status st;
+    {
+      std::vector<file_ops::Fault> faults;
+      if (c.bak_unremovable) faults.push_back({file_ops::Op::Unlink, ".md.bak", EPERM});
+      file_ops::InjectFaults inject(std::move(faults));
+      st = note_save("sticky", make_note("a", "two"));
+    }
+    ASSERT_TRUE(st) << st.error();
+    EXPECT_EQ(read(outside), "not a note");
+    EXPECT_EQ(parse_md(read(dir / "a.md"))->text, "two");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a.md.tmp")));
+  }
+}
+
+TEST_F(Store, FailuresThatLeaveFilesBehindAreReported) {
+  using file_ops::Op;
+  // notes_clear: every removable note goes, the one that cannot makes the call fail.
+  ASSERT_TRUE(note_save("trash", make_note("a")));
+  ASSERT_TRUE(note_save("trash", make_note("b")));
+  {
+    file_ops::InjectFaults faults({{Op::Unlink, "trash/b.md", EROFS}});
+    auto st = notes_clear("trash");
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error(), "failed to remove 1 of 2 files: Read-only file system (os error 30)");
+  }
+  EXPECT_EQ(tree(notes() / "trash"), std::vector<std::string>{"b.md"});
+
+  // note_move whose source cannot be removed: the note stays where it was, and a note it
+  // replaced in the destination comes back.
+  static const struct {
+    const char* label;
+    bool destination_had_note;
+  } kMoves[] = {{"new in destination", false}, {"replacing", true}};
+  for (const auto& c : kMoves) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(notes() / "archive");
+    ASSERT_TRUE(note_save("sticky", make_note("m", "on the strip")));
+    if (c.destination_had_note) {
+      ASSERT_TRUE(note_save("archive", make_note("m", "archived before")));
+    }
+    const std::string archived = c.destination_had_note ? read(notes() / "archive" / "m.md") : "";
+    {
+      file_ops::InjectFaults faults({{Op::Unlink, "sticky/m.md", EROFS}});
+      auto st = note_move("sticky", "archive", make_note("m", "on the strip"));
+      ASSERT_FALSE(st);
+      EXPECT_EQ(st.error(),
+                "failed to move note out of sticky: Read-only file system (os error 30)");
+    }
+    EXPECT_EQ(parse_md(read(notes() / "sticky" / "m.md"))->text, "on the strip");
+    if (c.destination_had_note) {
+      EXPECT_EQ(read(notes() / "archive" / "m.md"), archived);
+    } else {
+      EXPECT_FALSE(fs::exists(notes() / "archive" / "m.md"));
+    }
+  }
+
+  // rebuild_index on a full disk keeps the previous index.
+  ASSERT_TRUE(rebuild_index());
+  const std::string index = read(notes() / "INDEX.md");
+  ASSERT_FALSE(index.empty());
+  ASSERT_TRUE(note_save("workspace", make_note("w", "new since")));
+  {
+    file_ops::InjectFaults faults({{Op::Write, "INDEX.md.tmp", ENOSPC}});
+    auto st = rebuild_index();
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error(), "No space left on device (os error 28)");
+  }
+  EXPECT_EQ(read(notes() / "INDEX.md"), index);
+  EXPECT_FALSE(fs::exists(notes() / "INDEX.md.tmp"));
 }
 
 TEST_F(Store, FolderErrorsReadAsOsErrors) {
@@ -184,7 +303,8 @@ TEST_F(Store, DeleteAndClear) {
 
   ASSERT_TRUE(note_save("trash", make_note("d")));
   ASSERT_TRUE(notes_clear("trash"));
-  EXPECT_EQ(tree(notes() / "trash"), (std::vector<std::string>{"a.md.bak", "c.md.tmp", "keep.txt"}));
+  EXPECT_EQ(tree(notes() / "trash"),
+            (std::vector<std::string>{"a.md.bak", "c.md.tmp", "keep.txt"}));
   EXPECT_TRUE(fs::is_directory(notes() / "trash" / "folder.md"));
 
   // Clearing a scope whose folder does not exist succeeds and creates nothing.
@@ -211,7 +331,8 @@ TEST_F(Store, LegacyFolderIsRenamedOnce) {
 
 TEST_F(Store, LegacyColourIsMigratedOnDisk) {
   fs::path dir = notes() / "sticky";
-  const std::string legacy = "---\nid: a\ncolor: claude\ntilt: 0\nupdated: 2020-01-01T00:00:00Z\n---\nblue\n";
+  const std::string legacy =
+      "---\nid: a\ncolor: claude\ntilt: 0\nupdated: 2020-01-01T00:00:00Z\n---\nblue\n";
   write(dir / "a.md", legacy);
   write(dir / "b.md", "---\nid: b\ncolor: claude\r\n---\ncrlf\n");
   write(dir / "c.md", "---\nid: c\ncolor: claudette\n---\nnot legacy\n");
@@ -256,8 +377,10 @@ TEST_F(Store, IndexText) {
   EXPECT_EQ(render_index(empty, "2025-01-01T00:00:00Z"),
             "# KOVA 付箋インデックス\n\n"
             "> このファイルは KOVA が自動生成します（手で書き換えても次回保存で上書きされます）。\n"
-            "> 各付箋の実データは `<scope>/<id>.md`。本文は各ファイルの `---` 区切りの**下**にあります。\n"
-            "> 付箋を編集するときは、その `.md` の本文部分を書き換えれば KOVA が拾います（frontmatter の `id` は変えない）。\n"
+            "> 各付箋の実データは `<scope>/<id>.md`。本文は各ファイルの `---` "
+            "区切りの**下**にあります。\n"
+            "> 付箋を編集するときは、その `.md` の本文部分を書き換えれば KOVA "
+            "が拾います（frontmatter の `id` は変えない）。\n"
             "\n"
             "## 付箋エリア（sticky）— 0 件\n\n（なし）\n\n"
             "## ワークスペース（workspace）— 0 件\n\n（なし）\n\n"
@@ -278,13 +401,17 @@ TEST_F(Store, IndexText) {
   lists[0] = {pipe, blank};
   lists[2] = {done, project};
   std::string text = render_index(lists, "T");
-  EXPECT_NE(text.find("## 付箋エリア（sticky）— 2 件\n\n| 付箋（1行目） | 期日 | 色 | 種別 | ファイル |\n|---|---|---|---|---|\n"
+  EXPECT_NE(text.find("## 付箋エリア（sticky）— 2 件\n\n| 付箋（1行目） | 期日 | 色 | 種別 | "
+                      "ファイル |\n|---|---|---|---|---|\n"
                       "| a\\|b | 2025-03-01 | p-yellow | ふせん | `sticky/a.md` |\n"
                       "| (空) | — | p-yellow | ☐タスク | `sticky/b.md` |\n\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("| " + std::string(58, 'x') + "\\| | — | p-yellow | ☑完了 | `archive/c.md` |\n"), std::string::npos);
-  EXPECT_NE(text.find("| あいう | — | post-blue | 📦プロジェクト | `archive/d.md` |\n"), std::string::npos);
+  EXPECT_NE(
+      text.find("| " + std::string(58, 'x') + "\\| | — | p-yellow | ☑完了 | `archive/c.md` |\n"),
+      std::string::npos);
+  EXPECT_NE(text.find("| あいう | — | post-blue | 📦プロジェクト | `archive/d.md` |\n"),
+            std::string::npos);
   EXPECT_TRUE(text.ends_with("---\n\n合計 4 件 / 生成 T\n"));
 }
 
@@ -304,7 +431,7 @@ TEST_F(Store, FolderLocations) {
   EXPECT_EQ(tevra_dir(), home_ / "Documents" / "KOVA");
   EXPECT_EQ(tevra_dir_path(), (home_ / "Documents" / "KOVA").string());
   static const struct {
-    const char* xdg;  // nullptr: unset
+    const char* xdg;                  // nullptr: unset
     const char* expected_under_home;  // nullptr: the XDG folder itself
   } kCases[] = {
       {"/srv/data", nullptr},
@@ -313,9 +440,12 @@ TEST_F(Store, FolderLocations) {
       {nullptr, ".local/share/KOVA"},
   };
   for (const auto& c : kCases) {
-    if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1);
-    else ::unsetenv("XDG_DATA_HOME");
-    fs::path want = c.expected_under_home ? home_ / c.expected_under_home : fs::path(c.xdg) / "KOVA";
+    if (c.xdg)
+      ::setenv("XDG_DATA_HOME", c.xdg, 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    fs::path want =
+        c.expected_under_home ? home_ / c.expected_under_home : fs::path(c.xdg) / "KOVA";
     EXPECT_EQ(support_dir(), want) << (c.xdg ? c.xdg : "(unset)");
   }
   ::unsetenv("HOME");
@@ -327,8 +457,8 @@ TEST_F(Store, FolderLocations) {
 TEST_F(Store, OpenNotesDirStartsTheDesktopHandler) {
   fs::path bin = home_ / "bin";
   fs::path log = home_ / "opened.txt";
-  write(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + log.string() + ".part'\nmv '" + log.string() +
-                              ".part' '" + log.string() + "'\n");
+  write(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + log.string() + ".part'\nmv '" +
+                              log.string() + ".part' '" + log.string() + "'\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
   ASSERT_TRUE(open_notes_dir());

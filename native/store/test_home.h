@@ -28,8 +28,10 @@ class TempHome : public ::testing::Test {
   }
   void TearDown() override {
     for (auto& [var, value] : saved_) {
-      if (value) ::setenv(var.c_str(), value->c_str(), 1);
-      else ::unsetenv(var.c_str());
+      if (value)
+        ::setenv(var.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(var.c_str());
     }
     std::error_code ec;
     std::filesystem::remove_all(home_, ec);

@@ -2,8 +2,9 @@
 //
 // Transport, chosen once when this module loads:
 //   1. the WebKit script message handler "kova" (the desktop app);
-//   2. a WebSocket to the browser-hosted mode, when the page was served by it (a `token`
-//      in the URL's query, or one kept in sessionStorage so reloads keep working);
+//   2. a WebSocket to the browser-hosted mode, when the page was served by it (its token is
+//      the first segment of the page's path, /<token>/index.html; a `token` in the URL's
+//      query, or one kept in sessionStorage, is used when the path has none);
 //   3. none: every helper resolves to undefined and nothing is sent.
 //
 // Wire format (JSON texts):
@@ -36,6 +37,8 @@ let nextId = 1;
 /** @returns {string | null} the browser-hosted mode's token, if this page was served by it */
 function findToken() {
   try {
+    const fromPath = /^\/([0-9a-f]{32})\//.exec(g.location?.pathname ?? '');
+    if (fromPath) return fromPath[1];
     const fromUrl = new URLSearchParams(g.location?.search ?? '').get('token');
     if (fromUrl) {
       try { g.sessionStorage?.setItem(TOKEN_KEY, fromUrl); } catch { /* storage may be off */ }
@@ -98,7 +101,7 @@ function socketTransport() {
   const token = findToken();
   if (!token || typeof g.WebSocket !== 'function' || !g.location) return null;
   const scheme = g.location.protocol === 'https:' ? 'wss:' : 'ws:';
-  const url = `${scheme}//${g.location.host}/bridge?token=${encodeURIComponent(token)}`;
+  const url = `${scheme}//${g.location.host}/${encodeURIComponent(token)}/bridge`;
   /** @type {string[]} messages sent before the socket opened */
   let queue = [];
   let closed = false;
@@ -156,7 +159,7 @@ export function invokeRaw(command, args) {
       transport.send(text);
     } catch (err) {
       pending.delete(id);
-      reject(String(err?.message ?? err));
+      reject(String(err instanceof Error ? err.message : err));
     }
   });
 }
@@ -199,7 +202,7 @@ export async function emit(name, payload) {
     const text = JSON.stringify({ kind: 'emit', event: name, payload: payload ?? null });
     transport.send(text);
   } catch (err) {
-    console.warn(`[kova] emit ${name} failed: ${err?.message ?? err}`);
+    console.warn(`[kova] emit ${name} failed: ${err instanceof Error ? err.message : err}`);
   }
 }
 

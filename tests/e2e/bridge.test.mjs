@@ -160,11 +160,13 @@ describe('events', () => {
 });
 
 describe('pages', () => {
-  test('a reload without the token in the URL keeps the bridge (cookie + session storage)', async () => {
+  test('a reload keeps the bridge (the token is in the path); without it the page is refused', async () => {
     const page = await kova.newPage('edge');
-    await page.goto(`${kova.origin}/edge-zone.html`);
+    await page.reload();
     assert.equal(await page.title(), 'KOVA edge');
     assert.deepEqual(await bridgeCall(page, 'invokeRaw', 'app_version'), { ok: true, value: '1.1.0' });
+    const bare = await page.goto(`${kova.origin}/edge-zone.html`);
+    assert.equal(bare?.status(), 403);
     await page.close();
   });
 
@@ -279,13 +281,15 @@ describe('edge-zone page', () => {
 describe('server refusals', () => {
   const cases = [
     { label: 'no token', path: '/index.html', headers: {}, status: 403 },
-    { label: 'wrong token', path: '/index.html?token=00000000000000000000000000000000', headers: {}, status: 403 },
-    { label: 'foreign Origin', path: '/index.html?token=TOKEN', headers: { Origin: 'http://evil.example' }, status: 403 },
-    { label: 'foreign Host', path: '/index.html?token=TOKEN', headers: { Host: 'evil.example' }, status: 403 },
-    { label: 'localhost Host', path: '/index.html?token=TOKEN', headers: { Host: 'localhost:PORT' }, status: 403 },
-    { label: 'own Origin with token', path: '/index.html?token=TOKEN', headers: { Origin: 'ORIGIN' }, status: 200 },
-    { label: 'cookie only', path: '/lib/bridge.js', headers: { Cookie: 'kova_token_PORT=TOKEN' }, status: 200 },
-    { label: 'missing file', path: '/nope.js?token=TOKEN', headers: {}, status: 404 },
+    { label: 'wrong token', path: '/00000000000000000000000000000000/index.html', headers: {}, status: 403 },
+    { label: 'token in the query', path: '/index.html?token=TOKEN', headers: {}, status: 403 },
+    { label: 'foreign Origin', path: '/TOKEN/index.html', headers: { Origin: 'http://evil.example' }, status: 403 },
+    { label: 'foreign Host', path: '/TOKEN/index.html', headers: { Host: 'evil.example' }, status: 403 },
+    { label: 'localhost Host', path: '/TOKEN/index.html', headers: { Host: 'localhost:PORT' }, status: 403 },
+    { label: 'own Origin with token', path: '/TOKEN/index.html', headers: { Origin: 'ORIGIN' }, status: 200 },
+    { label: 'module with token', path: '/TOKEN/lib/bridge.js', headers: {}, status: 200 },
+    { label: 'cookie only', path: '/lib/bridge.js', headers: { Cookie: 'kova_token_PORT=TOKEN' }, status: 403 },
+    { label: 'missing file', path: '/TOKEN/nope.js', headers: {}, status: 404 },
   ];
   const upgrade = {
     Connection: 'Upgrade',
@@ -295,8 +299,9 @@ describe('server refusals', () => {
   };
   const wsCases = [
     { label: 'WebSocket without token', path: '/bridge', headers: upgrade, status: 403 },
-    { label: 'WebSocket from a foreign Origin', path: '/bridge?token=TOKEN', headers: { ...upgrade, Origin: 'http://evil.example' }, status: 403 },
-    { label: 'WebSocket with token', path: '/bridge?token=TOKEN', headers: { ...upgrade, Origin: 'ORIGIN' }, status: 101 },
+    { label: 'WebSocket with the token in the query', path: '/bridge?token=TOKEN', headers: upgrade, status: 403 },
+    { label: 'WebSocket from a foreign Origin', path: '/TOKEN/bridge', headers: { ...upgrade, Origin: 'http://evil.example' }, status: 403 },
+    { label: 'WebSocket with token', path: '/TOKEN/bridge', headers: { ...upgrade, Origin: 'ORIGIN' }, status: 101 },
   ];
 
   /** @param {string} s */
@@ -311,12 +316,9 @@ describe('server refusals', () => {
     });
   }
 
-  test('the first page response sets an HttpOnly SameSite=Strict cookie and the page CSP', async () => {
-    const res = await rawRequest(`/index.html?token=${kova.token}`);
-    const cookie = String(res.headers['set-cookie']);
-    assert.match(cookie, new RegExp(`^kova_token_${new URL(kova.origin).port}=${kova.token};`));
-    assert.match(cookie, /HttpOnly/);
-    assert.match(cookie, /SameSite=Strict/);
+  test('a page response sets no cookie and carries the page CSP', async () => {
+    const res = await rawRequest(`/${kova.token}/index.html`);
+    assert.equal(res.headers['set-cookie'], undefined);
     assert.match(String(res.headers['content-security-policy']), /^default-src 'self';.*connect-src 'self'/);
   });
 });

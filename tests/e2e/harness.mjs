@@ -170,7 +170,7 @@ export async function startKova(options = {}) {
     });
     const first = new URL(urls.strip);
     const origin = first.origin;
-    const token = first.searchParams.get('token');
+    const token = first.pathname.split('/')[1];
 
     browser = await chromium.launch({
       executablePath: process.env.KOVA_CHROMIUM ?? '/usr/bin/chromium',

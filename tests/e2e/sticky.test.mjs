@@ -268,8 +268,11 @@ test('collapse and expand, dock side, expand-here and swipe summon', async () =>
     await page.evaluate(() => localStorage.setItem('kova-swipe-summon', 'on'));
     await emitFromPage('summon-kova', { dir: 'right' }); // away from the left dock: open the board
     await waitFor(async () => (await recordedEvents(page, 'ws-open-request')).length === 1, { message: 'ws-open-request' });
+    // No board page runs here: play its part, which is to store its width as it opens and closes.
+    await page.evaluate(() => localStorage.setItem('ws-width', '480'));
     await emitFromPage('summon-kova', { dir: 'left' }); // toward the dock: close the board first
     await waitFor(async () => (await recordedEvents(page, 'ws-collapse-request')).length === 1, { message: 'ws-collapse-request' });
+    await page.evaluate(() => localStorage.setItem('ws-width', '14'));
     await emitFromPage('summon-kova', { dir: 'left' }); // then tuck the strip away
     await waitFor(isCollapsed, { message: 'collapsed by swipe' });
     await emitFromPage('summon-kova', { dir: 'right' });

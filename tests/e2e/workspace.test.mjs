@@ -113,7 +113,7 @@ describe('workspace board', () => {
   });
   after(async () => kova && (await kova.stop()));
 
-  test('notes load at their positions; a note far off the board is clamped and saved there', async () => {
+  test('notes load at their positions; a note far off the board is drawn clamped and its file keeps its place', async () => {
     const strip = await kova.newPage('strip');
     const page = await openBoard(kova, { 'ws-width': '900' });
     await page.waitForSelector('.ws-note[data-id="n_a"]');
@@ -124,7 +124,7 @@ describe('workspace board', () => {
     assert.equal(await page.$('[data-id="n_k1"].ws-note'), null, 'notes inside a box stay off the top level');
     assert.equal(await page.$('#wsNotes [data-id="n_shelf"]'), null, 'a shelved box is not on the board');
     assert.deepEqual(await page.$$eval('[data-id="n_box"] .ws-row-title', (els) => els.map((e) => e.textContent)), ['Hotel', 'Tickets']);
-    // Any save pass writes the clamped position back.
+    // A save pass writes only what changed: the clamp is for drawing, not for the file.
     await page.click('.ws-project-row[data-id="n_k2"] .ws-row-check');
     await page.waitForSelector('.ws-project-row[data-id="n_k2"]:not(.done)');
     await page.waitForTimeout(600); // not a double-click
@@ -133,7 +133,8 @@ describe('workspace board', () => {
     await waitFor(() => fs.readFileSync(path.join(kova.notesDir, 'workspace/n_k2.md'), 'utf8').includes('done: true') &&
       !fs.readFileSync(path.join(kova.notesDir, 'workspace/n_k2.md'), 'utf8').includes('2026-01-01T00:00:00Z\nupdated: 2026-01-01'),
       { message: 'second toggle saved' });
-    await waitFor(() => fs.readFileSync(path.join(kova.notesDir, 'workspace/n_b.md'), 'utf8').includes('x: -196'), { message: 'clamped x on disk' });
+    assert.match(fs.readFileSync(path.join(kova.notesDir, 'workspace/n_b.md'), 'utf8'), /\nx: -500\n/);
+    assert.ok(!(await sentCalls(page, 'note_save')).some((a) => a?.note?.id === 'n_b'), 'n_b is never saved');
     assert.ok(!(await sentCalls(page, 'note_delete')).length);
     assert.deepEqual(page.kovaConsole.filter((m) => m.type === 'pageerror'), []);
     assert.ok(fs.existsSync(path.join(kova.notesDir, 'sticky/n_s1.md')), "the strip's notes are not the board's to touch");

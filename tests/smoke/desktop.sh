@@ -75,6 +75,17 @@ stop_kova() {
   else
     fail "after $how the exit code is $code (124: still running)"
   fi
+  # Before the loop ends the pages are told to save; pages that do not confirm (these pages
+  # do not yet) are waited for two seconds, no longer.
+  local log=${STOP_LOG:-$WORK/$CASE/stderr.log}
+  if grep -q '^\[kova\] event app-will-quit {}$' "$log" &&
+    grep -Eq '^\[kova\] quit: (pages done|no word from .* within 2000 ms; quitting anyway)$' "$log"; then
+    echo "ok - $CASE: $how first sent app-will-quit and waited at most 2 s for the pages"
+    passed=$((passed + 1))
+  else
+    fail "no app-will-quit, or no end to the wait for the pages"
+    grep '^\[kova\] quit' "$log" | sed 's/^/    /'
+  fi
 }
 
 # emissions DIR: how many quick-new-note events that instance emitted.
@@ -225,7 +236,7 @@ run_taken_case() {
     fail "Ctrl+Alt+N: holder emitted $(emissions "$holder"), kova $(emissions "$dir")"
   fi
   tray_new_note "$dir" 1
-  stop_kova tray
+  STOP_LOG=$dir/stderr.log stop_kova tray
   kill -TERM "$holder_pid" 2>/dev/null
   wait "$holder_wrapper" 2>/dev/null
   stop_x

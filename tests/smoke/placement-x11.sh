@@ -6,7 +6,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 build=${KOVA_BUILD_DIR:-build}
-bin="$build/native/placement/kova_placement_x11_tests"
+bin="$build/native/windowing/kova_windowing_x11_tests"
 
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP placement-x11: Xvfb is not installed"

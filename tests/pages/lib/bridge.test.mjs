@@ -150,24 +150,29 @@ class FakeSocket {
   }
 }
 
-function setUpSocket(search, storage = memoryStorage()) {
+function setUpSocket(search, storage = memoryStorage(), pathname = '/index.html') {
   FakeSocket.all = [];
   g.window = g;
-  g.location = { search, host: '127.0.0.1:4321', protocol: 'http:' };
+  g.location = { search, pathname, host: '127.0.0.1:4321', protocol: 'http:' };
   g.sessionStorage = storage;
   g.WebSocket = FakeSocket;
 }
 
 test('WebSocket: the token comes from the URL, then from session storage on reload', async () => {
+  const token = '0123456789abcdef0123456789abcdef';
+  setUpSocket('', memoryStorage(), `/${token}/workspace.html`);
+  await loadBridge();
+  assert.equal(FakeSocket.all[0].url, `ws://127.0.0.1:4321/${token}/bridge`);
+
   const storage = memoryStorage();
   setUpSocket('?token=abc123', storage);
   await loadBridge();
-  assert.equal(FakeSocket.all[0].url, 'ws://127.0.0.1:4321/bridge?token=abc123');
+  assert.equal(FakeSocket.all[0].url, 'ws://127.0.0.1:4321/abc123/bridge');
 
   setUpSocket('', storage);
   const reloaded = await loadBridge();
   assert.equal(reloaded.hasBridge(), true);
-  assert.equal(FakeSocket.all[0].url, 'ws://127.0.0.1:4321/bridge?token=abc123');
+  assert.equal(FakeSocket.all[0].url, 'ws://127.0.0.1:4321/abc123/bridge');
 
   setUpSocket('', memoryStorage());
   const stranger = await loadBridge();

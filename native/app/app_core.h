@@ -1,0 +1,25 @@
+// What both front ends share: the async runtime, the command registry with every command
+// registered, and the event bus. The desktop app and the browser-hosted mode each build one
+// AppCore and plug their transports and window system into it.
+#pragma once
+
+#include <memory>
+
+#include "native/app/events.h"
+#include "native/app/registry.h"
+#include "native/app/runtime.h"
+
+namespace kova {
+
+struct AppCore {
+  AppCore() : runtime(2), registry(&runtime) {}
+  Runtime runtime;
+  Registry registry;
+  EventBus bus;
+};
+
+// Registers the commands that need no window system (store, open_url, app_version).
+// Window commands are registered by the placement layer once a window system exists.
+void register_core_commands(AppCore& core);
+
+}  // namespace kova

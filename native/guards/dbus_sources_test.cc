@@ -1,0 +1,239 @@
+// The D-Bus power sources against a mocked logind and screen saver on private buses: real
+// signals, sent by the services' name owners, must drive the power-state machine, and a signal
+// from any other client must not.
+#include "native/guards/dbus_sources.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kova {
+
+// Readable failures: state names instead of bytes.
+void PrintTo(PowerState s, std::ostream* os) { *os << power_state_name(s); }
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+bool have_tools() {
+  if (access("/usr/bin/dbus-daemon", X_OK) != 0 || access(kPython, X_OK) != 0) return false;
+  return std::system("/usr/bin/python3 -c 'import dbusmock' >/dev/null 2>&1") == 0;
+}
+
+struct Child {
+  GPid pid = 0;
+  ~Child() {
+    if (pid) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// A private dbus-daemon; returns its address.
+std::string start_bus(Child& child) {
+  const char* argv[] = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1",
+                        nullptr};
+  gint out = -1;
+  if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
+                                G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child.pid, nullptr,
+                                &out, nullptr, nullptr)) {
+    return "";
+  }
+  std::string addr;
+  char c;
+  while (read(out, &c, 1) == 1 && c != '\n') addr.push_back(c);
+  close(out);
+  return addr;
+}
+
+void spawn(Child& child, std::vector<const char*> argv) {
+  argv.push_back(nullptr);
+  // The mocks log every call on standard output; keep the test output readable.
+  auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL);
+  g_spawn_async(nullptr, const_cast<char**>(argv.data()), nullptr, flags, nullptr, nullptr,
+                &child.pid, nullptr);
+}
+
+GDBusConnection* connect(const std::string& addr) {
+  auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+  return g_dbus_connection_new_for_address_sync(addr.c_str(), flags, nullptr, nullptr, nullptr);
+}
+
+// Iterates `ctx` until `cond` holds; the bound only keeps a broken run from hanging.
+bool pump_until(GMainContext* ctx, const std::function<bool()>& cond) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    while (g_main_context_iteration(ctx, FALSE)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool owned(GDBusConnection* c, const char* name) {
+  GVariant* r = g_dbus_connection_call_sync(c, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "NameHasOwner",
+                                            g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
+                                            G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  if (!r) return false;
+  gboolean b = FALSE;
+  g_variant_get(r, "(b)", &b);
+  g_variant_unref(r);
+  return b;
+}
+
+void call(GDBusConnection* c, const char* dest, const char* path, const char* iface,
+          const char* method, GVariant* args) {
+  GError* err = nullptr;
+  GVariant* r = g_dbus_connection_call_sync(c, dest, path, iface, method, args, nullptr,
+                                            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &err);
+  if (!r) {
+    ADD_FAILURE() << method << ": " << (err ? err->message : "?");
+    if (err) g_error_free(err);
+    return;
+  }
+  g_variant_unref(r);
+}
+
+// Makes a mock emit a signal as the service's name owner.
+void mock_emit(GDBusConnection* c, const char* dest, const char* path, const char* iface,
+               const char* name, const char* sig, GVariant* args) {
+  call(c, dest, path, "org.freedesktop.DBus.Mock", "EmitSignal",
+       g_variant_new("(sss@av)", iface, name, sig, args));
+}
+
+GVariant* bools(bool b) {
+  GVariant* v = g_variant_new_variant(g_variant_new_boolean(b));
+  return g_variant_new_array(G_VARIANT_TYPE_VARIANT, &v, 1);
+}
+
+class DbusSources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx_ = g_main_context_new();
+    g_main_context_push_thread_default(ctx_);
+  }
+  void TearDown() override {
+    g_main_context_pop_thread_default(ctx_);
+    g_main_context_unref(ctx_);
+  }
+  GMainContext* ctx_ = nullptr;
+};
+
+TEST_F(DbusSources, MockedLogindAndScreenSaverDriveTheStateMachine) {
+  if (!have_tools()) GTEST_SKIP() << "dbus-daemon or python3-dbusmock not installed";
+  Child system_bus, session_bus, logind, saver;
+  std::string sys_addr = start_bus(system_bus);
+  std::string ses_addr = start_bus(session_bus);
+  ASSERT_FALSE(sys_addr.empty());
+  ASSERT_FALSE(ses_addr.empty());
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", sys_addr.c_str(), 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", ses_addr.c_str(), 1);
+  setenv("XDG_SESSION_ID", "c7", 1);
+
+  spawn(logind, {kPython, "-m", "dbusmock", "--template", "logind", "--system"});
+  spawn(saver, {kPython, "-m", "dbusmock", "--session", "org.freedesktop.ScreenSaver",
+                "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"});
+  GDBusConnection* sys = connect(sys_addr);
+  GDBusConnection* ses = connect(ses_addr);
+  ASSERT_TRUE(sys && ses);
+  ASSERT_TRUE(pump_until(ctx_, [&] {
+    return owned(sys, "org.freedesktop.login1") && owned(ses, "org.freedesktop.ScreenSaver");
+  }));
+  call(sys, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.DBus.Mock",
+       "AddSession", g_variant_new("(ssusb)", "c7", "seat0", 1000u, "someone", TRUE));
+
+  auto bus = setup_power_state();
+  auto sub = bus->subscribe();
+  std::vector<std::string> lines;
+  auto source = start_dbus_power_source([&](PowerEvent e) { handle_event(*bus, e); },
+                                        [&](std::string_view l) { lines.emplace_back(l); });
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"[kova-power] logind observers installed (sleep, session "
+                                      "/org/freedesktop/login1/session/c7)",
+                                      "[kova-power] screen-saver observers installed"}));
+
+  const char* login1 = "org.freedesktop.login1";
+  const char* session = "/org/freedesktop/login1/session/c7";
+  auto expect_state = [&](PowerState want) {
+    EXPECT_TRUE(pump_until(ctx_, [&] { return bus->current() == want; }))
+        << "still " << power_state_name(bus->current()) << ", wanted " << power_state_name(want);
+  };
+
+  mock_emit(sys, login1, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+            "PrepareForSleep", "b", bools(true));
+  expect_state(PowerState::Frozen);
+  mock_emit(sys, login1, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+            "PrepareForSleep", "b", bools(false));
+  expect_state(PowerState::Active);
+
+  call(sys, login1, session, "org.freedesktop.login1.Session", "Lock", nullptr);
+  expect_state(PowerState::Idle);
+  call(sys, login1, session, "org.freedesktop.login1.Session", "Unlock", nullptr);
+  expect_state(PowerState::Active);
+
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&b, "{sv}", "Active", g_variant_new_boolean(FALSE));
+  call(sys, login1, session, "org.freedesktop.DBus.Mock", "UpdateProperties",
+       g_variant_new("(sa{sv})", "org.freedesktop.login1.Session", &b));
+  expect_state(PowerState::Idle);
+  g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&b, "{sv}", "Active", g_variant_new_boolean(TRUE));
+  call(sys, login1, session, "org.freedesktop.DBus.Mock", "UpdateProperties",
+       g_variant_new("(sa{sv})", "org.freedesktop.login1.Session", &b));
+  expect_state(PowerState::Active);
+
+  // Another client of the system bus claiming a sleep is not logind: ignored. The screen
+  // saver's signal sent after it shows that it has been routed by then.
+  sub->drain();
+  g_dbus_connection_emit_signal(sys, nullptr, "/org/freedesktop/login1",
+                                "org.freedesktop.login1.Manager", "PrepareForSleep",
+                                g_variant_new("(b)", TRUE), nullptr);
+  g_dbus_connection_flush_sync(sys, nullptr, nullptr);
+  mock_emit(ses, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+            "org.freedesktop.ScreenSaver", "ActiveChanged", "b", bools(true));
+  expect_state(PowerState::Idle);
+  mock_emit(ses, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+            "org.freedesktop.ScreenSaver", "ActiveChanged", "b", bools(false));
+  expect_state(PowerState::Active);
+  EXPECT_EQ(sub->drain(), (std::vector<PowerState>{PowerState::Idle, PowerState::Active}));
+
+  source.reset();
+  g_object_unref(sys);
+  g_object_unref(ses);
+}
+
+TEST_F(DbusSources, MissingBusIsReportedOnceAndTheRestStarts) {
+  if (!have_tools()) GTEST_SKIP() << "dbus-daemon or python3-dbusmock not installed";
+  Child session_bus;
+  std::string ses_addr = start_bus(session_bus);
+  ASSERT_FALSE(ses_addr.empty());
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kova-test-bus", 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", ses_addr.c_str(), 1);
+
+  std::vector<std::string> lines;
+  auto source = start_dbus_power_source([](PowerEvent) {},
+                                        [&](std::string_view l) { lines.emplace_back(l); });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("[kova-power] system bus unavailable (", 0), 0u) << lines[0];
+  EXPECT_EQ(
+      lines[1],
+      "[kova-power] no screen saver on the session bus; ActiveChanged observed once one starts");
+}
+
+}  // namespace
+}  // namespace kova

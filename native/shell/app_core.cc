@@ -1,9 +1,0 @@
-#include "native/shell/app_core.h"
-
-#include "native/shell/store_commands.h"
-
-namespace kova {
-
-void register_core_commands(AppCore& core) { register_store_commands(core.registry); }
-
-}  // namespace kova
