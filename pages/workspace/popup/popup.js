@@ -242,7 +242,7 @@ function build(s) {
     setWorkingDue(w, ymd);
     changed();
   };
-  const openPicker = () => openCalPicker(anchorRect(dateBox.getBoundingClientRect()) || anchorRect({ x: 0, y: 0 }), (ymd) => pick(ymd));
+  const openPicker = () => openCalPicker(dateBox.getBoundingClientRect(), (ymd) => pick(ymd));
   dateBox.addEventListener('click', openPicker);
   const chips = el('div', 'ws-pop-chips');
   const calChip = el('button', 'ws-pop-chip ws-pop-chip-cal');
