@@ -145,6 +145,9 @@ function build(s) {
   s.backdrop = backdrop;
   s.popup = popup;
   for (const type of ['mousedown', 'click', 'dblclick']) popup.addEventListener(type, (e) => e.stopPropagation());
+  // Typing and scrolling in the popup are its own: no board shortcut or drawer flick sees them.
+  popup.addEventListener('keydown', (e) => e.stopPropagation());
+  popup.addEventListener('wheel', (e) => e.stopPropagation(), { passive: true });
   backdrop.addEventListener('mousedown', (e) => {
     e.preventDefault();
     e.stopPropagation();
