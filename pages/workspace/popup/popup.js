@@ -130,6 +130,9 @@ function revertBoardNote(id, snap) {
   if (!note) return;
   Object.assign(note, snap);
   app.renderNotes();
+  // A save pass that ran while the popup was open wrote the previewed values; this one writes
+  // the note back as it was (and writes nothing when no pass ran).
+  app.saveState();
 }
 
 // ---------------------------------------------------------------- building
