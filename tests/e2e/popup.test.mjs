@@ -216,10 +216,12 @@ describe('the create/edit popup', () => {
     await popupShown();
     await board.click('.ws-pop-swatch.c-post-blue');
     assert.match(await cardColor(), /c-post-blue/);
+    // A save pass while the popup is open writes the preview; cancelling writes the note back.
+    await board.evaluate(async () => (await import('/workspace/app.js')).app.store.flush());
+    await waitFor(() => /color: post-blue/.test(read('workspace/n_w1.md')), { message: 'preview written by the pass' });
     await board.keyboard.press('Escape');
     assert.match(await cardColor(), /c-p-yellow/);
-    await board.waitForTimeout(500);
-    assert.match(read('workspace/n_w1.md'), /color: p-yellow/);
+    await waitFor(() => /color: p-yellow/.test(read('workspace/n_w1.md')), { message: 'colour back on disk' });
 
     let before = snapshotFiles(kova.notesDir);
     await board.dblclick('.ws-note[data-id="n_w1"] .ws-note-text');
