@@ -133,15 +133,23 @@ describe('the create/edit popup', () => {
     assert.match(read(newFiles(before, 'sticky')[0]), /\n---\nQuick one\n$/);
     await board.click('#wsExpandBtn');
 
-    // Nothing typed: nothing created.
+    // A second request replaces the open popup without letting the clicks go in between; with
+    // nothing typed, nothing is created.
     before = snapshotFiles(kova.notesDir);
+    const held = (await calls(board, 'set_workspace_drag_active')).length;
     await bridgeCall(board, 'emit', 'quick-new-note', null);
+    await popupShown();
+    await board.keyboard.type('replaced');
+    await bridgeCall(board, 'emit', 'quick-new-note', null);
+    await waitFor(() => board.evaluate(() => document.querySelectorAll('.ws-pop:not(.is-closing)').length === 1 &&
+      document.querySelector('.ws-pop:not(.is-closing) .ws-pop-editor')?.textContent === ''), { message: 'a fresh popup' });
     await popupShown();
     await board.keyboard.type('   ');
     await board.click('.ws-pop-done');
     await board.waitForSelector('.ws-pop', { state: 'detached' });
     await board.waitForTimeout(400);
     assert.deepEqual(diffFiles(before, snapshotFiles(kova.notesDir)), { changed: [], gone: [] });
+    assert.deepEqual((await calls(board, 'set_workspace_drag_active')).slice(held).map((a) => a.active), [true, false]);
   });
 
   test('editing a strip note: text, highlight, colour, date from the picker, check box; the time block stays', async () => {

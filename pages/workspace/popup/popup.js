@@ -65,8 +65,11 @@ export const isPopupOpen = () => current !== null;
  * @param {OpenOptions} opts
  */
 export function openCreateNotePopup(opts) {
-  closeCreateNotePopup();
-  app.invoke('set_workspace_drag_active', { active: true });
+  // A popup replacing another keeps the window's clicks: the two calls run on worker threads
+  // and could arrive in either order, so no "off" is sent between them.
+  closeCreateNotePopup({ replacing: true });
+  if (!clicksHeld) app.invoke('set_workspace_drag_active', { active: true });
+  clicksHeld = true;
   /** @type {Session} */
   const s = {
     opts,
@@ -89,7 +92,7 @@ export function openCreateNotePopup(opts) {
     s.boardGhost?.remove();
     s.cellGhost?.remove();
     app.emit(EV.stickyGhostEnd, {});
-    app.invoke('set_workspace_drag_active', { active: false });
+    releaseClicks();
     s.backdrop?.remove();
     s.popup?.remove();
     window.removeEventListener('keydown', s.onKey, true);
@@ -98,9 +101,18 @@ export function openCreateNotePopup(opts) {
   }
 }
 
+/** Whether this page asked for the window's clicks for the popup. */
+let clicksHeld = false;
+
+function releaseClicks() {
+  if (!clicksHeld) return;
+  clicksHeld = false;
+  app.invoke('set_workspace_drag_active', { active: false });
+}
+
 /**
  * Closes the popup. Unless the edit was committed, a board note gets its values back.
- * @param {{committed?: boolean}} [how]
+ * @param {{committed?: boolean, replacing?: boolean}} [how] replacing: another popup opens at once
  */
 export function closeCreateNotePopup(how = {}) {
   const s = current;
@@ -113,7 +125,7 @@ export function closeCreateNotePopup(how = {}) {
   }
   backdrop?.remove();
   setTimeout(() => popup?.remove(), CLOSE_MS);
-  app.invoke('set_workspace_drag_active', { active: false });
+  if (!how.replacing) releaseClicks();
   s.cellGhost?.remove();
   s.boardGhost?.remove();
   app.emit(EV.stickyGhostEnd, {});
