@@ -4,7 +4,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startKova, waitFor, bridgeCall, noteFile, spyOnCalls, sentCommands as calls } from './harness.mjs';
+import { startKova, waitFor, bridgeCall, recordEvents, recordedEvents, noteFile, spyOnCalls, sentCommands as calls } from './harness.mjs';
 
 const ISO = String.raw`\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(?:\.\d+)?Z`;
 
@@ -225,7 +225,7 @@ describe('the create/edit popup', () => {
     await board.click('.ws-pop-swatch.c-post-blue');
     assert.match(await cardColor(), /c-post-blue/);
     // A save pass while the popup is open writes the preview; cancelling writes the note back.
-    await board.evaluate(async () => (await import('/workspace/app.js')).app.store.flush());
+    await board.evaluate(async () => (await import('./app.js')).app.store.flush());
     await waitFor(() => /color: post-blue/.test(read('workspace/n_w1.md')), { message: 'preview written by the pass' });
     await board.keyboard.press('Escape');
     assert.match(await cardColor(), /c-p-yellow/);
@@ -306,5 +306,25 @@ describe('the create/edit popup', () => {
     assert.match(read(rel), new RegExp(String.raw`^---\nid: n_[0-9a-f-]{36}\ncolor: p-yellow\nx: 282\ny: 376\ntilt: 0\ncheckbox: false\ndone: false\n` +
       `startTime: 10:15\\ndurationMin: 30\\ncreated: ${ISO}\\nupdated: ${ISO}\\n---\\nOn the board\\n$`));
     assert.equal(await board.$('.ws-create-ghost'), null);
+  });
+  test('a popup that fails while it is built leaves no ghost, no placeholder and no held clicks', async () => {
+    await board.bringToFront();
+    await recordEvents(strip, 'sticky-ghost-end');
+    const ends = (await recordedEvents(strip, 'sticky-ghost-end')).length;
+    const failed = await board.evaluate(async () => {
+      const { openCreateNotePopup } = await import('./popup/popup.js');
+      const append = document.body.append;
+      document.body.append = () => { throw new Error('append refused'); };
+      try {
+        openCreateNotePopup({ wsFree: true, wsFreePos: { x: 10, y: 10 }, fromSticky: true, anchor: { x: 500, y: 300 } });
+      } finally {
+        document.body.append = append;
+      }
+      return [document.querySelectorAll('.ws-create-ghost, .ws-pop, .ws-pop-backdrop').length];
+    });
+    assert.deepEqual(failed, [0]);
+    assert.ok(board.kovaConsole.some((m) => m.type === 'error' && m.text.startsWith('openCreateNotePopup failed:')));
+    await waitFor(async () => (await recordedEvents(strip, 'sticky-ghost-end')).length > ends, { message: 'placeholder ended' });
+    assert.equal((await calls(board, 'set_workspace_drag_active')).at(-1).active, false);
   });
 });

@@ -88,16 +88,10 @@ export function openCreateNotePopup(opts) {
   try {
     build(s);
   } catch (err) {
+    // Whatever was built goes again: no ghost, no preview, no held clicks stay behind.
     console.error('openCreateNotePopup failed:', err);
-    s.boardGhost?.remove();
-    s.cellGhost?.remove();
-    app.emit(EV.stickyGhostEnd, {});
-    releaseClicks();
-    s.backdrop?.remove();
+    closeCreateNotePopup();
     s.popup?.remove();
-    window.removeEventListener('keydown', s.onKey, true);
-    if (s.snapshot && opts.note) revertBoardNote(opts.note.id, s.snapshot);
-    current = null;
   }
 }
 
