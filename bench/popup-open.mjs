@@ -33,7 +33,7 @@ function longText() {
 
 /** Runs in the board page. */
 async function measureOpen(rounds) {
-  const { openCreateNotePopup, closeCreateNotePopup } = await import(new URL('popup/popup.js', document.querySelector('script[type=module]')?.src).href);
+  const { openCreateNotePopup, closeCreateNotePopup } = await import('./workspace/popup/popup.js');
   const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
   const settle = () => new Promise((r) => setTimeout(r, 260));
   const anchor = { left: innerWidth - 30, top: 200, right: innerWidth + 206, bottom: 260, width: 236, height: 60 };
@@ -116,7 +116,7 @@ try {
       ob.observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
     });
     const sent = await strip.evaluate(async () => {
-      const { emit } = await import(new URL('../lib/bridge.js', document.querySelector('script[type=module]')?.src).href);
+      const { emit } = await import('./lib/bridge.js');
       const t = performance.timeOrigin + performance.now();
       emit('open-create-note-popup', { color: 'p-yellow', anchorStickyLocal: { x: 135, y: 300 } });
       return t;

@@ -29,8 +29,7 @@
 // If anything fails during start, whatever was started is stopped and the error says why
 // (with kova's stderr).
 //
-// Helpers that run inside a page, on the page's own instance of lib/bridge.js (found beside the
-// page's module script, whatever path the page was served under):
+// Helpers that run inside a page, on the page's own instance of /lib/bridge.js:
 //   bridgeCall(page, fn, ...args)  calls one export (invokeRaw, invoke, invokeStrict, emit,
 //                                  hasBridge) and resolves to {ok: true, value} or
 //                                  {ok: false, error} (the rejection text)
@@ -254,7 +253,7 @@ export async function startKova(options = {}) {
  */
 export function bridgeCall(page, fn, ...args) {
   return page.evaluate(async ({ fn, args }) => {
-    const bridge = await import(new URL('../lib/bridge.js', document.querySelector('script[type=module]')?.src ?? location.href).href);
+    const bridge = await import('./lib/bridge.js');
     try {
       return { ok: true, value: await bridge[fn](...args) };
     } catch (err) {
@@ -270,7 +269,7 @@ export function bridgeCall(page, fn, ...args) {
  */
 export async function recordEvents(page, name) {
   await page.evaluate(async (name) => {
-    const bridge = await import(new URL('../lib/bridge.js', document.querySelector('script[type=module]')?.src ?? location.href).href);
+    const bridge = await import('./lib/bridge.js');
     const w = /** @type {any} */ (window);
     w.__kovaRecorded ??= {};
     w.__kovaRecorded[name] ??= [];

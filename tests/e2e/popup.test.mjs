@@ -225,7 +225,7 @@ describe('the create/edit popup', () => {
     await board.click('.ws-pop-swatch.c-post-blue');
     assert.match(await cardColor(), /c-post-blue/);
     // A save pass while the popup is open writes the preview; cancelling writes the note back.
-    await board.evaluate(async () => (await import(new URL('app.js', document.querySelector('script[type=module]')?.src).href)).app.store.flush());
+    await board.evaluate(async () => (await import('./workspace/app.js')).app.store.flush());
     await waitFor(() => /color: post-blue/.test(read('workspace/n_w1.md')), { message: 'preview written by the pass' });
     await board.keyboard.press('Escape');
     assert.match(await cardColor(), /c-p-yellow/);
@@ -312,7 +312,7 @@ describe('the create/edit popup', () => {
     await recordEvents(strip, 'sticky-ghost-end');
     const ends = (await recordedEvents(strip, 'sticky-ghost-end')).length;
     const failed = await board.evaluate(async () => {
-      const { openCreateNotePopup } = await import(new URL('popup/popup.js', document.querySelector('script[type=module]')?.src).href);
+      const { openCreateNotePopup } = await import('./workspace/popup/popup.js');
       const append = document.body.append;
       document.body.append = () => { throw new Error('append refused'); };
       try {
