@@ -21,6 +21,7 @@ import {
 import { planSwipe } from './swipe.js';
 import * as actions from './state/actions.js';
 import { renderNoteList, makeNoteElement, forgetCard, resetRenderCache } from './view.js';
+import { initStripDrag } from './drag/strip-drag.js';
 
 /** @typedef {import('../lib/note/record.js').Note} Note */
 /** @typedef {import('./list-logic.js').SortMode} SortMode */
@@ -699,7 +700,6 @@ function bindEvents() {
   listen('update-sticky-note', applyUpdate);
   listen('update-sticky-note-due', applyDueUpdate);
   listen('delete-sticky-note', deleteFromPopup);
-  listen(EV.transferConfirmed, (p) => { if (p?.target === 'archive') archiveNote(p.id); });
   listen('sticky-ghost-start', showGhost);
   listen('sticky-ghost-update', updateGhost);
   listen('sticky-ghost-end', () => { ghostEl?.remove(); ghostEl = null; });
@@ -727,6 +727,10 @@ async function start() {
   scheduleIndexRebuild();
   applyDockClasses();
   bindEvents();
+  initStripDrag({
+    state, saver, call, area, listSize, dockLeft: () => dockEdge === 'left', loaded: () => loaded,
+    restoreSlot: nextRestoreSlotNow, actionCtx, apply, renderNotes, flushSaves, t,
+  });
   renderNotes();
   setTimeout(() => emit('sticky-collapsed-changed', { collapsed }), 400);
   if (await initNotesFromDisk()) await pruneTrash();
