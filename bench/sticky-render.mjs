@@ -15,7 +15,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const PAGES = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'pages');
+// KOVA_PAGES serves another pages tree, e.g. an earlier revision's (bench/pages-before-after.sh).
+const PAGES = process.env.KOVA_PAGES
+  ? path.resolve(process.env.KOVA_PAGES)
+  : path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'pages');
 const ORIGIN = 'http://kova.test';
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
 

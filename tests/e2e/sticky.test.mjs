@@ -309,6 +309,27 @@ test('tidy lines notes up by date and drops their positions on disk', async () =
   }
 });
 
+test('quitting writes the changes still waiting for the save timer before the page answers', async () => {
+  const { kova, page } = await openStrip({
+    'sticky/n_q1.md': noteFile('n_q1', 'one', { x: 30, y: 200 }),
+    'sticky/n_q2.md': noteFile('n_q2', 'two', { x: 6, y: 4 }),
+  });
+  const emitFromPage = (name, payload) => page.evaluate(async ([n, p]) => (await import('/lib/bridge.js')).emit(n, p), [name, payload]);
+  try {
+    await waitFor(async () => (await cardIds(page)).length === 2, { message: 'cards' });
+    await page.click('#tidyBtn'); // a plain list change: saved by the diff save 350 ms later
+    await emitFromPage('app-will-quit', {});
+    await waitFor(async () => (await calls(page, 'quit_flush_done')).length === 1, { message: 'quit_flush_done' });
+    const order = await page.evaluate(() => window.__kovaCalls.map((c) => c.command + (c.args?.note ? ' ' + c.args.note.id : '')));
+    const done = order.indexOf('quit_flush_done');
+    assert.ok(order.indexOf('note_save n_q1') >= 0 && order.indexOf('note_save n_q1') < done, order.join(', '));
+    assert.ok(order.indexOf('note_save n_q2') >= 0 && order.indexOf('note_save n_q2') < done, order.join(', '));
+    assert.deepEqual((await calls(page, 'quit_flush_done')).map((c) => c.args), [{ page: 'sticky' }]);
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('a period set on the board survives strip saves, and a new due date moves its start', async () => {
   const { kova, page } = await openStrip({
     'sticky/n_p.md': noteFile('n_p', 'trip', { due: '2026-03-01', dueStart: '2026-03-01', dueEnd: '2026-03-05' }),

@@ -379,3 +379,28 @@ describe('workspace load failure', () => {
     await page.close();
   });
 });
+
+describe('hand-edited colours', () => {
+  /** @type {any} */ let kova;
+  const files = {
+    // a colour with a space, as a person may type it into a file
+    'workspace/n_odd.md': noteFile('n_odd', { text: 'Odd box', color: 'post blue', x: 40, y: 60, isProject: true }),
+    'workspace/n_in.md': noteFile('n_in', { text: 'Inside', color: 'post blue', project: 'n_odd' }),
+  };
+  before(async () => { kova = await startKova({ notes: files }); });
+  after(async () => kova && (await kova.stop()));
+
+  test('a colour that is no class name draws, and entering its box keeps the board working', async () => {
+    const page = await openBoard(kova, { 'ws-width': '900' });
+    await page.waitForSelector('.ws-project[data-id="n_odd"]');
+    await page.dblclick('.ws-project[data-id="n_odd"] .ws-project-head');
+    await page.waitForSelector('.ws-project-bar');
+    await page.waitForSelector('#wsNotes > .ws-note[data-id="n_in"]');
+    assert.ok(await page.$eval('#wsContent', (e) => e.classList.contains('proj-post_blue')));
+    await page.click('.ws-project-bar .ws-bar-name');
+    await page.waitForSelector('.ws-project-bar', { state: 'detached' });
+    await page.waitForSelector('.ws-project[data-id="n_odd"]');
+    assert.deepEqual(page.kovaConsole.filter((m) => m.type === 'pageerror'), []);
+    await page.close();
+  });
+});

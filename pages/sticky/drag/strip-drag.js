@@ -13,7 +13,7 @@
 // requests the board sends, since the strip keeps the archive for both windows. Every move of
 // a note between scopes goes through the transfer protocol of pages/lib/drag/transfer.js.
 
-import { emit, listen } from '../../lib/bridge.js';
+import { emit, listen, invokeRaw } from '../../lib/bridge.js';
 import { EV } from '../../lib/events.js';
 import { showToast } from '../../lib/dialogs.js';
 import { toSaveForm, snapshotOf } from '../../lib/note/record.js';
@@ -29,6 +29,11 @@ import {
 import { withoutNotes, ejectEmpty, withArrived, withArchived, withRestored } from './moves.js';
 import * as actions from '../state/actions.js';
 import { markDoneOnArchive } from '../sync-hooks.js';
+import { t } from '../strip-i18n.js';
+import { state, ui, els } from '../page.js';
+import { saver, flushSaves } from '../persistence.js';
+import { apply, actionCtx } from '../edits.js';
+import { renderNotes, listSize, nextRestoreSlotNow } from '../views/render.js';
 
 /** @typedef {import('../../lib/note/record.js').Note} Note */
 /** @typedef {import('../state/actions.js').StripState} StripState */
@@ -42,30 +47,16 @@ import { markDoneOnArchive } from '../sync-hooks.js';
  *   outside: boolean, where: StripArea, before: string | null}} Drag
  */
 
-/**
- * @typedef {object} StripDragContext
- * @property {StripState} state  the page's state object: its lists are replaced, the object stays
- * @property {import('../../lib/save/engine.js').SaveEngine} saver
- * @property {(command: string, args: any) => Promise<any>} call  rejects with the error text
- * @property {HTMLElement} area  the positioned container of the cards
- * @property {() => {width: number, height: number}} listSize  as the list's rendering reads it
- * @property {() => boolean} dockLeft
- * @property {() => boolean} loaded  the lists have been read from disk
- * @property {() => Point} restoreSlot  a free place for a note coming back
- * @property {() => import('../state/actions.js').Ctx} actionCtx
- * @property {(result: Result) => boolean} apply  takes a new state and its effects, saves, renders
- * @property {() => void} renderNotes
- * @property {() => Promise<void>} flushSaves
- * @property {(key: string) => string} t
- */
-
 const EJECT_MS = 350;
 const EJECT_DONE_MS = 360;
 const SETTLE_MS = 220;
 
-/** @param {StripDragContext} ctx */
-export function initStripDrag(ctx) {
-  const { area, saver } = ctx;
+/** Wraps the bridge so a failed move is seen. @type {(command: string, args: any) => Promise<any>} */
+const call = (command, args) => invokeRaw(command, args);
+const isDockLeft = () => ui.dockEdge === 'left';
+
+export function initStripDrag() {
+  const area = els.area;
   const pane = /** @type {HTMLElement} */ (area.closest('.pane') || area.parentElement);
   const shell = /** @type {HTMLElement} */ (pane.parentElement || pane);
   const ejectZone = el('div', 'eject-zone');
@@ -73,10 +64,10 @@ export function initStripDrag(ctx) {
   const indicator = el('div', 'drop-indicator');
 
   /** @param {string} id */
-  const findNote = (id) => ctx.state.notes.find((n) => n.id === id) || null;
+  const findNote = (id) => state.notes.find((n) => n.id === id) || null;
   /** @param {StripState} next */
-  const commit = (next) => ctx.apply({ state: next, effects: [] });
-  const failed = () => showToast(ctx.t('moveFailed'), 'err');
+  const commit = (next) => apply({ state: next, effects: [] });
+  const failed = () => showToast(t('moveFailed'), 'err');
 
   // ------------------------------------------------------------ dragging a card
 
@@ -166,7 +157,7 @@ export function initStripDrag(ctx) {
     d.clone.style.top = pos.top + 'px';
     d.last = pos;
     d.cursor = { x, y };
-    const dockLeft = ctx.dockLeft();
+    const dockLeft = isDockLeft();
     if (isBeyondBoardEdge(x, window.innerWidth, dockLeft)) {
       queuePreview({
         note: { ...d.preview }, offsetFromStickyLeft: offsetFromStickyLeft(x, window.innerWidth, dockLeft), dockLeft,
@@ -199,7 +190,7 @@ export function initStripDrag(ctx) {
       indicator.remove();
       return;
     }
-    const held = new Set(ctx.state.notes.map((n) => n.id));
+    const held = new Set(state.notes.map((n) => n.id));
     const cards = [];
     for (const c of area.querySelectorAll(':scope > .note:not(.free-positioned):not(.dragging-source)')) {
       const card = /** @type {HTMLElement} */ (c);
@@ -271,20 +262,20 @@ export function initStripDrag(ctx) {
   /** Beyond the board-side edge: the board takes the note; it leaves the strip on confirmation. */
   function handOver(/** @type {Drag} */ d) {
     const note = findNote(d.id);
-    const dockLeft = ctx.dockLeft();
+    const dockLeft = isDockLeft();
     const payload = note && {
       note: toSaveForm(note),
-      subtree: collectSubtree(note, ctx.state.notes).map(toSaveForm),
+      subtree: collectSubtree(note, state.notes).map(toSaveForm),
       offsetFromStickyLeft: offsetFromStickyLeft(d.cursor.x, window.innerWidth, dockLeft),
       dockLeft, clientY: d.cursor.y, grabOffsetX: d.grab.x, grabOffsetY: d.grab.y,
     };
     d.outside = false; // the clear follows the transfer
     finish(d);
     d.clone.remove();
-    ctx.renderNotes();
+    renderNotes();
     // What the strip still owes the disk is written first, so no late save of this note
     // lands in the strip's folder after the board has moved its file away.
-    ctx.flushSaves().catch(() => {}).then(() => {
+    flushSaves().catch(() => {}).then(() => {
       if (payload) emit(EV.transferToWorkspace, payload);
       emit(EV.dragPreviewClearWorkspace, {});
     });
@@ -299,7 +290,7 @@ export function initStripDrag(ctx) {
       d.card.classList.remove('dragging-source');
       return;
     }
-    const m = ejectMotion(note.text, ctx.dockLeft());
+    const m = ejectMotion(note.text, isDockLeft());
     const bar = /** @type {HTMLElement | null} */ (document.querySelector('.toolbar'));
     const to = bar ? bar.getBoundingClientRect() : { left: window.innerWidth / 2, top: 40, width: 0, height: 0 };
     const c = d.clone;
@@ -313,7 +304,7 @@ export function initStripDrag(ctx) {
     setTimeout(() => {
       c.remove();
       d.card.classList.remove('dragging-source');
-      if (m.empty) commit(ejectEmpty(ctx.state, d.id));
+      if (m.empty) commit(ejectEmpty(state, d.id));
       else archiveByMove(d.id);
     }, EJECT_DONE_MS);
   }
@@ -325,19 +316,19 @@ export function initStripDrag(ctx) {
     const note = findNote(d.id);
     if (!note) return;
     const o = area.getBoundingClientRect();
-    const freePos = freeDropPos(d.last, { x: o.left, y: o.top }, ctx.listSize(), ctx.dockLeft());
-    commit({ ...ctx.state, notes: ctx.state.notes.map((n) => (n.id === d.id ? { ...n, freePos } : n)) });
+    const freePos = freeDropPos(d.last, { x: o.left, y: o.top }, listSize(), isDockLeft());
+    commit({ ...state, notes: state.notes.map((n) => (n.id === d.id ? { ...n, freePos } : n)) });
   }
 
   /** Between cards: re-ordered, out of free placement; the copy settles on the card's new place. */
   function dropBetween(/** @type {Drag} */ d) {
     finish(d);
-    const next = reorderNotes(ctx.state.notes, d.id, d.before);
+    const next = reorderNotes(state.notes, d.id, d.before);
     if (!next) {
       d.clone.remove();
       return;
     }
-    commit({ ...ctx.state, notes: next });
+    commit({ ...state, notes: next });
     const card = /** @type {HTMLElement | null} */ (area.querySelector(`.note[data-id="${CSS.escape(d.id)}"]`));
     if (!card) {
       d.clone.remove();
@@ -363,15 +354,15 @@ export function initStripDrag(ctx) {
    * @param {string} id
    */
   async function archiveByMove(id) {
-    const first = actions.archiveNote(ctx.state, id, ctx.actionCtx());
+    const first = actions.archiveNote(state, id, actionCtx());
     const archived = first.state.archive.find((n) => n.id === id);
     if (!archived) return;
-    const out = await moveInChain(saver, ctx.call, 'sticky', 'archive', [archived], () => {
-      ctx.apply(actions.archiveNote(ctx.state, id, ctx.actionCtx()));
+    const out = await moveInChain(saver, call, 'sticky', 'archive', [archived], () => {
+      apply(actions.archiveNote(state, id, actionCtx()));
     });
     if (out.error) {
       failed();
-      ctx.renderNotes();
+      renderNotes();
     }
   }
 
@@ -402,7 +393,7 @@ export function initStripDrag(ctx) {
       text.replaceChildren();
       appendNoteText(text, String(n.text ?? ''));
     }
-    const dockLeft = typeof p.dockLeft === 'boolean' ? p.dockLeft : ctx.dockLeft();
+    const dockLeft = typeof p.dockLeft === 'boolean' ? p.dockLeft : isDockLeft();
     const cursor = boardPointInStrip(p, window.innerWidth, dockLeft);
     const grab = grabOf(p);
     copy.style.left = cursor.x - grab.x + 'px';
@@ -413,15 +404,15 @@ export function initStripDrag(ctx) {
   async function takeFromBoard(p) {
     clearBoardCopy();
     const note = incomingNote(p?.note);
-    if (!note || !ctx.loaded() || findNote(note.id)) return;
-    const dockLeft = typeof p.dockLeft === 'boolean' ? p.dockLeft : ctx.dockLeft();
+    if (!note || !ui.loaded || findNote(note.id)) return;
+    const dockLeft = typeof p.dockLeft === 'boolean' ? p.dockLeft : isDockLeft();
     const cursor = boardPointInStrip(p, window.innerWidth, dockLeft);
     const o = area.getBoundingClientRect();
-    note.freePos = incomingPos(cursor, grabOf(p), { x: o.left, y: o.top }, ctx.listSize(), note.height);
+    note.freePos = incomingPos(cursor, grabOf(p), { x: o.left, y: o.top }, listSize(), note.height);
     note.project = '';
-    const plan = planIncoming(note, p.subtree, new Set(ctx.state.notes.map((n) => n.id)));
-    const out = await moveInChain(saver, ctx.call, 'workspace', 'sticky', plan, (moved) => {
-      commit(withArrived(ctx.state, moved));
+    const plan = planIncoming(note, p.subtree, new Set(state.notes.map((n) => n.id)));
+    const out = await moveInChain(saver, call, 'workspace', 'sticky', plan, (moved) => {
+      commit(withArrived(state, moved));
     });
     if (out.moved.length) {
       emit(EV.notesChanged, { source: 'sticky' });
@@ -438,7 +429,7 @@ export function initStripDrag(ctx) {
     }
     if (p?.target !== 'workspace') return;
     const ids = confirmedIds(p);
-    const out = withoutNotes(ctx.state, ids);
+    const out = withoutNotes(state, ids);
     if (!out.fromStrip.length && !out.fromArchive.length) return;
     // their files are gone from this page's scopes already: no delete may be written for them
     for (const n of [...out.fromStrip, ...out.fromArchive]) saver.forget(n.id);
@@ -449,20 +440,20 @@ export function initStripDrag(ctx) {
   /** "send-to-archive": the board has moved the file into the archive already. @param {any} p */
   function onSentToArchive(p) {
     const note = incomingNote(p?.note);
-    if (!note || !ctx.loaded() || ctx.state.archive.some((n) => n.id === note.id)) return;
+    if (!note || !ui.loaded || state.archive.some((n) => n.id === note.id)) return;
     saver.restoreSnapshot('archive', note.id, snapshotOf(note)); // as it is on disk
     const kept = { ...note };
-    markDoneOnArchive(kept, ctx.actionCtx().now);
-    if (commit(withArchived(ctx.state, kept))) emit(EV.archiveUpdated, { id: kept.id, addedNote: toSaveForm(kept) });
+    markDoneOnArchive(kept, actionCtx().now);
+    if (commit(withArchived(state, kept))) emit(EV.archiveUpdated, { id: kept.id, addedNote: toSaveForm(kept) });
   }
 
   /** "restore-from-archive": back to the strip, not done, at a free slot. @param {any} p */
   async function restoreToStrip(p) {
-    const found = ctx.state.archive.find((n) => n.id === p?.id);
+    const found = state.archive.find((n) => n.id === p?.id);
     if (!found) return;
-    const note = { ...found, freePos: ctx.restoreSlot(), done: false };
-    const out = await moveInChain(saver, ctx.call, 'archive', 'sticky', [note], (moved) => {
-      commit(withRestored(ctx.state, moved[0]));
+    const note = { ...found, freePos: nextRestoreSlotNow(), done: false };
+    const out = await moveInChain(saver, call, 'archive', 'sticky', [note], (moved) => {
+      commit(withRestored(state, moved[0]));
     });
     if (out.moved.length) emit(EV.archiveUpdated, { id: note.id, removed: true });
     if (out.error) failed();
@@ -474,7 +465,7 @@ export function initStripDrag(ctx) {
    * @param {any} p
    */
   function restoreToBoard(p) {
-    const found = ctx.state.archive.find((n) => n.id === p?.id);
+    const found = state.archive.find((n) => n.id === p?.id);
     if (!found) return;
     const x = Number(p.targetX), y = Number(p.targetY);
     const freePos = Number.isFinite(x) && Number.isFinite(y) ? { x, y } : null;

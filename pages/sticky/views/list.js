@@ -1,14 +1,14 @@
 // DOM of the strip's note list: one card per note, the schedule buckets, the search view.
 // Reads of the list's size happen once, before any DOM write of a render.
 
-import { appendNoteText } from '../lib/note/text.js';
-import { dueBucket, dueHead } from '../lib/dates.js';
-import { applySortOrderToNotes, clampPos, scheduleBuckets, searchNotes, normalizeQuery } from './list-logic.js';
-import { colorClass } from '../lib/note/colors.js';
-import { effectiveDueDeadline } from './sync-hooks.js';
+import { appendNoteText } from '../../lib/note/text.js';
+import { dueBucket, dueHead } from '../../lib/dates.js';
+import { applySortOrderToNotes, clampPos, scheduleBuckets, searchNotes, normalizeQuery } from '../list-logic.js';
+import { colorClass } from '../../lib/note/colors.js';
+import { effectiveDueDeadline } from '../sync-hooks.js';
 
-/** @typedef {import('../lib/note/record.js').Note} Note */
-/** @typedef {import('./list-logic.js').SortMode} SortMode */
+/** @typedef {import('../../lib/note/record.js').Note} Note */
+/** @typedef {import('../list-logic.js').SortMode} SortMode */
 
 /**
  * @typedef {object} RenderContext

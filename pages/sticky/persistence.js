@@ -1,0 +1,166 @@
+// How the strip's notes reach the disk and come back from it.
+//
+//   start-up ─► load sticky + archive ─► snapshot ─► render
+//   change ─► saveState ─► (350 ms) diff save ─► "notes-changed" ─► (1500 ms) rebuild_index
+//
+// A finished edit is saved at once (saveNoteNow) and recorded in the snapshot, so the diff save
+// sees no difference. Failed saves stay owed and are retried on a back-off.
+
+import { hasBridge, invoke, invokeRaw, emit } from '../lib/bridge.js';
+import { normalizeNote, keepUnlisted, toSaveForm } from '../lib/note/record.js';
+import { SaveEngine } from '../lib/save/engine.js';
+import { serializeSettings } from '../lib/settings.js';
+import { KEYS } from '../lib/storage-keys.js';
+import { showToast } from '../lib/dialogs.js';
+import { EV } from '../lib/events.js';
+import { t } from './strip-i18n.js';
+import { trashPruneIds } from './list-logic.js';
+import { schedulePushDelete, startupDeadlineRewrite } from './sync-hooks.js';
+import { kv, settings, state, ui } from './page.js';
+
+/** @typedef {import('../lib/note/record.js').Note} Note */
+
+const SAVE_DELAY_MS = 350;
+const INDEX_DELAY_MS = 1500;
+const TRASH_KEEP = 50;
+
+/** Wraps the bridge so the loader and the saver see failures; with no bridge, nothing happens. */
+const call = (/** @type {string} */ command, /** @type {any} */ args) => invokeRaw(command, args);
+
+export const saver = new SaveEngine({
+  call,
+  lists: () => ({ sticky: state.notes, archive: state.archive }),
+  onChanged: () => { emit(EV.notesChanged, { source: 'sticky' }); },
+  onVanished: () => { /* external links of vanished notes: the mirror is off in this release */ },
+  onPersistentFailure: () => showToast(t('saveFailed'), 'err'),
+});
+
+/** @type {any} */ let syncTimer = null;
+/** @type {any} */ let indexTimer = null;
+
+export function saveSettings() {
+  settings.lastRemoved = state.lastRemoved;
+  kv.set(KEYS.settings, serializeSettings(settings));
+}
+
+export function scheduleSync() {
+  clearTimeout(syncTimer);
+  syncTimer = setTimeout(syncFromCurrentState, SAVE_DELAY_MS);
+}
+
+export function syncFromCurrentState() {
+  syncTimer = null;
+  return saver.diffSave();
+}
+
+export function scheduleIndexRebuild() {
+  clearTimeout(indexTimer);
+  indexTimer = setTimeout(() => { indexTimer = null; invoke('rebuild_index'); }, INDEX_DELAY_MS);
+}
+
+/** Writes what is pending now; resolves when the store has answered. */
+export async function flushSaves() {
+  clearTimeout(syncTimer);
+  syncTimer = null;
+  await saver.flush();
+}
+
+export function saveState() {
+  saveSettings();
+  scheduleSync();
+  scheduleIndexRebuild();
+}
+
+/** @param {Note} note @param {'sticky' | 'archive'} scope */
+export function moveNoteToTrash(note, scope) {
+  schedulePushDelete(note.reminderId, note.calendarEventId);
+  return saver.moveToTrash(note, scope);
+}
+
+/** Save one note at once and tell the board; the diff save then sees no difference. @param {Note} note */
+export function saveNoteNow(note) {
+  return saver.saveNow('sticky', note).then((ok) => {
+    if (ok) emit(EV.notesChanged, { source: 'sticky' });
+    return ok;
+  });
+}
+
+/** @returns {Promise<{sticky: any[], archive: any[]} | null>} null when a listing failed */
+async function loadAllNotes() {
+  try {
+    const sticky = await call('notes_list', { scope: 'sticky' });
+    const archive = await call('notes_list', { scope: 'archive' });
+    if (hasBridge() && (!Array.isArray(sticky) || !Array.isArray(archive))) throw new Error('notes_list: no list');
+    return { sticky: Array.isArray(sticky) ? sticky : [], archive: Array.isArray(archive) ? archive : [] };
+  } catch (e) {
+    console.warn('[kova] loading notes failed', e);
+    return null;
+  }
+}
+
+/** Notes of very old versions kept in local storage: saved to disk once, then the key goes. */
+async function importLegacyNotes() {
+  const raw = kv.get(KEYS.legacyStickyNotes);
+  if (!raw) return false;
+  /** @type {any} */ let data;
+  try { data = JSON.parse(raw); } catch { return false; }
+  const sticky = Array.isArray(data?.notes) ? data.notes : [];
+  const archive = Array.isArray(data?.archive) ? data.archive : [];
+  if (!sticky.length && !archive.length) return false;
+  let ok = true;
+  for (const [scope, items] of /** @type {const} */ ([['sticky', sticky], ['archive', archive]])) {
+    for (const item of items) {
+      const note = normalizeNote(item);
+      note.dueStart = note.due;
+      try { await call('note_save', { scope, note: toSaveForm(note) }); } catch (e) {
+        console.warn('[kova] legacy note import failed', e);
+        ok = false;
+      }
+    }
+  }
+  // The key stays until every note has reached the disk, so a failed import is not lost.
+  if (ok) kv.remove(KEYS.legacyStickyNotes);
+  return true;
+}
+
+/**
+ * Loads both lists into the state. On failure the user is told and the state stays as it was:
+ * nothing that follows may save over or delete the files.
+ * @returns {Promise<boolean>}
+ */
+export async function initNotesFromDisk() {
+  let lists = await loadAllNotes();
+  if (!lists) {
+    showToast(t('loadFailed'), 'err');
+    return false;
+  }
+  if (!lists.sticky.length && !lists.archive.length && (await importLegacyNotes())) {
+    lists = await loadAllNotes();
+    if (!lists) {
+      showToast(t('loadFailed'), 'err');
+      return false;
+    }
+  }
+  const sticky = lists.sticky.map(normalizeNote);
+  const archive = lists.archive.map(normalizeNote);
+  saver.recordSnapshot('sticky', sticky);
+  saver.recordSnapshot('archive', archive);
+  // A note created while the lists were on their way stays (the diff save writes it again).
+  state.notes = keepUnlisted(sticky, state.notes);
+  state.archive = keepUnlisted(archive, state.archive);
+  const rewritten = [
+    ...startupDeadlineRewrite(state.notes).map((n) => ['sticky', n]),
+    ...startupDeadlineRewrite(state.archive).map((n) => ['archive', n]),
+  ];
+  for (const [scope, n] of rewritten) saver.saveNow(/** @type {any} */ (scope), /** @type {Note} */ (n));
+  if (rewritten.length) console.warn(`[kova] cleared the deadline flag of ${rewritten.length} notes`);
+  ui.loaded = true;
+  return true;
+}
+
+export async function pruneTrash() {
+  /** @type {any} */ let trash;
+  try { trash = await call('notes_list', { scope: 'trash' }); } catch { return; }
+  if (!Array.isArray(trash)) return;
+  for (const id of trashPruneIds(trash, TRASH_KEEP)) await invoke('note_delete', { scope: 'trash', id });
+}

@@ -1,0 +1,99 @@
+// Drawing the strip from the page state: the list, the sort bar and its menu, and the free slots
+// that depend on what is drawn.
+
+import { LANG, t, tList } from '../strip-i18n.js';
+import { SORT_MODES, nextRestoreSlot, nextSlotBelowAll } from '../list-logic.js';
+import { renderNoteList } from './list.js';
+import { saveSettings } from '../persistence.js';
+import { settings, state, ui, els } from '../page.js';
+
+/** @typedef {import('../list-logic.js').SortMode} SortMode */
+
+export const weekdays = tList('weekdays');
+
+/** The list's size as its rendering reads it (the free drop clamps with the same). */
+export function listSize() {
+  return { width: els.area.clientWidth || els.list.clientWidth, height: els.list.clientHeight };
+}
+
+export function renderNotes() {
+  els.undoBtn.hidden = !state.lastRemoved;
+  renderNoteList(els.area, listSize(), {
+    notes: state.notes, archive: state.archive, sortMode: settings.sortMode, query: ui.searchQuery,
+    dockLeft: ui.dockEdge === 'left', lang: LANG, t, weekdays,
+  });
+  updateSortBar();
+  if (ui.ghost) els.area.append(ui.ghost);
+}
+
+function updateSortBar() {
+  const mode = settings.sortMode;
+  const label = t(sortLabelKey(mode));
+  if (els.sortLabel.textContent !== label) els.sortLabel.textContent = label;
+  els.sortBtn.classList.toggle('is-active', mode !== 'free');
+}
+
+/** @param {SortMode} mode */
+function sortLabelKey(mode) {
+  return 'sort' + mode[0].toUpperCase() + mode.slice(1) + 'Label';
+}
+
+function positionedBoxes() {
+  return state.notes.filter((n) => n.freePos).map((n) => ({ x: n.freePos.x, y: n.freePos.y, h: n.height || 60 }));
+}
+
+export function nextRestoreSlotNow() {
+  return nextRestoreSlot(positionedBoxes(), els.list.clientHeight);
+}
+
+export function nextSlotBelowAllNow() {
+  const bottoms = [];
+  for (const n of state.notes) if (n.freePos) bottoms.push(n.freePos.y + (n.height || 60));
+  for (const el of els.area.querySelectorAll('.note:not(.free-positioned):not(.is-ghost-preview)')) {
+    const h = /** @type {HTMLElement} */ (el);
+    bottoms.push(h.offsetTop + h.offsetHeight);
+  }
+  return nextSlotBelowAll(bottoms, els.list.clientHeight);
+}
+
+/** @param {SortMode} mode */
+export function setSortMode(mode) {
+  if (!SORT_MODES.includes(mode)) return;
+  settings.sortMode = mode;
+  saveSettings();
+  renderNotes();
+}
+
+export function openSortMenu() {
+  const menu = els.sortMenu;
+  menu.replaceChildren();
+  for (const mode of SORT_MODES) {
+    const item = document.createElement('button');
+    item.type = 'button';
+    item.className = 'sort-item' + (mode === settings.sortMode ? ' is-on' : '');
+    item.dataset.mode = mode;
+    const label = document.createElement('span');
+    label.className = 'sort-item-label';
+    label.textContent = t(sortLabelKey(mode));
+    const sub = document.createElement('span');
+    sub.className = 'sort-item-sub';
+    sub.textContent = t(sortLabelKey(mode).replace(/Label$/, 'Sub'));
+    item.append(label, sub);
+    menu.append(item);
+  }
+  menu.hidden = false;
+}
+
+export function closeSortMenu() {
+  els.sortMenu.hidden = true;
+}
+
+/** @param {unknown} id */
+export function focusNote(id) {
+  if (typeof id !== 'string') return;
+  const card = /** @type {HTMLElement | null} */ (els.area.querySelector(`.note[data-id="${CSS.escape(id)}"]`));
+  if (!card) return;
+  card.scrollIntoView({ block: 'center', behavior: 'smooth' });
+  card.classList.add('is-focused');
+  setTimeout(() => card.classList.remove('is-focused'), 1200);
+}

@@ -1,0 +1,172 @@
+// The strip's inputs: the pointer and keys on its elements, and the events of the native side
+// and the board. Each handler hands over to the module that owns the behaviour.
+
+import { invoke, emit, listen } from '../lib/bridge.js';
+import { KEYS } from '../lib/storage-keys.js';
+import { byId, isTextFieldFocused } from '../lib/dom.js';
+import { EV } from '../lib/events.js';
+import { planSwipe } from './swipe.js';
+import { flushSaves, scheduleIndexRebuild } from './persistence.js';
+import { renderNotes, setSortMode, openSortMenu, closeSortMenu, focusNote } from './views/render.js';
+import { setCollapsed, adoptDockEdge, checkEdgeButton } from './views/chrome.js';
+import { startResize } from './views/resize.js';
+import { showGhost, updateGhost, endGhost, livePreview } from './views/placeholder.js';
+import {
+  archiveNote, deleteNoteWithConfirm, undo, cycleColor, tidy, openEditPopup, requestNewNote,
+  addStickyNoteWithText, applyUpdate, applyDueUpdate, deleteFromPopup,
+} from './edits.js';
+import { kv, settings, state, ui, els } from './page.js';
+
+/** @typedef {import('./list-logic.js').SortMode} SortMode */
+
+function bindControls() {
+  const { area, list, sortBtn, sortMenu, searchInput } = els;
+  byId('collapseBtn').addEventListener('click', () => setCollapsed(true));
+  els.edgeBtn.addEventListener('click', () => setCollapsed(true));
+  els.collapsedTab.addEventListener('click', () => setCollapsed(false));
+  els.undoBtn.addEventListener('click', undo);
+  byId('tidyBtn').addEventListener('click', tidy);
+  const newBtn = byId('newNoteBtn');
+  newBtn.addEventListener('click', () => {
+    const r = newBtn.getBoundingClientRect();
+    requestNewNote({ x: Math.round(r.left + r.width / 2), y: Math.round(r.top - 8) });
+  });
+  sortBtn.addEventListener('click', (e) => {
+    e.stopPropagation();
+    if (sortMenu.hidden) openSortMenu(); else closeSortMenu();
+  });
+  sortMenu.addEventListener('click', (e) => {
+    const item = /** @type {HTMLElement | null} */ (/** @type {HTMLElement} */ (e.target).closest('.sort-item'));
+    if (!item) return;
+    closeSortMenu();
+    setSortMode(/** @type {SortMode} */ (item.dataset.mode));
+  });
+  document.addEventListener('mousedown', (e) => {
+    const target = /** @type {HTMLElement} */ (e.target);
+    if (!sortMenu.hidden && !sortMenu.contains(target) && !sortBtn.contains(target)) closeSortMenu();
+  });
+  searchInput.addEventListener('input', () => { ui.searchQuery = searchInput.value; renderNotes(); });
+  searchInput.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape') return;
+    searchInput.value = '';
+    ui.searchQuery = '';
+    renderNotes();
+    searchInput.blur();
+  });
+
+  area.addEventListener('click', (e) => {
+    const target = /** @type {HTMLElement} */ (e.target);
+    const card = /** @type {HTMLElement | null} */ (target.closest('.note'));
+    if (!card || card.classList.contains('is-readonly')) return;
+    const id = card.dataset.id || '';
+    if (target.closest('.note-archive')) archiveNote(id);
+    else if (target.closest('.note-delete')) deleteNoteWithConfirm(id);
+  });
+  area.addEventListener('contextmenu', (e) => {
+    const card = /** @type {HTMLElement | null} */ (/** @type {HTMLElement} */ (e.target).closest('.note'));
+    if (!card || card.classList.contains('is-readonly') || card.classList.contains('is-ghost-preview')) return;
+    e.preventDefault();
+    cycleColor(card.dataset.id || '');
+  });
+  area.addEventListener('pointerdown', (e) => {
+    const target = /** @type {HTMLElement} */ (e.target);
+    if (!target.classList.contains('resize-handle')) return;
+    const card = /** @type {HTMLElement} */ (target.closest('.note'));
+    startResize(e, card, card.dataset.id || '');
+  });
+  // Double clicks are caught before any element can stop them: on a card they open the editor,
+  // on an empty part of the strip they ask for a new note.
+  window.addEventListener('dblclick', (e) => {
+    const target = /** @type {HTMLElement} */ (e.target);
+    if (ui.collapsed) return;
+    if (target.closest('button, input, .note-actions, .resize-handle, .sort-menu, .tevra-modal-backdrop, .collapsed-tab, .top-buttons, .sort-bar')) return;
+    const card = /** @type {HTMLElement | null} */ (target.closest('.note'));
+    if (card) {
+      if (!card.classList.contains('is-readonly') && !card.classList.contains('is-ghost-preview')) openEditPopup(card, card.dataset.id || '');
+      return;
+    }
+    if (list.contains(target)) requestNewNote({ x: Math.round(e.clientX), y: Math.round(e.clientY) });
+  }, true);
+
+  let resizeQueued = false;
+  window.addEventListener('resize', () => {
+    if (resizeQueued) return;
+    resizeQueued = true;
+    requestAnimationFrame(() => { resizeQueued = false; renderNotes(); });
+  });
+
+  document.addEventListener('mousemove', (e) => {
+    ui.lastPointer = { x: e.clientX, y: e.clientY };
+    checkEdgeButton();
+  });
+  document.addEventListener('mouseleave', () => { ui.lastPointer = null; checkEdgeButton(); });
+
+  // Ctrl stands where the Command key would; Meta is accepted as well.
+  window.addEventListener('keydown', (e) => {
+    const mod = e.metaKey || e.ctrlKey;
+    if (!mod || isTextFieldFocused()) return;
+    const k = e.key.toLowerCase();
+    if (k === 'z' && !e.shiftKey && state.lastRemoved) { e.preventDefault(); undo(); }
+    else if (k === 'n' && !e.shiftKey) { e.preventDefault(); requestNewNote(null); }
+    else if (k === 'm' && e.shiftKey && mod) { e.preventDefault(); invoke('move_to_active_monitor'); }
+  });
+
+  // A change made less than 350 ms ago is written before the page goes away.
+  window.addEventListener('pagehide', () => { flushSaves(); });
+}
+
+/** @param {any} p  the "summon-kova" payload */
+function onSwipe(p) {
+  if (kv.get(KEYS.swipeSummon) !== 'on') return;
+  const dir = p?.dir === 'left' ? 'left' : p?.dir === 'right' ? 'right' : null;
+  if (!dir) return;
+  const action = planSwipe({ dir, collapsed: ui.collapsed, dockEdge: ui.dockEdge, boardWidth: kv.get(KEYS.width) });
+  if (action === 'summon') {
+    ui.ignoreTabHoverUntil = Date.now() + 400;
+    document.body.classList.remove('tab-hover');
+    invoke('summon_to_cursor_monitor', { left: dir === 'right' });
+  } else if (action === 'close-board') emit(EV.wsCollapseRequest, {});
+  else if (action === 'collapse') setCollapsed(true);
+  else emit(EV.wsOpenRequest, {});
+}
+
+function listenToEvents() {
+  listen(EV.menuArea, (on) => document.body.classList.toggle('menu-area-active', on === true));
+  listen(EV.tabHover, (on) => {
+    if (Date.now() < ui.ignoreTabHoverUntil) return;
+    document.body.classList.toggle('tab-hover', on === true);
+  });
+  listen(EV.focusStickyNote, (p) => focusNote(p?.id));
+  listen(EV.notesChanged, (p) => {
+    scheduleIndexRebuild();
+    if (p?.source === 'workspace' && settings.sortMode === 'schedule' && ui.loaded) renderNotes();
+  });
+  listen(EV.expandHere, (p) => {
+    adoptDockEdge(p?.left === true ? 'left' : 'right');
+    emit(EV.dockEdgeChanged, { edge: ui.dockEdge });
+    setCollapsed(false);
+  });
+  listen(EV.summonKova, onSwipe);
+  listen(EV.appWillQuit, async () => {
+    try {
+      await flushSaves();
+    } finally {
+      invoke('quit_flush_done', { page: 'sticky' });
+    }
+  });
+  listen(EV.quickNewNote, () => requestNewNote(null));
+  listen(EV.createStickyNote, (p) => addStickyNoteWithText(p));
+  listen(EV.updateStickyNote, applyUpdate);
+  listen(EV.updateStickyNoteDue, applyDueUpdate);
+  listen(EV.deleteStickyNote, deleteFromPopup);
+  listen(EV.stickyGhostStart, showGhost);
+  listen(EV.stickyGhostUpdate, updateGhost);
+  listen(EV.stickyGhostEnd, endGhost);
+  listen(EV.editLivePreview, livePreview);
+  listen(EV.editLivePreviewEnd, () => renderNotes());
+}
+
+export function bindEvents() {
+  bindControls();
+  listenToEvents();
+}
