@@ -1,13 +1,18 @@
 // The arithmetic of the strip's drag and drop: where a dragged card is, what a drop there does,
 // and the conversions between the strip's and the board's windows. No DOM here.
 //
-// Strip areas, judged by the dragged card's left edge while the cursor is inside the strip
-// (w = strip width; the board lies beside the board-side edge):
+// Strip areas, judged by the dragged card's edge towards the board while the cursor is inside
+// the strip (w = strip width; the board lies beside the board-side edge):
 //
-//   right dock:  board │◄─ free: −20 .. w/3 ─►│◄──── eject: w/3 .. ─────►│ screen edge
-//   left dock:   screen edge │◄──── eject: .. 2w/3 ────►│◄─ free: 2w/3 .. w+20 ─►│ board
+//   right dock, the card's left edge:
+//     board │◄─ free: −20 .. w/3 ─►│◄──────── eject: w/3 .. ────────►│ screen edge
+//   left dock, the card's right edge (the mirror image):
+//     screen edge │◄──────── eject: .. 2w/3 ────────►│◄─ free: 2w/3 .. w+20 ─►│ board
 //
-// A card left edge beyond the free area's outer bound counts as over the list (re-order).
+// Beyond the free area's outer bound the card counts as over the list (re-order). Judging the
+// left dock by the card's left edge too would make re-ordering there impossible (the card would
+// have to be 20 px beyond the edge while the cursor is still inside) and would eject a card
+// moved a few pixels from its place; the mirror keeps both docks alike.
 
 import { clampPos, CARD_WIDTH } from '../list-logic.js';
 
@@ -39,20 +44,19 @@ export function isBeyondBoardEdge(clientX, winWidth, dockLeft) {
 
 /**
  * The area under a dragged card.
- * @param {number} cardLeft  the copy's left edge, window coordinates
+ * @param {{left: number, width: number}} card  the copy, window coordinates
  * @param {{left: number, width: number}} strip
  * @param {boolean} dockLeft
  * @returns {StripArea}
  */
-export function stripArea(cardLeft, strip, dockLeft) {
+export function stripArea(card, strip, dockLeft) {
   if (dockLeft) {
-    const line = strip.left + (strip.width * 2) / 3;
-    if (cardLeft < line) return 'eject';
-    return cardLeft <= strip.left + strip.width + FREE_AREA_OVERHANG ? 'free' : 'list';
+    const edge = card.left + card.width;
+    if (edge <= strip.left + (strip.width * 2) / 3) return 'eject';
+    return edge <= strip.left + strip.width + FREE_AREA_OVERHANG ? 'free' : 'list';
   }
-  const line = strip.left + strip.width / 3;
-  if (cardLeft >= line) return 'eject';
-  return cardLeft >= strip.left - FREE_AREA_OVERHANG ? 'free' : 'list';
+  if (card.left >= strip.left + strip.width / 3) return 'eject';
+  return card.left >= strip.left - FREE_AREA_OVERHANG ? 'free' : 'list';
 }
 
 /**

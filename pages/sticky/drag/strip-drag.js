@@ -174,7 +174,8 @@ export function initStripDrag() {
       emit(EV.dragPreviewClearWorkspace, {});
     }
     const inside = y >= 0 && y <= window.innerHeight;
-    showArea(d, inside ? stripArea(pos.left, { left: 0, width: window.innerWidth }, dockLeft) : 'list', y);
+    const card = { left: pos.left, width: d.clone.offsetWidth };
+    showArea(d, inside ? stripArea(card, { left: 0, width: window.innerWidth }, dockLeft) : 'list', y);
   }
 
   /**

@@ -9,16 +9,23 @@ import { normalizeNote } from '../../../../pages/lib/note/record.js';
 
 const STRIP = { left: 0, width: 270 };
 
-test('the area under a card, by its left edge; the left dock mirrors', () => {
+test('the area under a card, by its board-side edge; the left dock mirrors the right', () => {
+  const W = 236;
   const cases = [
-    // right dock: free from −20 up to (not including) the one-third line at 90
-    [false, -21, 'list'], [false, -20, 'free'], [false, 0, 'free'], [false, 0.3 * 270, 'free'],
+    // right dock, the left edge: free from −20 up to (not including) the one-third line at 90
+    [false, -21, 'list'], [false, -20, 'free'], [false, 14, 'free'], [false, 0.3 * 270, 'free'],
     [false, 89.9, 'free'], [false, 90, 'eject'], [false, 0.4 * 270, 'eject'], [false, 260, 'eject'],
-    // left dock: free from the two-thirds line at 180 up to 20 beyond the right edge
-    [true, 179.9, 'eject'], [true, 0, 'eject'], [true, -50, 'eject'], [true, 180, 'free'],
-    [true, 0.7 * 270, 'free'], [true, 290, 'free'], [true, 290.5, 'list'],
+    // left dock, the right edge: free beyond the two-thirds line at 180 up to 20 past the strip
+    [true, 180 - W, 'eject'], [true, 0, 'free'], [true, -100, 'eject'], [true, 180.1 - W, 'free'],
+    [true, 20, 'free'], [true, 0.7 * 270 - W, 'free'], [true, 290 - W, 'free'], [true, 290.5 - W, 'list'],
   ];
-  for (const [dockLeft, left, want] of cases) assert.equal(stripArea(left, STRIP, dockLeft), want, `${dockLeft ? 'left' : 'right'} dock, ${left}`);
+  for (const [dockLeft, left, want] of cases) {
+    assert.equal(stripArea({ left, width: W }, STRIP, dockLeft), want, `${dockLeft ? 'left' : 'right'} dock, left edge ${left}`);
+  }
+  // the same distances from the board-side edge give the same area on both sides
+  for (const d of [-30, -20, 0, 50, 89, 90, 200]) {
+    assert.equal(stripArea({ left: 270 - d - W, width: W }, STRIP, true), stripArea({ left: d, width: W }, STRIP, false), String(d));
+  }
 });
 
 test('a press becomes a drag after more than 5 px; the board side is beyond one edge', () => {
