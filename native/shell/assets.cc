@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "native/shell/assets_table.h"
@@ -76,6 +77,37 @@ std::optional<Asset> find_asset(std::string_view url_path) {
   const detail::EmbeddedFile* f = find_file(url_path);
   if (!f) return std::nullopt;
   return Asset{f->data, f->size, mime_for_path(url_path)};
+}
+
+std::optional<std::string> page_file_in(std::string_view pages_dir, std::string_view url_path) {
+  namespace fs = std::filesystem;
+  for (const auto& [alias, target] : kPageAliases) {
+    if (url_path == alias) {
+      url_path = target;
+      break;
+    }
+  }
+  if (pages_dir.empty() || !url_path.starts_with('/')) return std::nullopt;
+  std::string_view rest = url_path.substr(1);
+  while (true) {
+    size_t slash = rest.find('/');
+    std::string_view seg = rest.substr(0, slash);
+    if (seg.empty() || seg == "." || seg == ".." || seg.find('\\') != std::string_view::npos ||
+        seg.find('\0') != std::string_view::npos) {
+      return std::nullopt;
+    }
+    if (slash == std::string_view::npos) break;
+    rest = rest.substr(slash + 1);
+  }
+  std::error_code ec;
+  const fs::path root = fs::canonical(fs::path(pages_dir), ec);
+  if (ec) return std::nullopt;
+  const fs::path file = fs::canonical(root / fs::path(url_path.substr(1)), ec);
+  if (ec || !fs::is_regular_file(file, ec)) return std::nullopt;
+  // A link inside the folder may still point out of it.
+  const auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (r != root.end()) return std::nullopt;
+  return file.string();
 }
 
 std::string page_csp() {

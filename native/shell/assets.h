@@ -31,6 +31,13 @@ std::optional<Asset> find_asset(std::string_view url_path);
 // The MIME type for a file name by its extension; "application/octet-stream" when unknown.
 const char* mime_for_path(std::string_view path);
 
+// For development: the file under `pages_dir` that serves `url_path` (the same URL layout as the
+// embedded pages), when it is a regular file there. Every path segment must be a plain name
+// (no "", ".", "..", back slash or NUL), and the file's real path must lie inside the real
+// `pages_dir`, so nothing outside that folder can be reached. Anything else: nullopt (the
+// embedded asset, if any, is served instead).
+std::optional<std::string> page_file_in(std::string_view pages_dir, std::string_view url_path);
+
 // The Content-Security-Policy of every page.
 std::string page_csp();
 

@@ -1,7 +1,9 @@
 #include "native/shell/assets.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -123,6 +125,47 @@ TEST(PageUri, OnlyTheEmbeddedPagesCount) {
       {"", false},
   };
   for (const auto& c : kCases) EXPECT_EQ(is_page_uri(c.uri), c.page) << c.uri;
+}
+
+TEST(PageFileIn, ServesOnlyPlainPathsInsideTheFolder) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("kova-pages-" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "pages" / "sticky");
+  fs::create_directories(base / "pages" / "lib");
+  std::ofstream(base / "pages" / "sticky" / "index.html") << "strip";
+  std::ofstream(base / "pages" / "lib" / "bridge.js") << "bridge";
+  std::ofstream(base / "secret.txt") << "secret";
+  fs::create_symlink(base / "secret.txt", base / "pages" / "lib" / "out.js");
+  const std::string dir = (base / "pages").string();
+  static const struct {
+    const char* path;
+    const char* file;  // below pages/, or nullptr for "not served from the folder"
+  } kCases[] = {
+      {"/index.html", "sticky/index.html"},
+      {"/lib/bridge.js", "lib/bridge.js"},
+      {"/lib/missing.js", nullptr},
+      {"/lib", nullptr},                   // a folder
+      {"/lib/../../secret.txt", nullptr},  // out of the folder
+      {"/lib/./bridge.js", nullptr},
+      {"//lib/bridge.js", nullptr},
+      {"/lib\\..\\..\\secret.txt", nullptr},
+      {"lib/bridge.js", nullptr},
+      {"/lib/out.js", nullptr},  // a link that points out of the folder
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    auto got = page_file_in(dir, c.path);
+    if (c.file) {
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(fs::path(*got), fs::canonical(base / "pages" / c.file));
+    } else {
+      EXPECT_FALSE(got.has_value()) << *got;
+    }
+  }
+  EXPECT_FALSE(page_file_in("", "/index.html").has_value());
+  EXPECT_FALSE(page_file_in((base / "none").string(), "/index.html").has_value());
+  fs::remove_all(base);
 }
 
 }  // namespace

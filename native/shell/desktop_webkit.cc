@@ -283,28 +283,18 @@ GtkWidget* WebHost::create_view(const std::string& label, std::string_view page)
         webkit_web_view_reload(view);
       }),
       raw);
-  if (debug_events()) {
-    g_signal_connect(raw->view, "load-changed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, View* v) {
-                       if (event == WEBKIT_LOAD_FINISHED) Impl::probe_bridge(v, 0);
-                     }),
-                     raw);
-  }
+  // A page is waited for at quit only while it is loaded (its scripts can answer).
+  g_signal_connect(raw->view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, View* v) {
+                     if (event == WEBKIT_LOAD_STARTED) v->link->set_loaded(false);
+                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     v->link->set_loaded(true);
+                     if (debug_events()) Impl::probe_bridge(v, 0);
+                   }),
+                   raw);
 
   Impl* impl = impl_.get();
-  raw->link = std::make_unique<PageLink>(
-      impl_->core, label,
-      [](std::function<void()> work) {
-        auto* boxed = new std::function<void()>(std::move(work));
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-              (*static_cast<std::function<void()>*>(data))();
-              return G_SOURCE_REMOVE;
-            },
-            boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-      },
-      [impl, raw](const Outgoing& out) { impl->send(raw, out); });
+  raw->link = impl_->bridge.open(label, [impl, raw](const Outgoing& out) { impl->send(raw, out); });
 
   std::string uri = std::string(kPageOrigin) + "/" + std::string(page);
   webkit_web_view_load_uri(raw->view, uri.c_str());

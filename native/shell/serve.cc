@@ -106,7 +106,11 @@ std::expected<ServeOptions, std::string> parse_serve_options(
       auto list = parse_screens(*value);
       if (!list) return std::unexpected(list.error());
       o.screens = std::move(*list);
+      continue;
     }
+    auto pages = take("--pages-dir");
+    if (!pages) return std::unexpected(pages.error());
+    if (*pages) o.pages_dir = std::string(*value);
   }
   return o;
 }
@@ -140,6 +144,7 @@ struct Server {
   std::string token;
   uint16_t port = 0;
   bool debug_events = false;
+  std::string pages_dir;  // empty: the embedded pages only
   std::map<int, std::unique_ptr<Page>> pages;
   int next_page = 1;
 };
@@ -247,22 +252,36 @@ void on_http_request(SoupServer*, SoupServerMessage* msg, const char* path, GHas
     respond_text(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "method not allowed\n");
     return;
   }
+  // Headers of every page and asset: pages change between runs of a developer's session, and the
+  // token in their URL must not leak.
+  auto send = [msg](const char* mime, SoupMemoryUse use, const char* data, gsize size) {
+    SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
+    if (std::string_view(mime).starts_with("text/html")) {
+      soup_message_headers_replace(out, "Content-Security-Policy", page_csp().c_str());
+    }
+    soup_message_headers_replace(out, "Cache-Control", "no-store");
+    soup_message_headers_replace(out, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_replace(out, "Referrer-Policy", "no-referrer");
+    soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+    soup_server_message_set_response(msg, mime, use, data, size);
+  };
+  // A developer's pages folder comes first; its file is read on every request.
+  if (!server->pages_dir.empty()) {
+    if (auto file = page_file_in(server->pages_dir, *below)) {
+      gchar* data = nullptr;
+      gsize size = 0;
+      if (g_file_get_contents(file->c_str(), &data, &size, nullptr)) {
+        send(mime_for_path(*below), SOUP_MEMORY_TAKE, data, size);
+        return;
+      }
+    }
+  }
   auto asset = find_asset(*below);
   if (!asset) {
     respond_text(msg, SOUP_STATUS_NOT_FOUND, "not found\n");
     return;
   }
-  SoupMessageHeaders* out = soup_server_message_get_response_headers(msg);
-  if (std::string_view(asset->mime).starts_with("text/html")) {
-    soup_message_headers_replace(out, "Content-Security-Policy", page_csp().c_str());
-  }
-  // Pages change between runs of a developer's session; the token in their URL must not leak.
-  soup_message_headers_replace(out, "Cache-Control", "no-store");
-  soup_message_headers_replace(out, "X-Content-Type-Options", "nosniff");
-  soup_message_headers_replace(out, "Referrer-Policy", "no-referrer");
-  soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
-  soup_server_message_set_response(msg, asset->mime, SOUP_MEMORY_STATIC,
-                                   reinterpret_cast<const char*>(asset->data), asset->size);
+  send(asset->mime, SOUP_MEMORY_STATIC, reinterpret_cast<const char*>(asset->data), asset->size);
 }
 
 gboolean on_quit_signal(gpointer quit) {
@@ -325,6 +344,8 @@ std::expected<uint16_t, std::string> BrowserHost::listen(uint16_t port) {
   return server.port;
 }
 
+void BrowserHost::set_pages_dir(std::string dir) { impl_->server.pages_dir = std::move(dir); }
+
 uint16_t BrowserHost::port() const { return impl_->server.port; }
 Bridge& BrowserHost::bridge() { return impl_->server.bridge; }
 const std::string& BrowserHost::token() const { return impl_->server.token; }
@@ -360,6 +381,10 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
   int code = 0;
   {
     BrowserHost host(core, main_thread, *token, debug);
+    if (!options->pages_dir.empty()) {
+      host.set_pages_dir(options->pages_dir);
+      std::fprintf(stderr, "[kova] serve: pages from %s\n", options->pages_dir.c_str());
+    }
     auto port = host.listen(options->port);
     if (!port) {
       std::fprintf(stderr, "[kova] serve: %s\n", port.error().c_str());

@@ -40,6 +40,9 @@ struct ServeOptions {
   bool serve = false;
   uint16_t port = 0;                 // 0: any free port
   std::vector<ServeScreen> screens;  // empty: the simulated window system's default
+  // For page development: serve the pages from this folder (a pages/ tree) instead of the
+  // embedded copy, so a page change needs a reload, not a build. Empty: the embedded pages.
+  std::string pages_dir;
 };
 
 // Reads the options above; other arguments are left to the caller and ignored here.
@@ -59,6 +62,9 @@ class BrowserHost {
   ~BrowserHost();  // closes every page connection and the listening socket
   BrowserHost(const BrowserHost&) = delete;
   BrowserHost& operator=(const BrowserHost&) = delete;
+
+  // Serves pages from this folder first (see ServeOptions::pages_dir); call before listen().
+  void set_pages_dir(std::string dir);
 
   // Starts listening (port 0: any free port); returns the port.
   std::expected<uint16_t, std::string> listen(uint16_t port);

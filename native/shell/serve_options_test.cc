@@ -20,8 +20,11 @@ TEST(ServeOptions, ReadsItsOwnFlagsAndLeavesOthers) {
   ASSERT_EQ(o->screens.size(), 1u);
   EXPECT_EQ(o->screens[0], (ServeScreen{0, 0, 1440, 900, 0, 0, 1440, 900}));
 
-  auto eq = parse({"--port=0", "--screens=0,0,10,10"});
+  EXPECT_EQ(o->pages_dir, "");
+
+  auto eq = parse({"--port=0", "--screens=0,0,10,10", "--pages-dir=/src/pages"});
   ASSERT_TRUE(eq) << eq.error();
+  EXPECT_EQ(eq->pages_dir, "/src/pages");
   EXPECT_FALSE(eq->serve);
   EXPECT_EQ(eq->port, 0);
   EXPECT_EQ(eq->screens.size(), 1u);

@@ -1,6 +1,7 @@
 // End-to-end harness: runs the real native side in its browser-hosted mode and drives the
 // pages in Debian's Chromium through playwright-core. It builds nothing: build first
-// (scripts/build.sh), or point KOVA_BIN at another binary.
+// (scripts/build.sh), or point KOVA_BIN at another binary; KOVA_PAGES_DIR=pages serves the pages
+// from that folder instead of the binary's embedded copy (page work without a native build).
 //
 //   import { startKova, bridgeCall, recordEvents, recordedEvents, waitFor } from './harness.mjs';
 //
@@ -107,7 +108,10 @@ export async function startKova(options = {}) {
     fs.writeFileSync(file, content);
   }
 
-  const child = spawn(bin, ['--serve', '--port', '0', ...(options.args ?? [])], {
+  // KOVA_PAGES_DIR serves a pages tree from disk instead of the binary's own copy, so page work
+  // can be tested against a binary built from another tree.
+  const pagesDir = process.env.KOVA_PAGES_DIR ? ['--pages-dir', path.resolve(process.env.KOVA_PAGES_DIR)] : [];
+  const child = spawn(bin, ['--serve', '--port', '0', ...pagesDir, ...(options.args ?? [])], {
     cwd: home,
     env: {
       ...process.env,
