@@ -81,7 +81,7 @@ test('a card dropped beyond the board-side edge moves its file to the board, and
       new MutationObserver(async () => {
         if (w.__atRemoval || document.querySelector('#noteArea .note[data-id="n_a"]')) return;
         w.__atRemoval = 'pending';
-        const bridge = await import('/lib/bridge.js');
+        const bridge = await import(new URL('lib/bridge.js', location.href).href);
         const list = await bridge.invokeRaw('notes_list', { scope: 'workspace' });
         w.__atRemoval = list.map((n) => n.id);
       }).observe(document.getElementById('noteArea'), { childList: true });
@@ -121,12 +121,13 @@ test('leaving the strip and coming back clears the board preview once; the drop 
   try {
     await recordEvents(board, 'drag-preview-clear-workspace');
     await recordEvents(board, 'drag-preview-to-workspace');
-    const before = await cardIds(strip);
+    const before = (await cardIds(strip)).filter((id) => id !== 'n_free');
     const r1 = await cardRect(strip, before[0]);
     const r3 = await cardRect(strip, before[2]);
-    // grabbed at its right end, the card's left edge stays left of the free area: over the list
+    // grabbed at its right end (below its buttons), the card's left edge stays left of the free
+    // area: over the list
     const grabX = r1.right - 8;
-    await drag(strip, { x: grabX, y: r1.top + 20 }, [{ x: -150, y: 300 }, { x: -160, y: 310 }, { x: 150, y: r3.bottom + 2 }], false);
+    await drag(strip, { x: grabX, y: r1.top + 40 }, [{ x: -150, y: 300 }, { x: -160, y: 310 }, { x: 150, y: r3.bottom + 2 }], false);
     await waitFor(async () => (await recordedEvents(board, 'drag-preview-clear-workspace')).length >= 1, { message: 'the clear' });
     await strip.waitForSelector('.drop-indicator');
     await strip.mouse.up();
@@ -134,13 +135,13 @@ test('leaving the strip and coming back clears the board preview once; the drop 
     await roundTrip(board);
     assert.equal((await recordedEvents(board, 'drag-preview-clear-workspace')).length, 1, 'one clear for one return');
     assert.ok((await recordedEvents(board, 'drag-preview-to-workspace')).length >= 1);
-    const after = await cardIds(strip);
-    assert.deepEqual(after.filter((id) => id !== 'n_free'), [before[1], before[2], before[0]]);
+    const after = (await cardIds(strip)).filter((id) => id !== 'n_free');
+    assert.deepEqual(after, [before[1], before[2], before[0]]);
 
     // a free-positioned card dropped between the others loses its free position
     const rf = await cardRect(strip, 'n_free');
     const r2 = await cardRect(strip, after[0]);
-    await drag(strip, { x: rf.right - 8, y: rf.top + 20 }, [{ x: 150, y: r2.top + 5 }]);
+    await drag(strip, { x: rf.right - 8, y: rf.top + 40 }, [{ x: 150, y: r2.top + 5 }]);
     await waitFor(async () => (await cardIds(strip))[0] === 'n_free', { message: 'n_free first' });
     assert.equal(await strip.$eval('.note[data-id="n_free"]', (e) => e.classList.contains('free-positioned')), false);
     await strip.evaluate(() => window.__kovaSticky.saver.diffSave());
