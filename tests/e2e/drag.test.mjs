@@ -81,7 +81,7 @@ test('a card dropped beyond the board-side edge moves its file to the board, and
       new MutationObserver(async () => {
         if (w.__atRemoval || document.querySelector('#noteArea .note[data-id="n_a"]')) return;
         w.__atRemoval = 'pending';
-        const bridge = await import(new URL('lib/bridge.js', location.href).href);
+        const bridge = await import('./lib/bridge.js');
         const list = await bridge.invokeRaw('notes_list', { scope: 'workspace' });
         w.__atRemoval = list.map((n) => n.id);
       }).observe(document.getElementById('noteArea'), { childList: true });
