@@ -17,6 +17,7 @@ import { resetRenderCache } from './views/list.js';
 import { setCollapsed, setDockEdge, applyDockClasses, applyLookSettings } from './views/chrome.js';
 import { undo } from './edits.js';
 import { bindEvents } from './wiring.js';
+import { initStripDrag } from './drag/strip-drag.js';
 import { settings, state, ui } from './page.js';
 
 const MOTION_MS = 450;
@@ -31,6 +32,7 @@ async function start() {
   scheduleIndexRebuild();
   applyDockClasses();
   bindEvents();
+  initStripDrag();
   renderNotes();
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
   if (await initNotesFromDisk()) {
