@@ -106,7 +106,7 @@ describe('commands', () => {
   test('calls made before the socket opens are queued and each answered by id', async () => {
     // A second instance of the module (distinct URL) opens its own socket; call at once.
     const results = await pages.edge.evaluate(async () => {
-      const bridge = await import('/lib/bridge.js?second-instance');
+      const bridge = await import('./lib/bridge.js?second-instance');
       return Promise.all([
         bridge.invokeRaw('app_version'),
         bridge.invokeRaw('nope_1').catch((e) => `rejected: ${e}`),
@@ -143,7 +143,7 @@ describe('events', () => {
 
   test('an unlistened handler no longer runs', async () => {
     const counts = await pages.strip.evaluate(async () => {
-      const bridge = await import('/lib/bridge.js');
+      const bridge = await import('./lib/bridge.js');
       let a = 0;
       let b = 0;
       const offA = await bridge.listen('e2e-unlisten', () => { a++; });
@@ -266,7 +266,7 @@ describe('edge-zone page', () => {
     page.on('pageerror', (e) => problems.push(String(e)));
     page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
     await page.goto('http://kova.test/edge-zone.html');
-    assert.equal(await page.evaluate(async () => (await import('/lib/bridge.js')).hasBridge()), false);
+    assert.equal(await page.evaluate(async () => (await import('./lib/bridge.js')).hasBridge()), false);
     await page.locator('#zone').hover();
     await page.mouse.down();
     await page.mouse.up();

@@ -253,7 +253,7 @@ export async function startKova(options = {}) {
  */
 export function bridgeCall(page, fn, ...args) {
   return page.evaluate(async ({ fn, args }) => {
-    const bridge = await import('/lib/bridge.js');
+    const bridge = await import('./lib/bridge.js');
     try {
       return { ok: true, value: await bridge[fn](...args) };
     } catch (err) {
@@ -269,7 +269,7 @@ export function bridgeCall(page, fn, ...args) {
  */
 export async function recordEvents(page, name) {
   await page.evaluate(async (name) => {
-    const bridge = await import('/lib/bridge.js');
+    const bridge = await import('./lib/bridge.js');
     const w = /** @type {any} */ (window);
     w.__kovaRecorded ??= {};
     w.__kovaRecorded[name] ??= [];

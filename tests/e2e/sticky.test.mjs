@@ -219,7 +219,7 @@ test('switching the language reloads both pages in the new language', async () =
     assert.equal(await strip.evaluate(() => document.documentElement.lang), 'en');
     await strip.evaluate(() => { window.__before = 1; });
     await board.evaluate(() => { window.__before = 1; });
-    await strip.evaluate(async () => { (await import('/sticky/strip-i18n.js')).setLang('fr'); });
+    await strip.evaluate(async () => { (await import('./sticky/strip-i18n.js')).setLang('fr'); });
     for (const page of [strip, board]) {
       await waitFor(() => page.evaluate(() => document.readyState === 'complete' && window.__before === undefined).catch(() => false),
         { message: 'reload' });
@@ -236,14 +236,15 @@ test('switching the language reloads both pages in the new language', async () =
 });
 
 test('collapse and expand, dock side, expand-here and swipe summon', async () => {
-  const { kova, page } = await openStrip({});
+  // past the first run, whose picker would cover the strip
+  const { kova, page } = await openStrip({}, { storage: { 'kova-lang-picked': '1', 'kova-onboarded': '1' } });
   try {
     await page.waitForTimeout(500); // past the start-up announcement
     for (const name of ['sticky-collapsed-changed', 'dock-edge-changed', 'ws-open-request', 'ws-collapse-request']) {
       await recordEvents(page, name);
     }
     const isCollapsed = () => page.evaluate(() => document.getElementById('shell').classList.contains('is-collapsed'));
-    const emitFromPage = (name, payload) => page.evaluate(async ([n, p]) => (await import('/lib/bridge.js')).emit(n, p), [name, payload]);
+    const emitFromPage = (name, payload) => page.evaluate(async ([n, p]) => (await import('./lib/bridge.js')).emit(n, p), [name, payload]);
     const commandArgs = async (command) => (await calls(page, command)).map((c) => c.args);
 
     await page.click('#collapseBtn');
@@ -314,7 +315,7 @@ test('quitting writes the changes still waiting for the save timer before the pa
     'sticky/n_q1.md': noteFile('n_q1', 'one', { x: 30, y: 200 }),
     'sticky/n_q2.md': noteFile('n_q2', 'two', { x: 6, y: 4 }),
   });
-  const emitFromPage = (name, payload) => page.evaluate(async ([n, p]) => (await import('/lib/bridge.js')).emit(n, p), [name, payload]);
+  const emitFromPage = (name, payload) => page.evaluate(async ([n, p]) => (await import('./lib/bridge.js')).emit(n, p), [name, payload]);
   try {
     await waitFor(async () => (await cardIds(page)).length === 2, { message: 'cards' });
     await page.click('#tidyBtn'); // a plain list change: saved by the diff save 350 ms later
@@ -336,7 +337,7 @@ test('a period set on the board survives strip saves, and a new due date moves i
   });
   const file = path.join(kova.notesDir, 'sticky/n_p.md');
   const read = () => fs.readFileSync(file, 'utf8');
-  const emitFromPage = (name, payload) => page.evaluate(async ([n, p]) => (await import('/lib/bridge.js')).emit(n, p), [name, payload]);
+  const emitFromPage = (name, payload) => page.evaluate(async ([n, p]) => (await import('./lib/bridge.js')).emit(n, p), [name, payload]);
   try {
     await page.waitForSelector('.note[data-id="n_p"]');
     await page.click('.note[data-id="n_p"]', { button: 'right' }); // colour change: saved at once
