@@ -27,7 +27,7 @@ const kova = await startKova({ notes });
 try {
   const page = await kova.newPage('edge');
   const r = await page.evaluate(async (n) => {
-    const bridge = await import('/lib/bridge.js');
+    const bridge = await import('./lib/bridge.js');
     await bridge.invokeRaw('app_version');  // the socket is open from here on
     const time = async (fn) => {
       const t0 = performance.now();

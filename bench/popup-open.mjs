@@ -116,7 +116,7 @@ try {
       ob.observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'] });
     });
     const sent = await strip.evaluate(async () => {
-      const { emit } = await import('/lib/bridge.js');
+      const { emit } = await import('./lib/bridge.js');
       const t = performance.timeOrigin + performance.now();
       emit('open-create-note-popup', { color: 'p-yellow', anchorStickyLocal: { x: 135, y: 300 } });
       return t;

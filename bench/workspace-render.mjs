@@ -37,7 +37,7 @@ const { page, close } = await openWorkspace({
 try {
   await page.waitForFunction(() => document.querySelectorAll('#wsNotes > *').length > 0);
   const r = await page.evaluate(async () => {
-    const { app } = await import('/workspace/app.js');
+    const { app } = await import('./workspace/app.js');
     const board = document.getElementById('wsNotes');
     const panel = document.getElementById('wsContent');
     const RUNS = 30;

@@ -307,8 +307,12 @@ BrowserHost::~BrowserHost() {
   Server& server = impl_->server;
   for (auto& [number, page] : server.pages) {
     page->link->close();
-    g_signal_handlers_disconnect_matched(page->ws, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
-                                         reinterpret_cast<gpointer>(on_ws_closed), nullptr);
+    // Their user data points at the server, which is going away.
+    for (auto handler :
+         {reinterpret_cast<gpointer>(on_ws_closed), reinterpret_cast<gpointer>(on_ws_message)}) {
+      g_signal_handlers_disconnect_matched(page->ws, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, handler,
+                                           nullptr);
+    }
     if (soup_websocket_connection_get_state(page->ws) == SOUP_WEBSOCKET_STATE_OPEN) {
       soup_websocket_connection_close(page->ws, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
     }

@@ -174,7 +174,7 @@ describe('pages', () => {
     const res = await pages.strip.evaluate(async () => {
       const out = {};
       for (const p of ['/fonts/yomogi.css', '/fonts/Yomogi-Regular.woff2', '/fonts/OFL.txt']) {
-        const r = await fetch(p);
+        const r = await fetch(`.${p}`);
         out[p] = `${r.status} ${r.headers.get('content-type')}`;
       }
       return out;
