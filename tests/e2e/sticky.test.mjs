@@ -222,7 +222,8 @@ test('switching the language reloads both pages in the new language', async () =
 });
 
 test('collapse and expand, dock side, expand-here and swipe summon', async () => {
-  const { kova, page } = await openStrip({});
+  // past the first run, whose picker would cover the strip
+  const { kova, page } = await openStrip({}, { storage: { 'kova-lang-picked': '1', 'kova-onboarded': '1' } });
   try {
     await page.waitForTimeout(500); // past the start-up announcement
     for (const name of ['sticky-collapsed-changed', 'dock-edge-changed', 'ws-open-request', 'ws-collapse-request']) {

@@ -187,6 +187,7 @@ test('before the app quits, a change still waiting for its pass is written and a
   const saves = f.calls.filter((c) => c.cmd === 'note_save');
   assert.deepEqual(saves.map((c) => c.args.note.text), ['last words']);
   assert.equal(f.timers.some(Boolean), false, 'nothing left for later');
+});
 
 test('notes moved in from another scope are taken in as written; notes given up leave without a delete', async () => {
   const f = fakeBridge({ list: [note('w1'), note('w2')], fail: (cmd, args) => (cmd === 'note_move' && args.note.id === 'bad' ? 'Is a directory' : null) });
