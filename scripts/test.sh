@@ -25,7 +25,8 @@ cxx_format() {
 stage "C++ format" cxx_format
 stage "native tests" ctest --test-dir build --output-on-failure -j2
 stage "page type check" npx --no-install tsc -p tsconfig.json
-if compgen -G "tests/pages/*.test.mjs" >/dev/null; then
+stage "shared page code, strict" npx --no-install tsc -p tsconfig.lib.json
+if [ -n "$(find tests/pages -name '*.test.mjs' -print -quit 2>/dev/null)" ]; then
   stage "page modules" node --test tests/pages/
 fi
 if compgen -G "tests/e2e/*.test.mjs" >/dev/null; then

@@ -43,6 +43,7 @@ function localeFormatters(locale, deadlineSuffix) {
 
 const ja = {
   saveFailed: '付箋を保存できませんでした。自動で再試行しています。',
+  moveFailed: '付箋を移動できませんでした。元の場所に残しています。',
   handleDrag: 'ドラッグで幅を変更（ダブルクリックで開閉）', collapseWs: 'ワークスペースを畳む',
   expandWs: 'ワークスペースを開く', modeFree: '自由配置', modeSchedule: 'スケジュール', modeTimeline: 'タイムライン',
   modeCalendar: 'カレンダー', modeGantt: '期間', modeSitemap: 'ツリー', modeArchive: 'アーカイブ',
@@ -95,7 +96,7 @@ const ja = {
   restore: '↶ 戻す', restoreTitle: 'アーカイブから戻す',
 
   setDue: '期日を設定', saveToArchive: 'アーカイブに保存', changeColor: '色を変える',
-  sendToReminders: 'Apple リマインダーに送る', resizeTitle: '下に大きく引くとプロジェクトにする', dueSet: '期日を設定',
+  sendToReminders: 'タスクリストに送る', resizeTitle: '下に大きく引くとプロジェクトにする', dueSet: '期日を設定',
   dueClear: '期日をクリア', dueNoDate: '期日なし', deadlineLabel: '締切として扱う',
   deadlineSub: 'ON で過ぎたら「期限切れ」表示', clearDue: '期日を外す',
 
@@ -122,6 +123,7 @@ const ja = {
 
 const en = {
   saveFailed: 'Couldn\'t save your notes. Retrying automatically.',
+  moveFailed: "Couldn't move the note. It stays where it was.",
   handleDrag: 'Drag to resize (double-click to open or close)', collapseWs: 'Collapse workspace',
   expandWs: 'Open workspace', modeFree: 'Free', modeSchedule: 'Schedule', modeTimeline: 'Timeline',
   modeCalendar: 'Calendar', modeGantt: 'Period', modeSitemap: 'Tree', modeArchive: 'Archive',
@@ -174,7 +176,7 @@ const en = {
   restore: '↶ Restore', restoreTitle: 'Restore from the archive',
 
   setDue: 'Set due date', saveToArchive: 'Save to archive', changeColor: 'Change color',
-  sendToReminders: 'Send to Apple Reminders', resizeTitle: 'Drag down to make a project', dueSet: 'Set due date',
+  sendToReminders: 'Send to the task list', resizeTitle: 'Drag down to make a project', dueSet: 'Set due date',
   dueClear: 'Clear due date', dueNoDate: 'No date', deadlineLabel: 'Treat as deadline',
   deadlineSub: 'When on, shows “overdue” once passed', clearDue: 'Remove the date',
 
@@ -202,6 +204,7 @@ const en = {
 
 const fr = {
   saveFailed: 'Impossible d’enregistrer vos notes. Nouvel essai automatique.',
+  moveFailed: 'Impossible de déplacer la note. Elle reste à sa place.',
   handleDrag: 'Glisser pour redimensionner (double-clic pour ouvrir ou fermer)', collapseWs: "Replier l'espace de travail",
   expandWs: "Ouvrir l'espace de travail", modeFree: 'Libre', modeSchedule: 'Agenda', modeGantt: 'Période',
   modeSitemap: 'Arbre', modeArchive: 'Archives',
@@ -234,7 +237,7 @@ const fr = {
   archiveHeader: '🗂 Archives', archiveEmpty: 'Les archives sont vides. Envoyez-y des notes avec 📁 depuis le menu de la note.',
   restore: '↶ Restaurer', restoreTitle: 'Restaurer depuis les archives',
   setDue: "Définir l'échéance", saveToArchive: 'Enregistrer dans les archives', changeColor: 'Changer la couleur',
-  sendToReminders: 'Envoyer vers Rappels', resizeTitle: 'Tirer vers le bas pour créer un projet',
+  sendToReminders: 'Envoyer vers la liste de tâches', resizeTitle: 'Tirer vers le bas pour créer un projet',
   dueSet: "Définir l'échéance", dueClear: "Effacer l'échéance", dueNoDate: 'Sans date',
   deadlineLabel: 'Traiter comme échéance', deadlineSub: 'Activé : affiche « en retard » une fois passée',
   clearDue: 'Retirer la date',
@@ -260,6 +263,7 @@ const fr = {
 
 const de = {
   saveFailed: 'Notizen konnten nicht gespeichert werden. Neuer Versuch läuft automatisch.',
+  moveFailed: 'Die Notiz konnte nicht verschoben werden. Sie bleibt, wo sie war.',
   handleDrag: 'Ziehen zum Ändern der Breite (Doppelklick zum Öffnen oder Schließen)', collapseWs: 'Arbeitsbereich einklappen',
   expandWs: 'Arbeitsbereich öffnen', modeFree: 'Frei', modeSchedule: 'Zeitplan', modeGantt: 'Zeitraum',
   modeSitemap: 'Baum', modeArchive: 'Archiv',
@@ -291,7 +295,7 @@ const de = {
   archiveHeader: '🗂 Archiv', archiveEmpty: 'Das Archiv ist leer. Senden Sie Notizen mit 📁 aus dem Notizmenü hierher.',
   restore: '↶ Wiederherstellen', restoreTitle: 'Aus dem Archiv wiederherstellen',
   setDue: 'Fälligkeit festlegen', saveToArchive: 'Im Archiv speichern', changeColor: 'Farbe ändern',
-  sendToReminders: 'An Erinnerungen senden', resizeTitle: 'Weit nach unten ziehen, um ein Projekt zu machen',
+  sendToReminders: 'An die Aufgabenliste senden', resizeTitle: 'Weit nach unten ziehen, um ein Projekt zu machen',
   dueSet: 'Fälligkeit festlegen', dueClear: 'Fälligkeit löschen', dueNoDate: 'Ohne Datum',
   deadlineLabel: 'Als Frist behandeln', deadlineSub: 'An: zeigt „überfällig“, sobald verstrichen', clearDue: 'Datum entfernen',
   projectDefaultName: 'Projekte', restoreProjectLabel: 'Projekt wiederherstellen', filterByName: 'Nach Name filtern',
@@ -316,6 +320,7 @@ const de = {
 
 const es = {
   saveFailed: 'No se pudieron guardar las notas. Reintentando automáticamente.',
+  moveFailed: 'No se pudo mover la nota. Se queda donde estaba.',
   handleDrag: 'Arrastra para cambiar el ancho (doble clic para abrir o cerrar)', collapseWs: 'Contraer el espacio de trabajo',
   expandWs: 'Abrir el espacio de trabajo', modeFree: 'Libre', modeSchedule: 'Agenda', modeGantt: 'Periodo',
   modeSitemap: 'Árbol', modeArchive: 'Archivo',
@@ -347,7 +352,7 @@ const es = {
   archiveHeader: '🗂 Archivo', archiveEmpty: 'El archivo está vacío. Envía notas aquí con 📁 desde el menú de la nota.',
   restore: '↶ Restaurar', restoreTitle: 'Restaurar desde el archivo',
   setDue: 'Fijar fecha', saveToArchive: 'Guardar en el archivo', changeColor: 'Cambiar color',
-  sendToReminders: 'Enviar a Recordatorios', resizeTitle: 'Arrastra hacia abajo para crear un proyecto',
+  sendToReminders: 'Enviar a la lista de tareas', resizeTitle: 'Arrastra hacia abajo para crear un proyecto',
   dueSet: 'Fijar fecha', dueClear: 'Borrar fecha', dueNoDate: 'Sin fecha', deadlineLabel: 'Tratar como fecha límite',
   deadlineSub: 'Activado: muestra «vencida» al pasar', clearDue: 'Quitar la fecha',
   projectDefaultName: 'Proyectos', restoreProjectLabel: 'Restaurar proyecto', filterByName: 'Filtrar por nombre',
@@ -372,6 +377,7 @@ const es = {
 
 const zh = {
   saveFailed: '无法保存便签，正在自动重试。',
+  moveFailed: '无法移动便签，它仍留在原处。',
   handleDrag: '拖动调整宽度（双击打开或收起）', collapseWs: '收起工作区', expandWs: '打开工作区', modeFree: '自由',
   modeSchedule: '日程', modeGantt: '期间', modeSitemap: '树状图', modeArchive: '归档',
   sitemapEmpty: '还没有项目。把便签叠进项目盒，它们会以树状图显示在这里。',
@@ -397,7 +403,7 @@ const zh = {
   unsetEmpty: '所有便签都已安排日期', trayAdd: '添加无日期便签', cellNewNote: '在这一天创建便签', empty: '(空)',
   archiveHeader: '🗂 归档', archiveEmpty: '归档为空。可从便签菜单用 📁 发送到这里。',
   restore: '↶ 恢复', restoreTitle: '从归档恢复',
-  setDue: '设置日期', saveToArchive: '保存到归档', changeColor: '更改颜色', sendToReminders: '发送到提醒事项',
+  setDue: '设置日期', saveToArchive: '保存到归档', changeColor: '更改颜色', sendToReminders: '发送到任务列表',
   resizeTitle: '向下大幅拖动可变成项目', dueSet: '设置日期', dueClear: '清除日期', dueNoDate: '无日期',
   deadlineLabel: '作为截止日期', deadlineSub: '开启后过期显示“已逾期”', clearDue: '移除日期',
   projectDefaultName: '项目', restoreProjectLabel: '恢复项目', filterByName: '按名称筛选', expandDrawer: '展开抽屉',
@@ -420,6 +426,7 @@ const zh = {
 
 const ko = {
   saveFailed: '메모를 저장하지 못했습니다. 자동으로 다시 시도합니다.',
+  moveFailed: '메모를 옮기지 못했습니다. 원래 자리에 그대로 있습니다.',
   handleDrag: '드래그하여 너비 조절 (더블클릭으로 열기/닫기)', collapseWs: '워크스페이스 접기', expandWs: '워크스페이스 열기',
   modeFree: '자유 배치', modeSchedule: '일정', modeGantt: '기간', modeSitemap: '트리', modeArchive: '보관함',
   sitemapEmpty: '아직 프로젝트가 없습니다. 메모를 프로젝트 상자에 담으면 여기에 트리로 표시됩니다.',
@@ -447,7 +454,7 @@ const ko = {
   empty: '(비어 있음)',
   archiveHeader: '🗂 보관함', archiveEmpty: '보관함이 비어 있습니다. 메모 메뉴의 📁 로 여기에 보낼 수 있습니다.',
   restore: '↶ 복원', restoreTitle: '보관함에서 복원',
-  setDue: '날짜 설정', saveToArchive: '보관함에 저장', changeColor: '색상 변경', sendToReminders: '미리 알림으로 보내기',
+  setDue: '날짜 설정', saveToArchive: '보관함에 저장', changeColor: '색상 변경', sendToReminders: '할 일 목록으로 보내기',
   resizeTitle: '아래로 크게 끌면 프로젝트가 됩니다', dueSet: '날짜 설정', dueClear: '날짜 지우기', dueNoDate: '날짜 없음',
   deadlineLabel: '마감일로 처리', deadlineSub: '켜면 지난 후 “기한 초과” 표시', clearDue: '날짜 제거',
   projectDefaultName: '프로젝트', restoreProjectLabel: '프로젝트 복원', filterByName: '이름으로 필터',
@@ -471,6 +478,7 @@ const ko = {
 
 const pt = {
   saveFailed: 'Não foi possível salvar as notas. Tentando novamente automaticamente.',
+  moveFailed: 'Não foi possível mover a nota. Ela continua onde estava.',
   handleDrag: 'Arraste para mudar a largura (duplo clique para abrir ou fechar)', collapseWs: 'Recolher a área de trabalho',
   expandWs: 'Abrir a área de trabalho', modeFree: 'Livre', modeSchedule: 'Agenda', modeGantt: 'Período',
   modeSitemap: 'Árvore', modeArchive: 'Arquivo',
@@ -501,7 +509,7 @@ const pt = {
   empty: '(vazio)',
   archiveHeader: '🗂 Arquivo', archiveEmpty: 'O arquivo está vazio. Envie notas para cá com 📁 no menu da nota.',
   restore: '↶ Restaurar', restoreTitle: 'Restaurar do arquivo',
-  setDue: 'Definir data', saveToArchive: 'Salvar no arquivo', changeColor: 'Mudar cor', sendToReminders: 'Enviar para Lembretes',
+  setDue: 'Definir data', saveToArchive: 'Salvar no arquivo', changeColor: 'Mudar cor', sendToReminders: 'Enviar para a lista de tarefas',
   resizeTitle: 'Arraste bem para baixo para criar um projeto', dueSet: 'Definir data', dueClear: 'Limpar data',
   dueNoDate: 'Sem data', deadlineLabel: 'Tratar como prazo', deadlineSub: 'Ligado: mostra “atrasada” depois de passar',
   clearDue: 'Remover a data',
@@ -527,6 +535,7 @@ const pt = {
 
 const id = {
   saveFailed: 'Catatan tidak dapat disimpan. Mencoba lagi secara otomatis.',
+  moveFailed: 'Catatan tidak dapat dipindahkan. Catatan tetap di tempatnya.',
   handleDrag: 'Seret untuk mengubah lebar (klik dua kali untuk membuka atau menutup)', collapseWs: 'Ciutkan ruang kerja',
   expandWs: 'Buka ruang kerja', modeFree: 'Bebas', modeSchedule: 'Jadwal', modeGantt: 'Periode', modeSitemap: 'Pohon',
   modeArchive: 'Arsip',
@@ -557,7 +566,7 @@ const id = {
   cellNewNote: 'Buat catatan di hari ini', empty: '(kosong)',
   archiveHeader: '🗂 Arsip', archiveEmpty: 'Arsip kosong. Kirim catatan ke sini dengan 📁 dari menu catatan.',
   restore: '↶ Pulihkan', restoreTitle: 'Pulihkan dari arsip',
-  setDue: 'Atur tanggal', saveToArchive: 'Simpan ke arsip', changeColor: 'Ubah warna', sendToReminders: 'Kirim ke Pengingat',
+  setDue: 'Atur tanggal', saveToArchive: 'Simpan ke arsip', changeColor: 'Ubah warna', sendToReminders: 'Kirim ke daftar tugas',
   resizeTitle: 'Tarik jauh ke bawah untuk membuat proyek', dueSet: 'Atur tanggal', dueClear: 'Hapus tanggal',
   dueNoDate: 'Tanpa tanggal', deadlineLabel: 'Anggap sebagai tenggat', deadlineSub: 'Aktif: tampil “terlambat” setelah lewat',
   clearDue: 'Lepas tanggal',
