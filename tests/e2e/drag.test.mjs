@@ -111,6 +111,26 @@ test('a card dropped beyond the board-side edge moves its file to the board, and
   }
 });
 
+test('a card dropped on the archive view of the board goes to the archive by a move of the strip', async () => {
+  const { kova, strip, board, has } = await open({
+    'sticky/n_old.md': noteFile('n_old', 'done with this'),
+    'sticky/n_stay.md': noteFile('n_stay', 'stays'),
+  }, { storage: { 'ws-view-mode': 'archive' } });
+  try {
+    await board.waitForSelector('#wsModeToggle [data-mode="archive"].active');
+    await recordEvents(strip, 'archive-updated');
+    const r = await cardRect(strip, 'n_old');
+    await drag(strip, { x: r.left + 30, y: r.top + 40 }, [{ x: -250, y: 300 }]);
+    await waitFor(() => has('archive/n_old.md') && !has('sticky/n_old.md'), { message: 'the archived file' });
+    await waitFor(async () => !(await cardIds(strip)).includes('n_old'), { message: 'the card gone' });
+    await waitFor(async () => (await recordedEvents(strip, 'archive-updated')).some((p) => p.id === 'n_old' && p.addedNote), { message: 'archive-updated' });
+    assert.equal(has('workspace/n_old.md'), false);
+    assert.equal(has('sticky/n_stay.md'), true);
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('leaving the strip and coming back clears the board preview once; the drop re-orders', async () => {
   const { kova, strip, board } = await open({
     'sticky/n_1.md': noteFile('n_1', 'one', { created: '2026-01-01T00:00:01Z' }),
