@@ -2,7 +2,7 @@
 // read by both pages, through this one reader and this one writer. Reading never fails:
 // anything unreadable takes its default.
 
-import { COLOR_KEYS, DEFAULT_COLOR, ALL_MEMO, mergeColorCategories } from './note/colors.js';
+import { COLOR_KEYS, DEFAULT_COLOR, DEFAULT_COLOR_CATEGORIES, mergeColorCategories } from './note/colors.js';
 
 /** @typedef {'free' | 'schedule' | 'created' | 'updated' | 'color' | 'text'} SortMode */
 
@@ -52,10 +52,14 @@ function readLastRemoved(v) {
 
 /**
  * @param {string | null | undefined} text  the stored JSON
- * @param {{syncVisible?: boolean, categoryDefaults?: import('./note/colors.js').ColorCategories}} [opts]
- *   while the mirror is hidden (`syncVisible` false) the stored category map and sync switches
- *   are ignored; the strip's categories default to all "memo", the board passes its own defaults
+ * @param {{syncVisible?: boolean}} [opts]  while the mirror is hidden (`syncVisible` false) the sync
+ *   switches read as off
  * @returns {StickySettings}
+ *
+ * Both pages read the colour categories the same way: the board's table, with a stored map laid
+ * over it. The strip writes back what it read, so saving the strip's settings never changes what
+ * the board sees. While the mirror is hidden the strip counts every colour as a memo whatever the
+ * map says (sync-hooks.js); the map is kept for when it shows.
  */
 export function parseSettings(text, opts = {}) {
   /** @type {any} */
@@ -67,8 +71,7 @@ export function parseSettings(text, opts = {}) {
     o = {};
   }
   const syncVisible = opts.syncVisible === true;
-  const base = opts.categoryDefaults || ALL_MEMO;
-  const categories = syncVisible ? mergeColorCategories(o.colorCategories, base) : { ...base };
+  const categories = mergeColorCategories(o.colorCategories, DEFAULT_COLOR_CATEGORIES);
   let activeColor = typeof o.activeColor === 'string' ? o.activeColor : DEFAULT_COLOR;
   if (activeColor === 'claude') activeColor = 'post-blue';
   if (!COLOR_KEYS.includes(activeColor)) activeColor = DEFAULT_COLOR;

@@ -14,6 +14,9 @@ export const KEYS = Object.freeze({
   fontScale: 'kova-font-scale',
   lang: 'kova-lang',
   legacyLang: 'tevra-lang',
+  // first run: the language picker and the sample notes have been handled ("1")
+  langPicked: 'kova-lang-picked',
+  onboarded: 'kova-onboarded',
   perfLog: 'kova-perf-log',
   // the board's own
   viewMode: 'ws-view-mode',

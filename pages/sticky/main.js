@@ -4,39 +4,42 @@
 //   persistence.js  loading, the diff save, the index rebuild
 //   state/          note actions as pure functions
 //   edits.js        runs the actions: effects, save, render
-//   views/          the list, the placeholder, the resize handle, collapse and dock side
+//   views/          the list, the placeholder, the resize handle, collapse and dock side,
+//                   settings/ (the settings panel, the look, the first run)
 //   wiring.js       pointer, keys and events to the modules above
 
-import { invoke, emit } from '../lib/bridge.js';
+import { emit } from '../lib/bridge.js';
 import { LANG, applyStaticI18n } from './strip-i18n.js';
 import { EV } from '../lib/events.js';
 import { effectiveDueDeadline } from './sync-hooks.js';
 import { saver, scheduleIndexRebuild, initNotesFromDisk, pruneTrash } from './persistence.js';
 import { renderNotes, setSortMode } from './views/render.js';
 import { resetRenderCache } from './views/list.js';
-import { setCollapsed, setDockEdge, applyDockClasses, applyLookSettings } from './views/chrome.js';
+import { setCollapsed, setDockEdge } from './views/chrome.js';
+import { applyAtStart } from './views/settings/apply.js';
+import { bindSettingsPanel } from './views/settings/panel.js';
+import { runFirstRun } from './views/settings/onboarding.js';
 import { undo } from './edits.js';
 import { bindEvents } from './wiring.js';
 import { initStripDrag } from './drag/strip-drag.js';
-import { settings, state, ui } from './page.js';
+import { state, ui } from './page.js';
 
 const MOTION_MS = 450;
 
 async function start() {
   document.documentElement.lang = LANG;
   applyStaticI18n();
-  applyLookSettings();
-  invoke('set_dock_edge', { left: ui.dockEdge === 'left' });
-  if (settings.alwaysFloating === false) invoke('set_always_floating', { floating: false });
-  invoke('set_cloak_pref', { enabled: true });
+  applyAtStart();
   scheduleIndexRebuild();
-  applyDockClasses();
   bindEvents();
   initStripDrag();
+  bindSettingsPanel();
   renderNotes();
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
   if (await initNotesFromDisk()) {
     renderNotes();
+    // the picker waits for the user; the trash is pruned meanwhile
+    runFirstRun();
     await pruneTrash();
   }
 }

@@ -1,7 +1,6 @@
 // The page's keys in the shared local storage and how their stored values are read. Pure apart
 // from the storage object handed in.
 
-import { DEFAULT_COLOR_CATEGORIES } from '../lib/note/colors.js';
 import { parseSettings } from '../lib/settings.js';
 
 export { KEYS, safeStorage } from '../lib/storage-keys.js';
@@ -34,13 +33,13 @@ export function clickedViewMode(mode) {
 export const isScheduleMode = (mode) => mode === 'timeline' || mode === 'calendar';
 
 /**
- * The parts of the strip's settings record this page uses. The board keeps its own category
- * defaults (a blue note is a task) and always honours a stored map.
+ * The parts of the strip's settings record this page uses; the board always honours a stored
+ * category map.
  * @param {string|null} raw JSON text
  * @returns {{weekStart: 0|1, enterSaves: boolean, colorCategories: ColorCategories}}
  */
 export function readSettingsRecord(raw) {
-  const s = parseSettings(raw, { syncVisible: true, categoryDefaults: DEFAULT_COLOR_CATEGORIES });
+  const s = parseSettings(raw, { syncVisible: true });
   return { weekStart: s.weekStart, enterSaves: s.enterSaves, colorCategories: s.colorCategories };
 }
 

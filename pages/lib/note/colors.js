@@ -57,10 +57,7 @@ export function setColorClass(el, color) {
 
 export const CATEGORIES = Object.freeze(/** @type {Category[]} */ (['memo', 'calendar', 'task']));
 
-/** The strip's default while the mirror is off: every colour a memo. @type {ColorCategories} */
-export const ALL_MEMO = Object.freeze(Object.fromEntries(COLOR_KEYS.map((k) => [k, /** @type {Category} */ ('memo')])));
-
-/** The board's defaults. @type {ColorCategories} */
+/** The categories of a first run, for both pages: a bright yellow note is an event, a blue one a task. @type {ColorCategories} */
 export const DEFAULT_COLOR_CATEGORIES = Object.freeze({
   'p-yellow': 'memo',
   'ultra-yellow': 'calendar',

@@ -1,8 +1,8 @@
-// The strip's frame: collapsing to the edge tab and back, the dock side, the edge collapse
-// button and the look (style, opacity, font scale).
+// The strip's frame: collapsing to the edge tab and back, the dock side and the edge collapse
+// button.
 
-import { invoke, invokeRaw, emit } from '../../lib/bridge.js';
-import { KEYS, readNumber } from '../../lib/storage-keys.js';
+import { invoke, emit } from '../../lib/bridge.js';
+import { KEYS } from '../../lib/storage-keys.js';
 import { EV } from '../../lib/events.js';
 import { renderNotes } from './render.js';
 import { kv, ui, els } from '../page.js';
@@ -60,14 +60,4 @@ export function checkEdgeButton() {
   btn.hidden = false;
   const top = Math.max(24, Math.min(h - 24 - 38, p.y - 19));
   btn.style.top = top + 'px';
-}
-
-export function applyLookSettings() {
-  const scale = readNumber(kv, KEYS.fontScale, 0.7, 1.6, 1);
-  document.documentElement.style.setProperty('--font-scale', String(scale));
-  const style = kv.get(KEYS.style) === 'white' ? 'white' : 'black';
-  const alpha = readNumber(kv, KEYS.alpha, 0.3, 1.0, 1.0);
-  document.body.classList.toggle('theme-white', style === 'white');
-  document.documentElement.style.setProperty('--tevra-alpha', String(alpha));
-  invokeRaw('set_tevra_style', { style }).catch((e) => console.warn('[kova] set_tevra_style failed', e));
 }

@@ -141,7 +141,9 @@ test('settings record: defaults, legacy values and the stored flags read strictl
   assert.equal(s.enterSaves, false);
   assert.equal(s.alwaysFloating, false);
   assert.equal(s.syncRemindersEnabled, false); // the mirror is off in this release
-  assert.equal(s.colorCategories['post-red'], 'memo');
+  // the stored map is kept over the shared defaults, so writing the record back changes nothing
+  assert.equal(s.colorCategories['post-red'], 'task');
+  assert.equal(s.colorCategories['post-blue'], 'task');
   assert.deepEqual(s.lastRemoved, { id: 'a', from: 'archive', index: 2, note: null });
   const back = JSON.parse(serializeSettings(s));
   assert.equal(back.edge, 'right');

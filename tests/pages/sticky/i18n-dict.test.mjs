@@ -42,3 +42,19 @@ test('line breaks of the sample notes survive', () => {
   assert.equal(STICKY_DICT.en.obNote1, 'Welcome to KOVA 👋\nDouble-click a note to edit');
   assert.equal(STICKY_DICT.ja.obNote3, 'ドラッグで自由に配置\nとなりの広いワークスペースにも置けます');
 });
+
+test('no text of either page names a key or an application this desktop does not have', async () => {
+  const { DICT: BOARD_DICT } = await import('../../../pages/workspace/i18n-dict.js');
+  // the other platform's modifier keys and applications, as any of the nine languages names them
+  const foreign = /⌘|⌥|\bCmd\b|\bOption\b|Apple|\.app\b|Safari|サファリ|Finder|Mission Control|Reminders|Rappels|Erinnerungen|Recordatorios|提醒事项|미리 알림|Lembretes|Pengingat|リマインダー/;
+  for (const [page, dict] of [['strip', STICKY_DICT], ['board', BOARD_DICT]]) {
+    for (const [lang, table] of Object.entries(dict)) {
+      for (const [k, v] of Object.entries(table)) {
+        const texts = typeof v === 'function' ? [] : [v].flat();
+        for (const text of texts) assert.doesNotMatch(text, foreign, `${page} ${lang}.${k}`);
+      }
+    }
+  }
+  assert.match(STICKY_DICT.en.enterSavesHint, /Ctrl\+Enter/);
+  assert.match(STICKY_DICT.ja.alwaysFloatingHint, /Alt\+Tab/);
+});

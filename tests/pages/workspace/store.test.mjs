@@ -178,6 +178,17 @@ test('a note added while the start-up list is on its way stays', async () => {
   assert.deepEqual(f.store.notes.map((n) => n.id), ['a', 'fresh']);
 });
 
+test('before the app quits, a change still waiting for its pass is written and answered', async () => {
+  const f = fakeBridge({ list: [note('a')] });
+  await f.store.load();
+  f.store.notes[0].text = 'last words';
+  f.store.saveState(); // waits 350 ms for more changes
+  await f.store.flushAll();
+  const saves = f.calls.filter((c) => c.cmd === 'note_save');
+  assert.deepEqual(saves.map((c) => c.args.note.text), ['last words']);
+  assert.equal(f.timers.some(Boolean), false, 'nothing left for later');
+});
+
 test('notes moved in from another scope are taken in as written; notes given up leave without a delete', async () => {
   const f = fakeBridge({ list: [note('w1'), note('w2')], fail: (cmd, args) => (cmd === 'note_move' && args.note.id === 'bad' ? 'Is a directory' : null) });
   await f.store.load();

@@ -1,0 +1,73 @@
+// What the settings panel shows, decided without the DOM. Pure.
+
+/** Text sizes offered, as keys of the dictionary and the scale they set. */
+export const FONT_SIZES = Object.freeze([
+  { key: 'fsSmall', scale: 0.85 },
+  { key: 'fsMedium', scale: 1.0 },
+  { key: 'fsLarge', scale: 1.2 },
+]);
+
+/** A size button is on when the stored scale is within 0.001 of its own. @param {number} stored @param {number} scale */
+export function fontSizeIsOn(stored, scale) {
+  return Math.abs(stored - scale) < 0.001;
+}
+
+/** The label beside the opacity slider. @param {number} alpha */
+export function alphaLabel(alpha) {
+  return `${Math.round(alpha * 100)}%`;
+}
+
+/**
+ * The languages in the order both lists show them: `name` in the settings panel, `pickerName`
+ * in the first-run picker.
+ */
+export const LANGUAGES = Object.freeze([
+  { code: 'ja', name: '日本語', pickerName: '日本語' },
+  { code: 'en', name: 'English', pickerName: 'English' },
+  { code: 'fr', name: 'Français', pickerName: 'Français' },
+  { code: 'de', name: 'Deutsch', pickerName: 'Deutsch' },
+  { code: 'es', name: 'Español', pickerName: 'Español' },
+  { code: 'zh', name: '简体中文', pickerName: '中文' },
+  { code: 'ko', name: '한국어', pickerName: '한국어' },
+  { code: 'pt', name: 'Português', pickerName: 'Português' },
+  { code: 'id', name: 'Bahasa Indonesia', pickerName: 'Bahasa Indonesia' },
+]);
+
+/**
+ * Which of the mirror's sections have a place in the panel: its switches and reset and the
+ * colour categories only while the mirror shows at all, the status while a switch is on, and the
+ * connection test also when the panel was opened with Alt or Shift held.
+ * @param {{syncVisible: boolean, remindersOn: boolean, calendarOn: boolean, debug: boolean}} s
+ */
+export function syncSlots({ syncVisible, remindersOn, calendarOn, debug }) {
+  const anyOn = remindersOn || calendarOn;
+  return {
+    switches: syncVisible,
+    categories: syncVisible,
+    status: anyOn,
+    test: anyOn || debug,
+  };
+}
+
+/**
+ * The feedback and update sections speak Japanese or English only.
+ * @param {string} lang
+ */
+export function aboutTexts(lang) {
+  const ja = lang === 'ja';
+  return {
+    feedbackLabel: ja ? '💬 フィードバックを送る' : '💬 Send Feedback',
+    feedbackText: ja
+      ? 'バグ・要望・感想なんでも気軽にどうぞ。返信は基本しませんが、全部読みます。'
+      : 'Bugs, requests, thoughts — all welcome. No reply guaranteed, but everything is read.',
+    feedbackButton: ja ? '💬 フィードバックフォームを開く' : '💬 Open feedback form',
+    updatesLabel: ja ? '🔄 アップデート' : '🔄 Updates',
+    /** @param {string | null} version  null while the answer is on its way */
+    versionLine: (version) => {
+      const head = ja ? '現在のバージョン: ' : 'Current version: ';
+      return head + (version === null ? (ja ? '取得中…' : 'loading…') : 'v' + version);
+    },
+    updatesText: ja ? '公式ページで最新版を確認できます。' : 'Check the website for the latest version.',
+    websiteButton: ja ? '🌐 公式ページを開く' : '🌐 Open website',
+  };
+}

@@ -1,0 +1,259 @@
+// The settings panel: opened and closed by the strip's gear button, rebuilt from the stored
+// settings each time it opens, and gone when it closes. Every control writes its setting at
+// once (apply.js); the mirror's sections have their places here and are filled by the mirror.
+//
+//   head (title, ✕)  week start · Enter · background · bar position · text size · swipe ·
+//   guide · [mirror switches] · always on top · [colour categories] · [mirror status] ·
+//   storage · language · [connection test] · feedback · updates
+
+import { invoke } from '../../../lib/bridge.js';
+import { el, byId } from '../../../lib/dom.js';
+import { LANG, t, setLang } from '../../strip-i18n.js';
+import { SYNC_UI_VISIBLE } from '../../sync-hooks.js';
+import { setDockEdge } from '../chrome.js';
+import { settings, ui, els } from '../../page.js';
+import { FONT_SIZES, fontSizeIsOn, alphaLabel, LANGUAGES, syncSlots, aboutTexts } from './model.js';
+import {
+  currentLook, setFontScale, setTevraStyle, setTevraAlpha, setWeekStart, setEnterSaves, setSwipeSummon,
+  swipeSummonOn, setAlwaysFloating,
+} from './apply.js';
+import { showOnboardCard } from './onboarding.js';
+import { FEEDBACK_FORM_URL, WEBSITE_URL } from './links.js';
+
+/** @typedef {'switches' | 'categories' | 'status' | 'test'} SyncSlot */
+/** @typedef {(ctx: {debug: boolean, close: () => void}) => HTMLElement} SectionBuilder */
+
+const NOTES_DIR_SHOWN = '~/Documents/KOVA';
+const COPIED_MS = 1200;
+
+/** @type {Partial<Record<SyncSlot, SectionBuilder>>} */
+const syncBuilders = {};
+
+/** The mirror hands in its sections here; each shows only while its place is visible. @param {SyncSlot} slot @param {SectionBuilder} build */
+export function registerSyncSection(slot, build) {
+  syncBuilders[slot] = build;
+}
+
+/** @type {HTMLElement | null} */
+let pop = null;
+
+export const isSettingsOpen = () => pop !== null;
+
+export function closeSettings() {
+  pop?.remove();
+  pop = null;
+}
+
+/**
+ * @template T
+ * @typedef {{label: string, value: T}} SegOption
+ */
+
+/**
+ * A row of choices; the chosen one carries `is-on`. `pick` may answer with a promise of the value
+ * that actually holds afterwards (the theme can be refused).
+ * @template T
+ * @param {SegOption<T>[]} options
+ * @param {(v: T) => boolean} isOn
+ * @param {(v: T) => unknown} pick
+ */
+function seg(options, isOn, pick) {
+  const row = el('div', 'st-seg');
+  const mark = () => {
+    options.forEach((o, i) => row.children[i].classList.toggle('is-on', isOn(o.value)));
+  };
+  for (const o of options) {
+    const b = /** @type {HTMLButtonElement} */ (el('button', 'st-seg-btn', o.label));
+    b.type = 'button';
+    b.addEventListener('click', async () => {
+      const done = pick(o.value);
+      mark();
+      await done;
+      if (pop) mark();
+    });
+    row.append(b);
+  }
+  mark();
+  return row;
+}
+
+/** @param {string} label @param {...(Node | null)} children */
+function section(label, ...children) {
+  const s = el('div', 'st-section');
+  s.append(el('div', 'st-label', label));
+  for (const c of children) if (c) s.append(c);
+  return s;
+}
+
+/** @param {string} text @param {string} [extra] */
+const hint = (text, extra = '') => el('div', 'st-hint' + (extra ? ' ' + extra : ''), text);
+
+/** @param {string} text @param {string} className @param {() => void} onClick */
+function button(text, className, onClick) {
+  const b = /** @type {HTMLButtonElement} */ (el('button', className, text));
+  b.type = 'button';
+  b.addEventListener('click', onClick);
+  return b;
+}
+
+const onOff = () => [{ label: t('off'), value: false }, { label: t('on'), value: true }];
+
+function head() {
+  const h = el('div', 'st-head');
+  h.append(el('div', 'st-title', t('settings')));
+  const x = button('✕', 'st-close', closeSettings);
+  x.title = t('close');
+  x.setAttribute('aria-label', t('close'));
+  h.append(x);
+  return h;
+}
+
+function backgroundSection() {
+  const themes = seg(
+    [{ label: t('tevraThemeBlack'), value: 'black' }, { label: t('tevraThemeWhite'), value: 'white' }],
+    (v) => currentLook().theme === v,
+    (v) => setTevraStyle(v),
+  );
+  const row = el('div', 'st-slider-row');
+  const slider = /** @type {HTMLInputElement} */ (el('input', 'st-slider'));
+  Object.assign(slider, { type: 'range', min: '0.3', max: '1', step: '0.05' });
+  slider.value = String(currentLook().alpha);
+  const label = el('span', 'st-slider-value', alphaLabel(currentLook().alpha));
+  slider.addEventListener('input', () => { label.textContent = alphaLabel(setTevraAlpha(slider.valueAsNumber)); });
+  row.append(slider, label);
+  return section(t('tevraTheme'), themes, row, hint(t('tevraThemeHint')));
+}
+
+/** The path as a person would type it, then as the native side names it. */
+async function notesDirPath() {
+  const p = await invoke('tevra_dir_path');
+  return typeof p === 'string' && p ? p : NOTES_DIR_SHOWN;
+}
+
+/** @param {string} text */
+async function copyText(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return;
+  } catch {
+    // the clipboard refused: copy from a selected text area instead
+  }
+  const area = /** @type {HTMLTextAreaElement} */ (el('textarea', 'st-copy-area'));
+  area.value = text;
+  document.body.append(area);
+  area.select();
+  try { document.execCommand('copy'); } finally { area.remove(); }
+}
+
+function storageSection() {
+  const open = button(t('openDataFolder'), 'st-wide-btn', () => { invoke('open_notes_dir'); });
+  const path = el('div', 'st-path', NOTES_DIR_SHOWN);
+  notesDirPath().then((p) => { path.textContent = p; });
+  const copy = button(t('copyPath'), 'st-btn', async () => {
+    await copyText(await notesDirPath());
+    copy.textContent = t('copied');
+    setTimeout(() => { copy.textContent = t('copyPath'); }, COPIED_MS);
+  });
+  return section(t('storageLocation'), open, copy, path, hint(t('storageHint')), hint(t('pathForClaude')));
+}
+
+function languageSection() {
+  const grid = el('div', 'st-langgrid');
+  for (const lang of LANGUAGES) {
+    const b = button(lang.name, 'st-langitem' + (lang.code === LANG ? ' is-on' : ''), () => {
+      if (lang.code !== LANG) setLang(lang.code);
+    });
+    b.lang = lang.code;
+    grid.append(b);
+  }
+  return section(t('language'), grid);
+}
+
+/** @param {string} url */
+const opener = (url) => () => { invoke('open_url', { url }); };
+
+function aboutSections() {
+  const a = aboutTexts(LANG);
+  const feedback = section(a.feedbackLabel, el('div', 'st-text', a.feedbackText),
+    FEEDBACK_FORM_URL ? button(a.feedbackButton, 'st-wide-btn', opener(FEEDBACK_FORM_URL)) : null);
+  const version = el('div', 'st-text st-version', a.versionLine(null));
+  invoke('app_version').then((v) => { if (typeof v === 'string' && v) version.textContent = a.versionLine(v); });
+  const updates = section(a.updatesLabel, version, el('div', 'st-text', a.updatesText),
+    WEBSITE_URL ? button(a.websiteButton, 'st-wide-btn', opener(WEBSITE_URL)) : null);
+  return [feedback, updates];
+}
+
+/** @param {boolean} debug */
+function buildPanel(debug) {
+  const slots = syncSlots({
+    syncVisible: SYNC_UI_VISIBLE,
+    remindersOn: settings.syncRemindersEnabled,
+    calendarOn: settings.syncCalendarEnabled,
+    debug,
+  });
+  /** @param {SyncSlot} slot */
+  const mirror = (slot) => {
+    const build = syncBuilders[slot];
+    return slots[slot] && build ? build({ debug, close: closeSettings }) : null;
+  };
+  const body = el('div', 'st-body');
+  const parts = [
+    section(t('weekStart'), seg(
+      [{ label: t('weekStartSun'), value: /** @type {0 | 1} */ (0) }, { label: t('weekStartMon'), value: /** @type {0 | 1} */ (1) }],
+      (v) => settings.weekStart === v, setWeekStart)),
+    section(t('enterSaves'), seg(
+      [{ label: t('enterSavesOn'), value: true }, { label: t('enterSavesOff'), value: false }],
+      (v) => settings.enterSaves === v, setEnterSaves), hint(t('enterSavesHint'))),
+    backgroundSection(),
+    section(t('dockEdge'), seg(
+      [{ label: t('dockLeft'), value: /** @type {'left' | 'right'} */ ('left') }, { label: t('dockRight'), value: /** @type {'left' | 'right'} */ ('right') }],
+      (v) => ui.dockEdge === v, setDockEdge)),
+    section(t('fontSize'), seg(
+      FONT_SIZES.map((f) => ({ label: t(f.key), value: f.scale })),
+      (v) => fontSizeIsOn(currentLook().fontScale, v), setFontScale)),
+    section(t('swipeSummon'), seg(onOff(), (v) => swipeSummonOn() === v, setSwipeSummon),
+      hint(t('swipeSummonHint'), 'st-hint-small')),
+    section(t('howToGuide'), button(t('howToGuideAgain'), 'st-wide-btn', () => { closeSettings(); showOnboardCard(); })),
+    mirror('switches'),
+    section(t('alwaysFloatingTitle'), seg(onOff(), (v) => settings.alwaysFloating === v, setAlwaysFloating),
+      hint(t('alwaysFloatingHint'))),
+    mirror('categories'),
+    mirror('status'),
+    storageSection(),
+    languageSection(),
+    mirror('test'),
+    ...aboutSections(),
+  ];
+  for (const p of parts) if (p) body.append(p);
+  const panel = el('div', 'settings-pop');
+  panel.id = 'settingsPop';
+  panel.setAttribute('role', 'dialog');
+  panel.setAttribute('aria-label', t('settings'));
+  panel.append(head(), body);
+  return panel;
+}
+
+/** @param {{debug?: boolean}} [opts] */
+export function openSettings(opts = {}) {
+  closeSettings();
+  pop = buildPanel(opts.debug === true);
+  els.shell.append(pop);
+  const shown = pop;
+  requestAnimationFrame(() => shown.classList.add('is-open'));
+}
+
+/** The gear opens and closes the panel; a press anywhere else but a confirm dialog closes it. */
+export function bindSettingsPanel() {
+  const gear = byId('settingsBtn');
+  gear.addEventListener('click', (e) => {
+    e.stopPropagation();
+    if (pop) closeSettings();
+    else openSettings({ debug: e.altKey || e.shiftKey });
+  });
+  document.addEventListener('pointerdown', (e) => {
+    if (!pop) return;
+    const target = /** @type {Element} */ (e.target);
+    if (pop.contains(target) || gear.contains(target) || target.closest?.('.tevra-modal-backdrop')) return;
+    closeSettings();
+  }, true);
+}

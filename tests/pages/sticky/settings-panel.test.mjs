@@ -1,0 +1,55 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { fontSizeIsOn, FONT_SIZES, alphaLabel, syncSlots, aboutTexts, LANGUAGES } from '../../../pages/sticky/views/settings/model.js';
+import { pickerStep, onboardingDue } from '../../../pages/sticky/views/settings/first-run.js';
+import { SUPPORTED_LANGS } from '../../../pages/lib/i18n.js';
+
+test('first run: the picker and the samples only for someone who never used KOVA', () => {
+  // [lang picked, onboarded, has notes] → picker step, samples due
+  const cases = [
+    [false, false, false, 'show', true],
+    [false, false, true, 'mark', false],
+    [false, true, false, 'mark', false],
+    [true, false, false, 'skip', true], // the picker was answered, then the page reloaded in that language
+    [true, true, false, 'skip', false],
+    [true, false, true, 'skip', false],
+  ];
+  for (const [langPicked, onboarded, hasNotes, step, due] of cases) {
+    const f = { langPicked, onboarded, hasNotes };
+    assert.equal(pickerStep(f), step, JSON.stringify(f));
+    assert.equal(onboardingDue(f), due, JSON.stringify(f));
+  }
+});
+
+test('text size buttons: on within 0.001 of the stored scale', () => {
+  const on = (stored) => FONT_SIZES.filter((f) => fontSizeIsOn(stored, f.scale)).map((f) => f.key);
+  assert.deepEqual(on(0.85), ['fsSmall']);
+  assert.deepEqual(on(1.0005), ['fsMedium']);
+  assert.deepEqual(on(1.2), ['fsLarge']);
+  assert.deepEqual(on(1.3), []);
+  assert.deepEqual(on(0.8515), []);
+});
+
+test('the opacity label rounds to a whole percent', () => {
+  assert.deepEqual([0.3, 0.55, 0.7499, 1].map(alphaLabel), ['30%', '55%', '75%', '100%']);
+});
+
+test("the mirror's places in the panel", () => {
+  const cases = [
+    [{ syncVisible: false, remindersOn: false, calendarOn: false, debug: false }, { switches: false, categories: false, status: false, test: false }],
+    [{ syncVisible: false, remindersOn: false, calendarOn: false, debug: true }, { switches: false, categories: false, status: false, test: true }],
+    [{ syncVisible: true, remindersOn: false, calendarOn: false, debug: false }, { switches: true, categories: true, status: false, test: false }],
+    [{ syncVisible: true, remindersOn: false, calendarOn: true, debug: false }, { switches: true, categories: true, status: true, test: true }],
+  ];
+  for (const [input, want] of cases) assert.deepEqual(syncSlots(input), want, JSON.stringify(input));
+});
+
+test('languages in the settings order; feedback and updates in Japanese or English', () => {
+  assert.deepEqual(LANGUAGES.map((l) => l.code), [...SUPPORTED_LANGS]);
+  assert.equal(LANGUAGES.find((l) => l.code === 'zh').name, '简体中文');
+  assert.equal(LANGUAGES.find((l) => l.code === 'zh').pickerName, '中文');
+  assert.equal(aboutTexts('ja').versionLine(null), '現在のバージョン: 取得中…');
+  assert.equal(aboutTexts('ja').versionLine('1.1.0'), '現在のバージョン: v1.1.0');
+  assert.equal(aboutTexts('fr').versionLine('1.1.0'), 'Current version: v1.1.0');
+  assert.equal(aboutTexts('de').feedbackLabel, '💬 Send Feedback');
+});
