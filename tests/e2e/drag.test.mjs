@@ -255,11 +255,14 @@ test('a move that fails keeps the note where it was and says so', async () => {
   const { kova, strip, board, has, file } = await open({
     'sticky/n_x.md': noteFile('n_x', 'blocked on the board'),
     'sticky/n_y.md': noteFile('n_y', 'blocked in the archive'),
+    'archive/n_a1.md': noteFile('n_a1', 'cannot come back to the strip'),
+    'archive/n_a2.md': noteFile('n_a2', 'cannot go up to the board'),
   });
   try {
     // a folder where the target file must go makes the store's write fail (root ignores modes)
-    fs.mkdirSync(path.join(file('workspace/n_x.md'), 'blocker'), { recursive: true });
-    fs.mkdirSync(path.join(file('archive/n_y.md'), 'blocker'), { recursive: true });
+    for (const rel of ['workspace/n_x.md', 'archive/n_y.md', 'sticky/n_a1.md', 'workspace/n_a2.md']) {
+      fs.mkdirSync(path.join(file(rel), 'blocker'), { recursive: true });
+    }
     const before = fs.readFileSync(file('sticky/n_x.md'), 'utf8');
 
     const rx = await cardRect(strip, 'n_x');
@@ -272,6 +275,18 @@ test('a move that fails keeps the note where it was and says so', async () => {
     await drag(strip, { x: ry.left + 10, y: ry.top + 15 }, [{ x: ry.left + 130, y: ry.top + 20 }]);
     await strip.waitForSelector('#kovaToast.err');
     assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.moveFailed);
+
+    // from the archive: back to the strip, and up to the board
+    await strip.evaluate(() => document.getElementById('kovaToast')?.classList.remove('err'));
+    await board.evaluate(() => document.getElementById('kovaToast')?.classList.remove('err'));
+    await bridgeCall(board, 'emit', 'restore-from-archive', { id: 'n_a1' });
+    await strip.waitForSelector('#kovaToast.err');
+    await bridgeCall(board, 'emit', 'restore-archive-to-workspace', { id: 'n_a2', targetX: 30, targetY: 30 });
+    await board.waitForSelector('#kovaToast.err');
+    assert.equal(await board.textContent('#kovaToast'), WORKSPACE_DICT.en.moveFailed);
+    const archived = await strip.evaluate(() => window.__kovaSticky.state.archive.map((n) => n.id).sort());
+    assert.deepEqual(archived, ['n_a1', 'n_a2']);
+    assert.equal(has('archive/n_a1.md') && has('archive/n_a2.md'), true);
 
     await roundTrip(strip);
     await strip.evaluate(() => window.__kovaSticky.saver.diffSave());
