@@ -131,6 +131,39 @@ test('a card dropped on the archive view of the board goes to the archive by a m
   }
 });
 
+test('left dock: the mirror image: the free area and the board are on the right, the eject zone on the left', async () => {
+  const { kova, strip, board, has, file } = await open({
+    'sticky/n_l1.md': noteFile('n_l1', 'to the board'),
+    'sticky/n_l2.md': noteFile('n_l2', 'to the archive'),
+    'sticky/n_l3.md': noteFile('n_l3', 'placed freely'),
+  }, { storage: { 'kova-dock-edge': 'left' } });
+  try {
+    await strip.waitForSelector('#shell.on-left');
+    // a few pixels from its place: a free position, not an eject
+    const r3 = await cardRect(strip, 'n_l3');
+    await drag(strip, { x: r3.left + 30, y: r3.top + 40 }, [{ x: r3.left + 24, y: r3.top + 140 }]);
+    await strip.waitForSelector('.note.free-positioned[data-id="n_l3"]');
+
+    const r2 = await cardRect(strip, 'n_l2');
+    await drag(strip, { x: r2.right - 10, y: r2.top + 40 }, [{ x: r2.right - 140, y: r2.top + 50 }], false);
+    await strip.waitForSelector('.eject-zone.over');
+    await strip.mouse.up();
+    await waitFor(() => has('archive/n_l2.md') && !has('sticky/n_l2.md'), { message: 'archived' });
+
+    const r1 = await cardRect(strip, 'n_l1');
+    const grab = { x: 30, y: 40 };
+    await drag(strip, { x: r1.left + grab.x, y: r1.top + grab.y }, [{ x: STRIP.width + 300, y: 350 }]);
+    await waitFor(() => has('workspace/n_l1.md') && !has('sticky/n_l1.md'), { message: 'on the board' });
+    const origin = await board.$eval('#wsNotes', (e) => e.getBoundingClientRect().toJSON());
+    const text = fs.readFileSync(file('workspace/n_l1.md'), 'utf8');
+    // 300 px beyond the strip's right edge is x = 2 + 300 in the board window
+    assert.match(text, new RegExp(`\\nx: ${Math.round(302 - grab.x - origin.left)}\\n`));
+    assert.match(text, new RegExp(`\\ny: ${Math.round(350 - grab.y - origin.top)}\\n`));
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('leaving the strip and coming back clears the board preview once; the drop re-orders', async () => {
   const { kova, strip, board } = await open({
     'sticky/n_1.md': noteFile('n_1', 'one', { created: '2026-01-01T00:00:01Z' }),
