@@ -33,7 +33,7 @@ function longText() {
 
 /** Runs in the board page. */
 async function measureOpen(rounds) {
-  const { openCreateNotePopup, closeCreateNotePopup } = await import('/workspace/popup/popup.js');
+  const { openCreateNotePopup, closeCreateNotePopup } = await import('./workspace/popup/popup.js');
   const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
   const settle = () => new Promise((r) => setTimeout(r, 260));
   const anchor = { left: innerWidth - 30, top: 200, right: innerWidth + 206, bottom: 260, width: 236, height: 60 };

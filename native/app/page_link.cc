@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "native/app/fair_queue.h"
+#include "native/base/log.h"
 
 namespace kova {
 
@@ -13,7 +14,7 @@ namespace {
 
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-void log_line(const std::string& text) { std::fprintf(stderr, "[kova] %s\n", text.c_str()); }
+void log_line(const std::string& text) { log_to_stderr("[kova] " + text); }
 
 size_t skip_space(std::string_view s, size_t i) {
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;

@@ -6,19 +6,6 @@ namespace kova {
 
 std::atomic<bool> CLOAK_PREF{true};
 
-int64_t system_epoch_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-void log_to_stderr(std::string_view line) {
-  // One write per line so that lines from several threads do not interleave.
-  std::string s(line);
-  s.push_back('\n');
-  std::fwrite(s.data(), 1, s.size(), stderr);
-  std::fflush(stderr);
-}
-
 const char* power_state_name(PowerState s) {
   switch (s) {
     case PowerState::Active:

@@ -23,15 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#include "native/base/clock.h"
+#include "native/base/log.h"
+
 namespace kova {
-
-// Wall-clock epoch milliseconds. Injectable so tests drive time themselves.
-using EpochClock = std::function<int64_t()>;
-int64_t system_epoch_ms();
-
-// One diagnostic line, without its line end. The default writes it to standard error.
-using LogSink = std::function<void(std::string_view line)>;
-void log_to_stderr(std::string_view line);
 
 enum class PowerState : uint8_t { Active = 0, Idle = 1, Frozen = 2, Configuring = 3 };
 

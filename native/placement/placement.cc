@@ -18,18 +18,6 @@ namespace kova {
 
 namespace {
 
-class SystemClock final : public Clock {
- public:
-  std::chrono::steady_clock::time_point steady_now() const override {
-    return std::chrono::steady_clock::now();
-  }
-  int64_t epoch_ms() const override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-  }
-};
-
 // Whole points, halves away from zero, as a diagnostic shows them.
 long long whole(double v) { return std::isfinite(v) ? std::llround(v) : 0; }
 
@@ -52,11 +40,6 @@ std::optional<std::string> read_pref_file(const std::filesystem::path& file) {
 }
 
 }  // namespace
-
-Clock& system_clock() {
-  static SystemClock clock;
-  return clock;
-}
 
 std::string_view main_err_name(MainErr e) {
   switch (e) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +236,44 @@ TEST_F(ServeBridge, AnOversizedCallIsAnsweredWithAnError) {
   EXPECT_FALSE((*c.result(1))["ok"].get<bool>());
   EXPECT_TRUE(
       (*c.result(1))["error"].get<std::string>().starts_with("invalid bridge call: message of "));
+}
+
+TEST_F(ServeBridge, ManyPagesWithManyCallsAreAllAnswered) {
+  core_.registry.add("work_echo", RunOn::Worker, [](const Args& a) -> CommandResult {
+    auto t = a.text("value");
+    if (!t) return std::unexpected(t.error());
+    return Json(*t);
+  });
+  constexpr int kClients = 20, kCalls = 50;
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.push_back(std::make_unique<Client>());
+    connect(*clients.back(), "/tok3n", origin());
+    ASSERT_FALSE(clients.back()->failed);
+  }
+  auto value = [](int c, int i) { return std::to_string(c) + ":" + std::to_string(i); };
+  for (int i = 0; i < kCalls; ++i) {
+    for (int c = 0; c < kClients; ++c) {
+      const char* command = i % 2 ? "work_echo" : "echo";
+      clients[c]->send({{"kind", "call"},
+                        {"id", i},
+                        {"command", command},
+                        {"args", Json{{"value", value(c, i)}}.dump()}});
+    }
+  }
+  ASSERT_TRUE(pump_until([&] {
+    for (auto& c : clients) {
+      if (c->received.size() < kCalls) return false;
+    }
+    return true;
+  }));
+  for (int c = 0; c < kClients; ++c) {
+    for (int i = 0; i < kCalls; ++i) {
+      const Json* r = clients[c]->result(i);
+      ASSERT_NE(r, nullptr) << value(c, i);
+      EXPECT_EQ((*r)["result"], value(c, i));
+    }
+  }
 }
 
 }  // namespace

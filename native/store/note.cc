@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "native/base/clock.h"
 #include "native/store/text.h"
 
 namespace kova {
@@ -305,12 +306,7 @@ std::string iso_from_unix(int64_t secs) {
   return buf;
 }
 
-std::string now_iso() {
-  auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-  return iso_from_unix(secs);
-}
+std::string now_iso() { return iso_from_unix(system_epoch_ms() / 1000); }
 
 Json note_to_json(const Note& n) {
   Json j = Json::object();

@@ -1,9 +1,11 @@
 #include "native/store/store.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "native/base/file_ops.h"
 #include "native/store/test_home.h"
@@ -257,6 +259,40 @@ TEST_F(Store, FailuresThatLeaveFilesBehindAreReported) {
   }
   EXPECT_EQ(read(notes() / "INDEX.md"), index);
   EXPECT_FALSE(fs::exists(notes() / "INDEX.md.tmp"));
+}
+
+TEST_F(Store, KilledInTheMiddleOfSavesLeavesOneCompleteNote) {
+  // A child process saves the note over and over and is killed after a different number of
+  // saves each round, so somewhere inside a save; the note on disk is always whole.
+  const std::string texts[] = {std::string(4000, 'a'), std::string(9000, 'b')};
+  ASSERT_TRUE(note_save("sticky", make_note("k", texts[0])));
+  for (int round = 1; round <= 10; ++round) {
+    SCOPED_TRACE(round);
+    int saved[2];
+    ASSERT_EQ(::pipe(saved), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(saved[0]);
+      for (int i = 0;; ++i) {
+        char done = 0;
+        if (!note_save("sticky", make_note("k", texts[i % 2])) ||
+            ::write(saved[1], &done, 1) != 1) {
+          ::_exit(1);
+        }
+      }
+    }
+    ::close(saved[1]);
+    char done;
+    for (int i = 0; i < round; ++i) ASSERT_EQ(::read(saved[0], &done, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(saved[0]);
+    auto list = notes_list("sticky");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_TRUE((*list)[0].text == texts[0] || (*list)[0].text == texts[1]);
+  }
 }
 
 TEST_F(Store, FolderErrorsReadAsOsErrors) {

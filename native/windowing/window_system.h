@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "native/base/clock.h"
+
 namespace kova {
 
 // The three application windows, by their labels.
@@ -145,16 +147,5 @@ class WindowSystem {
   // The shell's always-on-top setting: on → level 5, off → level 0.
   virtual ShellResult<void> set_always_on_top(WindowLabel w, bool on) = 0;
 };
-
-// Time sources, abstract so tests can drive them.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual std::chrono::steady_clock::time_point steady_now() const = 0;
-  virtual int64_t epoch_ms() const = 0;
-};
-
-// The real clocks.
-Clock& system_clock();
 
 }  // namespace kova

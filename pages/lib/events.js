@@ -35,7 +35,7 @@
  * @typedef {{note: SaveForm}} SendToArchive
  * @typedef {{id: string, addedNote?: SaveForm, removed?: true}} ArchiveUpdated
  * @typedef {{id: string, targetX: number, targetY: number}} RestoreArchiveToWorkspace
- * @typedef {{note: SaveForm}} AddToWorkspace
+ * @typedef {{note: SaveForm, from?: 'archive'}} AddToWorkspace
  * @typedef {{note: DragPreview, offsetFromStickyLeft: number, dockLeft: boolean, clientY: number,
  *   grabOffsetX: number, grabOffsetY: number}} DragPreviewToWorkspace
  * @typedef {{note: SaveForm, subtree: SaveForm[], offsetFromStickyLeft: number, dockLeft: boolean,

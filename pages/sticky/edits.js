@@ -23,7 +23,7 @@ import { settings, state, ui, els, findStrip } from './page.js';
  * @param {import('./state/actions.js').Result} result
  * @returns {boolean} whether anything changed
  */
-function apply({ state: next, effects }) {
+export function apply({ state: next, effects }) {
   if (next === state) return false; // the action found nothing to do
   state.notes = next.notes;
   state.archive = next.archive;
@@ -42,7 +42,7 @@ function apply({ state: next, effects }) {
   return true;
 }
 
-const actionCtx = () => ({
+export const actionCtx = () => ({
   now: nowIso,
   deadlineVisible: SYNC_UI_VISIBLE,
   markDoneOnArchive: (/** @type {Note} */ n) => markDoneOnArchive(n, nowIso),

@@ -21,6 +21,7 @@ import { bindSettingsPanel } from './views/settings/panel.js';
 import { runFirstRun } from './views/settings/onboarding.js';
 import { undo } from './edits.js';
 import { bindEvents } from './wiring.js';
+import { initStripDrag } from './drag/strip-drag.js';
 import { state, ui } from './page.js';
 
 const MOTION_MS = 450;
@@ -31,6 +32,7 @@ async function start() {
   applyAtStart();
   scheduleIndexRebuild();
   bindEvents();
+  initStripDrag();
   bindSettingsPanel();
   renderNotes();
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);

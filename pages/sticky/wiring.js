@@ -159,7 +159,6 @@ function listenToEvents() {
   listen(EV.updateStickyNote, applyUpdate);
   listen(EV.updateStickyNoteDue, applyDueUpdate);
   listen(EV.deleteStickyNote, deleteFromPopup);
-  listen(EV.transferConfirmed, (p) => { if (p?.target === 'archive') archiveNote(p.id); });
   listen(EV.stickyGhostStart, showGhost);
   listen(EV.stickyGhostUpdate, updateGhost);
   listen(EV.stickyGhostEnd, endGhost);

@@ -43,6 +43,7 @@ function localeFormatters(locale, deadlineSuffix) {
 
 const ja = {
   saveFailed: '付箋を保存できませんでした。自動で再試行しています。',
+  moveFailed: '付箋を移動できませんでした。元の場所に残しています。',
   handleDrag: 'ドラッグで幅を変更（ダブルクリックで開閉）', collapseWs: 'ワークスペースを畳む',
   expandWs: 'ワークスペースを開く', modeFree: '自由配置', modeSchedule: 'スケジュール', modeTimeline: 'タイムライン',
   modeCalendar: 'カレンダー', modeGantt: '期間', modeSitemap: 'ツリー', modeArchive: 'アーカイブ',
@@ -122,6 +123,7 @@ const ja = {
 
 const en = {
   saveFailed: 'Couldn\'t save your notes. Retrying automatically.',
+  moveFailed: "Couldn't move the note. It stays where it was.",
   handleDrag: 'Drag to resize (double-click to open or close)', collapseWs: 'Collapse workspace',
   expandWs: 'Open workspace', modeFree: 'Free', modeSchedule: 'Schedule', modeTimeline: 'Timeline',
   modeCalendar: 'Calendar', modeGantt: 'Period', modeSitemap: 'Tree', modeArchive: 'Archive',
@@ -202,6 +204,7 @@ const en = {
 
 const fr = {
   saveFailed: 'Impossible d’enregistrer vos notes. Nouvel essai automatique.',
+  moveFailed: 'Impossible de déplacer la note. Elle reste à sa place.',
   handleDrag: 'Glisser pour redimensionner (double-clic pour ouvrir ou fermer)', collapseWs: "Replier l'espace de travail",
   expandWs: "Ouvrir l'espace de travail", modeFree: 'Libre', modeSchedule: 'Agenda', modeGantt: 'Période',
   modeSitemap: 'Arbre', modeArchive: 'Archives',
@@ -260,6 +263,7 @@ const fr = {
 
 const de = {
   saveFailed: 'Notizen konnten nicht gespeichert werden. Neuer Versuch läuft automatisch.',
+  moveFailed: 'Die Notiz konnte nicht verschoben werden. Sie bleibt, wo sie war.',
   handleDrag: 'Ziehen zum Ändern der Breite (Doppelklick zum Öffnen oder Schließen)', collapseWs: 'Arbeitsbereich einklappen',
   expandWs: 'Arbeitsbereich öffnen', modeFree: 'Frei', modeSchedule: 'Zeitplan', modeGantt: 'Zeitraum',
   modeSitemap: 'Baum', modeArchive: 'Archiv',
@@ -316,6 +320,7 @@ const de = {
 
 const es = {
   saveFailed: 'No se pudieron guardar las notas. Reintentando automáticamente.',
+  moveFailed: 'No se pudo mover la nota. Se queda donde estaba.',
   handleDrag: 'Arrastra para cambiar el ancho (doble clic para abrir o cerrar)', collapseWs: 'Contraer el espacio de trabajo',
   expandWs: 'Abrir el espacio de trabajo', modeFree: 'Libre', modeSchedule: 'Agenda', modeGantt: 'Periodo',
   modeSitemap: 'Árbol', modeArchive: 'Archivo',
@@ -372,6 +377,7 @@ const es = {
 
 const zh = {
   saveFailed: '无法保存便签，正在自动重试。',
+  moveFailed: '无法移动便签，它仍留在原处。',
   handleDrag: '拖动调整宽度（双击打开或收起）', collapseWs: '收起工作区', expandWs: '打开工作区', modeFree: '自由',
   modeSchedule: '日程', modeGantt: '期间', modeSitemap: '树状图', modeArchive: '归档',
   sitemapEmpty: '还没有项目。把便签叠进项目盒，它们会以树状图显示在这里。',
@@ -420,6 +426,7 @@ const zh = {
 
 const ko = {
   saveFailed: '메모를 저장하지 못했습니다. 자동으로 다시 시도합니다.',
+  moveFailed: '메모를 옮기지 못했습니다. 원래 자리에 그대로 있습니다.',
   handleDrag: '드래그하여 너비 조절 (더블클릭으로 열기/닫기)', collapseWs: '워크스페이스 접기', expandWs: '워크스페이스 열기',
   modeFree: '자유 배치', modeSchedule: '일정', modeGantt: '기간', modeSitemap: '트리', modeArchive: '보관함',
   sitemapEmpty: '아직 프로젝트가 없습니다. 메모를 프로젝트 상자에 담으면 여기에 트리로 표시됩니다.',
@@ -471,6 +478,7 @@ const ko = {
 
 const pt = {
   saveFailed: 'Não foi possível salvar as notas. Tentando novamente automaticamente.',
+  moveFailed: 'Não foi possível mover a nota. Ela continua onde estava.',
   handleDrag: 'Arraste para mudar a largura (duplo clique para abrir ou fechar)', collapseWs: 'Recolher a área de trabalho',
   expandWs: 'Abrir a área de trabalho', modeFree: 'Livre', modeSchedule: 'Agenda', modeGantt: 'Período',
   modeSitemap: 'Árvore', modeArchive: 'Arquivo',
@@ -527,6 +535,7 @@ const pt = {
 
 const id = {
   saveFailed: 'Catatan tidak dapat disimpan. Mencoba lagi secara otomatis.',
+  moveFailed: 'Catatan tidak dapat dipindahkan. Catatan tetap di tempatnya.',
   handleDrag: 'Seret untuk mengubah lebar (klik dua kali untuk membuka atau menutup)', collapseWs: 'Ciutkan ruang kerja',
   expandWs: 'Buka ruang kerja', modeFree: 'Bebas', modeSchedule: 'Jadwal', modeGantt: 'Periode', modeSitemap: 'Pohon',
   modeArchive: 'Arsip',

@@ -24,6 +24,7 @@ import { createPendingView } from './views/pending.js';
 import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawerOpen, drawer } from './drawer.js';
 import { openCreateNotePopup } from './popup/popup.js';
 import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
+import { initBoardReceive } from './drag/receive.js';
 
 /** @typedef {import('../lib/note/record.js').Note} WsNote */
 
@@ -363,6 +364,7 @@ function start() {
   initEvents();
   initFlick();
   initPopup();
+  initBoardReceive();
   app.renderNotes();
   applyWsViewMode();
   // 8. the notes

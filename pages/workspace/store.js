@@ -7,6 +7,7 @@
 import { normalizeNote, toSaveForm, snapshotOf, keepUnlisted } from '../lib/note/record.js';
 import { SaveEngine } from '../lib/save/engine.js';
 import { KEYS } from '../lib/storage-keys.js';
+import { moveInChain, takeOut } from '../lib/drag/transfer.js';
 
 /** @typedef {import('../lib/note/record.js').Note} WsNote */
 /** @typedef {import('../lib/note/record.js').SaveForm} SaveForm */
@@ -178,6 +179,47 @@ export class WorkspaceStore {
   async flushAll() {
     await this.flushPending();
     if (this.loaded) await this.engine.flush();
+  }
+
+  /**
+   * Takes in notes that are already on disk in the workspace scope (another page's notes whose
+   * files were just moved here): they join the state and the record of what was written, so the
+   * next pass does not save them again.
+   * @param {WsNote[]} notes
+   */
+  adoptOnDisk(notes) {
+    const held = new Set(this.notes.map((n) => n.id));
+    for (const n of notes) {
+      this.engine.restoreSnapshot(SCOPE, n.id, snapshotOf(n));
+      if (held.has(n.id)) continue;
+      held.add(n.id);
+      this.notes.push(n);
+    }
+  }
+
+  /**
+   * Moves notes of another scope into this one with `note_move` (the transfer protocol) and
+   * takes in those that moved. A note whose move failed is still in its own scope.
+   * @param {'sticky' | 'archive'} from
+   * @param {WsNote[]} notes  the dropped note first
+   * @returns {Promise<import('../lib/drag/transfer.js').MoveOutcome>}
+   */
+  takeIn(from, notes) {
+    return moveInChain(this.engine, this.deps.call, from, SCOPE, notes, (moved) => this.adoptOnDisk(moved));
+  }
+
+  /**
+   * Lets go of notes whose files another scope now holds: they leave the state and the record,
+   * and no delete is written for them (their files are gone from this scope already).
+   * @param {string[]} ids
+   * @returns {WsNote[]} the notes that were here
+   */
+  release(ids) {
+    const { kept, taken } = takeOut(this.notes, ids);
+    if (!taken.length) return taken;
+    this.notes = kept;
+    for (const n of taken) this.engine.forget(n.id);
+    return taken;
   }
 
   /**

@@ -4,7 +4,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startKova, waitFor, bridgeCall, noteFile, spyOnCalls, sentCommands as calls } from './harness.mjs';
+import { startKova, waitFor, bridgeCall, recordEvents, recordedEvents, noteFile, spyOnCalls, sentCommands as calls } from './harness.mjs';
 
 const ISO = String.raw`\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(?:\.\d+)?Z`;
 
@@ -121,6 +121,9 @@ describe('the create/edit popup', () => {
     await waitFor(() => newFiles(before, 'sticky').length === 1, { message: 'file from double click' });
     assert.match(read(newFiles(before, 'sticky')[0]), /\ncolor: p-yellow\n[\s\S]*\n---\nFrom a double click\n$/);
 
+    // With the board panel collapsed the popup still shows beside the strip and takes the input.
+    await board.click('#wsCollapseBtn');
+    await waitFor(() => board.evaluate(() => !document.body.classList.contains('ws-open')), { message: 'panel collapsed' });
     before = snapshotFiles(kova.notesDir);
     await bridgeCall(board, 'emit', 'quick-new-note', null);
     await popupShown();
@@ -128,16 +131,25 @@ describe('the create/edit popup', () => {
     await board.click('.ws-pop-done');
     await waitFor(() => newFiles(before, 'sticky').length === 1, { message: 'file from quick-new-note' });
     assert.match(read(newFiles(before, 'sticky')[0]), /\n---\nQuick one\n$/);
+    await board.click('#wsExpandBtn');
 
-    // Nothing typed: nothing created.
+    // A second request replaces the open popup without letting the clicks go in between; with
+    // nothing typed, nothing is created.
     before = snapshotFiles(kova.notesDir);
+    const held = (await calls(board, 'set_workspace_drag_active')).length;
     await bridgeCall(board, 'emit', 'quick-new-note', null);
+    await popupShown();
+    await board.keyboard.type('replaced');
+    await bridgeCall(board, 'emit', 'quick-new-note', null);
+    await waitFor(() => board.evaluate(() => document.querySelectorAll('.ws-pop:not(.is-closing)').length === 1 &&
+      document.querySelector('.ws-pop:not(.is-closing) .ws-pop-editor')?.textContent === ''), { message: 'a fresh popup' });
     await popupShown();
     await board.keyboard.type('   ');
     await board.click('.ws-pop-done');
     await board.waitForSelector('.ws-pop', { state: 'detached' });
     await board.waitForTimeout(400);
     assert.deepEqual(diffFiles(before, snapshotFiles(kova.notesDir)), { changed: [], gone: [] });
+    assert.deepEqual((await calls(board, 'set_workspace_drag_active')).slice(held).map((a) => a.active), [true, false]);
   });
 
   test('editing a strip note: text, highlight, colour, date from the picker, check box; the time block stays', async () => {
@@ -212,18 +224,28 @@ describe('the create/edit popup', () => {
     await popupShown();
     await board.click('.ws-pop-swatch.c-post-blue');
     assert.match(await cardColor(), /c-post-blue/);
+    // A save pass while the popup is open writes the preview; cancelling writes the note back.
+    await board.evaluate(async () => (await import('./workspace/app.js')).app.store.flush());
+    await waitFor(() => /color: post-blue/.test(read('workspace/n_w1.md')), { message: 'preview written by the pass' });
     await board.keyboard.press('Escape');
     assert.match(await cardColor(), /c-p-yellow/);
-    await board.waitForTimeout(500);
-    assert.match(read('workspace/n_w1.md'), /color: p-yellow/);
+    await waitFor(() => /color: p-yellow/.test(read('workspace/n_w1.md')), { message: 'colour back on disk' });
 
     let before = snapshotFiles(kova.notesDir);
     await board.dblclick('.ws-note[data-id="n_w1"] .ws-note-text');
     await popupShown();
     await board.keyboard.type(' edited');
+    // Pasted markup arrives as its characters only.
+    await board.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.setData('text/html', '<b>bold</b><img src=x onerror="window.__pwned=3">');
+      dt.setData('text/plain', ' bold\npasted');
+      document.querySelector('.ws-pop-editor')?.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+    });
+    assert.equal(await board.$$eval('.ws-pop-editor b, .ws-pop-editor img', (els) => els.length), 0);
     await board.click('.ws-pop-swatch.c-post-green');
     await board.click('.ws-pop-done');
-    await waitFor(() => /Board note edited/.test(read('workspace/n_w1.md')), { message: 'board edit saved' });
+    await waitFor(() => /Board note edited bold\npasted\n$/.test(read('workspace/n_w1.md')), { message: 'board edit saved' });
     assert.match(read('workspace/n_w1.md'), /color: post-green/);
     assert.deepEqual(diffFiles(before, snapshotFiles(kova.notesDir)), { changed: ['workspace/n_w1.md'], gone: [] });
 
@@ -273,11 +295,36 @@ describe('the create/edit popup', () => {
     await popupShown();
     await board.keyboard.type('On the board');
     assert.equal(await board.textContent('.ws-create-ghost .ws-note-text'), 'On the board');
+    await board.fill('.ws-pop-time', '25:00');
+    assert.equal(await board.$eval('.ws-pop-time', (e) => e.classList.contains('is-invalid')), true);
+    await board.fill('.ws-pop-time', '10:15');
+    await board.fill('.ws-pop-dur', '30');
+    await board.focus('.ws-pop-editor');
     await board.keyboard.press('Control+Enter');
     await waitFor(() => newFiles(before, 'workspace').length === 1, { message: 'board file' });
     const rel = newFiles(before, 'workspace')[0];
     assert.match(read(rel), new RegExp(String.raw`^---\nid: n_[0-9a-f-]{36}\ncolor: p-yellow\nx: 282\ny: 376\ntilt: 0\ncheckbox: false\ndone: false\n` +
-      `created: ${ISO}\\nupdated: ${ISO}\\n---\\nOn the board\\n$`));
+      `startTime: 10:15\\ndurationMin: 30\\ncreated: ${ISO}\\nupdated: ${ISO}\\n---\\nOn the board\\n$`));
     assert.equal(await board.$('.ws-create-ghost'), null);
+  });
+  test('a popup that fails while it is built leaves no ghost, no placeholder and no held clicks', async () => {
+    await board.bringToFront();
+    await recordEvents(strip, 'sticky-ghost-end');
+    const ends = (await recordedEvents(strip, 'sticky-ghost-end')).length;
+    const failed = await board.evaluate(async () => {
+      const { openCreateNotePopup } = await import('./workspace/popup/popup.js');
+      const append = document.body.append;
+      document.body.append = () => { throw new Error('append refused'); };
+      try {
+        openCreateNotePopup({ wsFree: true, wsFreePos: { x: 10, y: 10 }, fromSticky: true, anchor: { x: 500, y: 300 } });
+      } finally {
+        document.body.append = append;
+      }
+      return [document.querySelectorAll('.ws-create-ghost, .ws-pop, .ws-pop-backdrop').length];
+    });
+    assert.deepEqual(failed, [0]);
+    assert.ok(board.kovaConsole.some((m) => m.type === 'error' && m.text.startsWith('openCreateNotePopup failed:')));
+    await waitFor(async () => (await recordedEvents(strip, 'sticky-ghost-end')).length > ends, { message: 'placeholder ended' });
+    assert.equal((await calls(board, 'set_workspace_drag_active')).at(-1).active, false);
   });
 });

@@ -3,7 +3,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startKova, recordEvents, recordedEvents, waitFor } from './harness.mjs';
+import { startKova, recordEvents, recordedEvents, waitFor, spyOnCalls } from './harness.mjs';
 import { STICKY_DICT } from '../../pages/sticky/i18n-dict.js';
 import { DICT as WORKSPACE_DICT } from '../../pages/workspace/i18n-dict.js';
 
@@ -14,20 +14,6 @@ function noteFile(id, text, fields = {}) {
   for (const [k, v] of Object.entries(f)) lines.push(`${k}: ${v}`);
   lines.push('---', text, '');
   return lines.join('\n');
-}
-
-/** Records every command the page sends, before its scripts run. */
-function spyOnCalls() {
-  const w = /** @type {any} */ (window);
-  w.__kovaCalls = [];
-  const send = WebSocket.prototype.send;
-  WebSocket.prototype.send = function (data) {
-    try {
-      const m = JSON.parse(String(data));
-      if (m.kind === 'call') w.__kovaCalls.push({ command: m.command, args: m.args ? JSON.parse(m.args) : null });
-    } catch { /* not ours */ }
-    return send.call(this, data);
-  };
 }
 
 /** @param {any} page @param {string} command */

@@ -11,7 +11,8 @@ import { settings, state, ui, els } from '../page.js';
 
 export const weekdays = tList('weekdays');
 
-function listSize() {
+/** The list's size as its rendering reads it (the free drop clamps with the same). */
+export function listSize() {
   return { width: els.area.clientWidth || els.list.clientWidth, height: els.list.clientHeight };
 }
 

@@ -89,7 +89,7 @@ export function openCalPicker(anchor, onPick, opts = {}) {
     } else if (t === cancel) closeCalPicker();
   };
   root.addEventListener('click', onClick);
-  for (const type of ['mousedown', 'dblclick']) root.addEventListener(type, (e) => e.stopPropagation());
+  for (const type of ['mousedown', 'dblclick', 'wheel']) root.addEventListener(type, (e) => e.stopPropagation(), { passive: true });
 
   /** @param {KeyboardEvent} e */
   const onKey = (e) => {

@@ -65,8 +65,11 @@ export const isPopupOpen = () => current !== null;
  * @param {OpenOptions} opts
  */
 export function openCreateNotePopup(opts) {
-  closeCreateNotePopup();
-  app.invoke('set_workspace_drag_active', { active: true });
+  // A popup replacing another keeps the window's clicks: the two calls run on worker threads
+  // and could arrive in either order, so no "off" is sent between them.
+  closeCreateNotePopup({ replacing: true });
+  if (!clicksHeld) app.invoke('set_workspace_drag_active', { active: true });
+  clicksHeld = true;
   /** @type {Session} */
   const s = {
     opts,
@@ -85,22 +88,25 @@ export function openCreateNotePopup(opts) {
   try {
     build(s);
   } catch (err) {
+    // Whatever was built goes again: no ghost, no preview, no held clicks stay behind.
     console.error('openCreateNotePopup failed:', err);
-    s.boardGhost?.remove();
-    s.cellGhost?.remove();
-    app.emit(EV.stickyGhostEnd, {});
-    app.invoke('set_workspace_drag_active', { active: false });
-    s.backdrop?.remove();
+    closeCreateNotePopup();
     s.popup?.remove();
-    window.removeEventListener('keydown', s.onKey, true);
-    if (s.snapshot && opts.note) revertBoardNote(opts.note.id, s.snapshot);
-    current = null;
   }
+}
+
+/** Whether this page asked for the window's clicks for the popup. */
+let clicksHeld = false;
+
+function releaseClicks() {
+  if (!clicksHeld) return;
+  clicksHeld = false;
+  app.invoke('set_workspace_drag_active', { active: false });
 }
 
 /**
  * Closes the popup. Unless the edit was committed, a board note gets its values back.
- * @param {{committed?: boolean}} [how]
+ * @param {{committed?: boolean, replacing?: boolean}} [how] replacing: another popup opens at once
  */
 export function closeCreateNotePopup(how = {}) {
   const s = current;
@@ -113,7 +119,7 @@ export function closeCreateNotePopup(how = {}) {
   }
   backdrop?.remove();
   setTimeout(() => popup?.remove(), CLOSE_MS);
-  app.invoke('set_workspace_drag_active', { active: false });
+  if (!how.replacing) releaseClicks();
   s.cellGhost?.remove();
   s.boardGhost?.remove();
   app.emit(EV.stickyGhostEnd, {});
@@ -130,6 +136,9 @@ function revertBoardNote(id, snap) {
   if (!note) return;
   Object.assign(note, snap);
   app.renderNotes();
+  // A save pass that ran while the popup was open wrote the previewed values; this one writes
+  // the note back as it was (and writes nothing when no pass ran).
+  app.saveState();
 }
 
 // ---------------------------------------------------------------- building
@@ -145,6 +154,9 @@ function build(s) {
   s.backdrop = backdrop;
   s.popup = popup;
   for (const type of ['mousedown', 'click', 'dblclick']) popup.addEventListener(type, (e) => e.stopPropagation());
+  // Typing and scrolling in the popup are its own: no board shortcut or drawer flick sees them.
+  popup.addEventListener('keydown', (e) => e.stopPropagation());
+  popup.addEventListener('wheel', (e) => e.stopPropagation(), { passive: true });
   backdrop.addEventListener('mousedown', (e) => {
     e.preventDefault();
     e.stopPropagation();
@@ -242,7 +254,7 @@ function build(s) {
     setWorkingDue(w, ymd);
     changed();
   };
-  const openPicker = () => openCalPicker(anchorRect(dateBox.getBoundingClientRect()) || anchorRect({ x: 0, y: 0 }), (ymd) => pick(ymd));
+  const openPicker = () => openCalPicker(dateBox.getBoundingClientRect(), (ymd) => pick(ymd));
   dateBox.addEventListener('click', openPicker);
   const chips = el('div', 'ws-pop-chips');
   const calChip = el('button', 'ws-pop-chip ws-pop-chip-cal');

@@ -188,3 +188,25 @@ test('before the app quits, a change still waiting for its pass is written and a
   assert.deepEqual(saves.map((c) => c.args.note.text), ['last words']);
   assert.equal(f.timers.some(Boolean), false, 'nothing left for later');
 });
+
+test('notes moved in from another scope are taken in as written; notes given up leave without a delete', async () => {
+  const f = fakeBridge({ list: [note('w1'), note('w2')], fail: (cmd, args) => (cmd === 'note_move' && args.note.id === 'bad' ? 'Is a directory' : null) });
+  await f.store.load();
+  const incoming = [normalizeNote(note('s1', { x: 40, y: 50 })), normalizeNote(note('bad')), normalizeNote(note('s2'))];
+  const out = await f.store.takeIn('sticky', incoming);
+  assert.deepEqual(out.moved.map((n) => n.id), ['s1', 's2']);
+  assert.deepEqual(out.failed.map((n) => n.id), ['bad']);
+  assert.deepEqual(f.calls.filter((c) => c.cmd === 'note_move').map((c) => [c.args.from, c.args.to, c.args.note.id]),
+    [['sticky', 'workspace', 's1'], ['sticky', 'workspace', 'bad'], ['sticky', 'workspace', 's2']]);
+  assert.deepEqual(f.store.notes.map((n) => n.id), ['w1', 'w2', 's1', 's2']);
+
+  assert.deepEqual(f.store.release(['w2', 'nope']).map((n) => n.id), ['w2']);
+  assert.deepEqual(f.store.release(['nope']), []);
+  f.calls.length = 0;
+  f.store.saveState();
+  await f.fire();
+  assert.deepEqual(f.calls, [], 'no save for what moved in, no delete for what was given up');
+
+  f.store.adoptOnDisk([normalizeNote(note('s1', { text: 'again' }))]);
+  assert.equal(f.store.notes.filter((n) => n.id === 's1').length, 1, 'a note already held is not added twice');
+});
