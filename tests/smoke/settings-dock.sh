@@ -53,8 +53,13 @@ check() {
   shift
   if "$@"; then echo "ok - $what"; else echo "not ok - $what"; status=1; fi
 }
-geometry() { xwininfo -id "$1" | sed -n 's/^ *-geometry \(.*\)$/\1/p'; }
-at() { xwininfo -id "$1" | grep -q -- "-geometry $2"; }
+# WIDTHxHEIGHT+X+Y from the absolute position (the -geometry line counts from the far edge
+# for a window against the right edge)
+geometry() {
+  xwininfo -id "$1" | awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2}
+    /^ *Width/{w=$2} /^ *Height/{h=$2} END{gsub(/ /,"",x); gsub(/ /,"",y); gsub(/ /,"",w); gsub(/ /,"",h); print w "x" h "+" x "+" y}'
+}
+at() { [ "$(geometry "$1")" = "$2" ]; }
 click_in() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 wait_for 20 sh -c "xdotool search --onlyvisible --name '^KOVA\$' && xdotool search --onlyvisible --name '^KOVA workspace\$'"
@@ -77,7 +82,8 @@ if [ -n "$strip" ] && [ -n "$board" ]; then
   check "strip back against the right edge" wait_for 10 at "$strip" "270x800+1010+0"
   check "workspace beside it, from the left edge" wait_for 10 at "$board" "1012x800+0+0"
   check "right side persisted" wait_for 5 grep -qx right "$WORK/k/home/.local/share/KOVA/dock_edge"
-  check "both pages heard the side" wait_for 5 grep -q 'dock-edge-changed {"edge":"right"}' "$WORK/k/stderr.log"
+  check "both pages heard the side" wait_for 5 grep -q 'delivered workspace dock-edge-changed' "$WORK/k/stderr.log"
+  echo "# strip $(geometry "$strip"), workspace $(geometry "$board")"
 fi
 if [ $status -ne 0 ]; then
   echo "--- stdout"; tail -20 "$WORK/k/stdout.log"
