@@ -48,6 +48,10 @@ new_note_files() { ls "$dir/home/Documents/KOVA/sticky/"*.md 2>/dev/null; }
 start_xvfb writing || exit 1
 start_openbox || { echo "openbox did not start"; exit 1; }
 dir=$WORK/kova
+# An archived note: someone who has used KOVA before, so no first-run picker covers the strip
+# and its list starts empty.
+mkdir -p "$dir/home/Documents/KOVA/archive"
+printf -- '---\nid: n_seen\ncolor: p-yellow\n---\nFrom before\n' >"$dir/home/Documents/KOVA/archive/n_seen.md"
 START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { echo "kova did not start"; exit 1; }
 if ! wait_for 30 grep -q '^\[kova\] page sticky bridge ready$' "$dir/stderr.log" ||
   ! wait_for 30 grep -q '^\[kova\] page workspace bridge ready$' "$dir/stderr.log"; then
