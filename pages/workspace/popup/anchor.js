@@ -2,12 +2,12 @@
 // coordinates, the side of the anchor the popup takes, its arrow, and the picker under its field.
 // Pure arithmetic; the DOM module measures and applies.
 
+import { WORKSPACE_OVERLAP } from '../../lib/drag/cross-window.js';
+
 /** @typedef {{x: number, y: number}} PointAnchor */
 /** @typedef {{left: number, top: number, right: number, bottom: number, width: number, height: number}} Rect */
 /** @typedef {'right'|'left'|'bottom'|'top'} Side */
 
-/** The board's window overlaps the strip's by this much. */
-export const WORKSPACE_OVERLAP = 2;
 /** The strip window's width, for a strip on the left. */
 export const STICKY_WIDTH = 270;
 export const MARGIN = 10;

@@ -26,6 +26,8 @@ import {
 
 const CLOSE_MS = 220;
 const REFOCUS_MS = 70;
+/** Chips built with the popup itself; more than the row shows. */
+const FIRST_VISIBLE_OFFSET = 7;
 const TIME_RE = /^([01]?\d|2[0-3]):[0-5]\d$/;
 
 /**
@@ -281,7 +283,9 @@ function build(s) {
       lastOffset = c.offset;
     }
   };
-  addChips(0, FIRST_LAST_OFFSET);
+  // The first week is in the opening frame; the rest of the first month follows once it is
+  // painted, out of sight at the end of the row.
+  addChips(0, FIRST_VISIBLE_OFFSET);
   chips.addEventListener('click', (e) => {
     const b = /** @type {HTMLElement|null} */ (/** @type {Element} */ (e.target).closest('.ws-pop-chip[data-ymd]'));
     if (b) pick(b.dataset.ymd || null);
@@ -391,7 +395,8 @@ function build(s) {
   window.addEventListener('keydown', s.onKey, true);
 
   document.body.append(backdrop, popup);
-  chips.scrollLeft = Math.max(0, (/** @type {HTMLElement|null} */ (chips.querySelector('.is-today'))?.offsetLeft ?? 0) - 56);
+  // The row opens at its start: today's chip comes first (past days are never offered), so
+  // scrolling to it less 56 px is no scroll at all, and no layout is forced for it.
 
   // Placed once its size is known, then shown and focused on the next frame.
   if (arrow) {
@@ -408,6 +413,9 @@ function build(s) {
   requestAnimationFrame(() => {
     if (current !== s) return;
     popup.classList.add('is-shown');
+    setTimeout(() => {
+      if (current === s && lastOffset < FIRST_LAST_OFFSET) addChips(lastOffset + 1, FIRST_LAST_OFFSET);
+    }, 0);
     app.invoke('focus_workspace');
     focusEditorEnd(editor);
     // The window may become key only after the first focus; try once more.
