@@ -159,7 +159,7 @@ bool build_tray(Desktop& d, const std::string& icon_theme_path) {
     const char* text;
   };
   static constexpr Item kItems[] = {
-      {"quick-note", "新規付箋（⌃⌥N）"},
+      {"quick-note", "新規付箋（Ctrl+Alt+N）"},
       {"summon", "KOVAを呼び出す"},
       {"quit", "KOVAを終了"},
   };

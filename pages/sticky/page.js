@@ -7,12 +7,16 @@ import { byId } from '../lib/dom.js';
 import { parseSettings } from '../lib/settings.js';
 import { SYNC_UI_VISIBLE } from './sync-hooks.js';
 import { configureDialogs } from '../lib/dialogs.js';
+import { perfTimer } from '../lib/perf.js';
 
 /** @typedef {import('../lib/note/record.js').Note} Note */
 
 export const kv = safeStorage(globalThis.localStorage);
 
 configureDialogs({ t });
+
+/** Times page work for the console when "kova-perf-log" is "1". */
+export const timed = perfTimer({ enabled: kv.get(KEYS.perfLog) === '1' });
 
 export const settings = parseSettings(kv.get(KEYS.settings), { syncVisible: SYNC_UI_VISIBLE });
 

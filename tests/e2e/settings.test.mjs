@@ -84,7 +84,7 @@ describe('the settings panel with both pages', () => {
     await panelButton(strip, en.weekStartSun).click();
   });
 
-  test('the gear opens the panel with its sections in order; the gear, ✕ and a press outside close it', async () => {
+  test('the gear opens the panel with its sections in order; the gear, ✕, a press outside and Escape close it', async () => {
     await strip.bringToFront();
     await openPanel(strip);
     const labels = await strip.$$eval('#settingsPop .st-label', (els) => els.map((e) => e.textContent));
@@ -101,6 +101,9 @@ describe('the settings panel with both pages', () => {
     await strip.waitForSelector('#settingsPop', { state: 'detached' });
     await openPanel(strip);
     await strip.mouse.click(130, 20); // above the panel
+    await strip.waitForSelector('#settingsPop', { state: 'detached' });
+    await openPanel(strip);
+    await strip.keyboard.press('Escape');
     await strip.waitForSelector('#settingsPop', { state: 'detached' });
 
     await openPanel(strip);

@@ -95,11 +95,11 @@ count_is() { [ "$(grep -c "$3" "$2")" = "$1" ]; }
 
 # tray_new_note DIR EXPECTED: clicks the tray's new-note item; the count must reach EXPECTED.
 tray_new_note() {
-  if tray_click "$KOVA_PID" '新規付箋（⌃⌥N）' && wait_for 10 count_is "$2" "$1/stderr.log" '^\[kova\] event quick-new-note null$'; then
-    echo "ok - $CASE: the tray item 新規付箋（⌃⌥N） emits quick-new-note"
+  if tray_click "$KOVA_PID" '新規付箋（Ctrl+Alt+N）' && wait_for 10 count_is "$2" "$1/stderr.log" '^\[kova\] event quick-new-note null$'; then
+    echo "ok - $CASE: the tray item 新規付箋（Ctrl+Alt+N） emits quick-new-note"
     passed=$((passed + 1))
   else
-    fail "the tray item 新規付箋（⌃⌥N） did not emit quick-new-note"
+    fail "the tray item 新規付箋（Ctrl+Alt+N） did not emit quick-new-note"
   fi
 }
 

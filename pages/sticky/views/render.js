@@ -5,7 +5,7 @@ import { LANG, t, tList } from '../strip-i18n.js';
 import { SORT_MODES, nextRestoreSlot, nextSlotBelowAll } from '../list-logic.js';
 import { renderNoteList } from './list.js';
 import { saveSettings } from '../persistence.js';
-import { settings, state, ui, els } from '../page.js';
+import { settings, state, ui, els, timed } from '../page.js';
 
 /** @typedef {import('../list-logic.js').SortMode} SortMode */
 
@@ -18,10 +18,10 @@ export function listSize() {
 
 export function renderNotes() {
   els.undoBtn.hidden = !state.lastRemoved;
-  renderNoteList(els.area, listSize(), {
+  timed(`renderNotes(${state.notes.length} notes)`, () => renderNoteList(els.area, listSize(), {
     notes: state.notes, archive: state.archive, sortMode: settings.sortMode, query: ui.searchQuery,
     dockLeft: ui.dockEdge === 'left', lang: LANG, t, weekdays,
-  });
+  }));
   updateSortBar();
   if (ui.ghost) els.area.append(ui.ghost);
 }

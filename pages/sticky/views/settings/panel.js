@@ -11,7 +11,7 @@ import { el, byId } from '../../../lib/dom.js';
 import { LANG, t, setLang } from '../../strip-i18n.js';
 import { SYNC_UI_VISIBLE } from '../../sync-hooks.js';
 import { setDockEdge } from '../chrome.js';
-import { settings, ui, els } from '../../page.js';
+import { settings, ui } from '../../page.js';
 import { FONT_SIZES, fontSizeIsOn, alphaLabel, LANGUAGES, syncSlots, aboutTexts } from './model.js';
 import {
   currentLook, setFontScale, setTevraStyle, setTevraAlpha, setWeekStart, setEnterSaves, setSwipeSummon,
@@ -237,12 +237,13 @@ function buildPanel(debug) {
 export function openSettings(opts = {}) {
   closeSettings();
   pop = buildPanel(opts.debug === true);
-  els.shell.append(pop);
+  // inside the pane, so it goes with it when the strip collapses
+  byId('pane').append(pop);
   const shown = pop;
   requestAnimationFrame(() => shown.classList.add('is-open'));
 }
 
-/** The gear opens and closes the panel; a press anywhere else but a confirm dialog closes it. */
+/** The gear opens and closes the panel; Escape or a press anywhere else but a confirm dialog closes it. */
 export function bindSettingsPanel() {
   const gear = byId('settingsBtn');
   gear.addEventListener('click', (e) => {
@@ -256,4 +257,7 @@ export function bindSettingsPanel() {
     if (pop.contains(target) || gear.contains(target) || target.closest?.('.tevra-modal-backdrop')) return;
     closeSettings();
   }, true);
+  window.addEventListener('keydown', (e) => {
+    if (pop && e.key === 'Escape' && !document.querySelector('.tevra-modal-backdrop')) closeSettings();
+  });
 }
