@@ -12,7 +12,6 @@
 namespace kova {
 
 struct AppCore {
-  AppCore() : runtime(2), registry(&runtime) {}
   Runtime runtime;
   Registry registry;
   EventBus bus;

@@ -108,7 +108,8 @@ class PageLinkTest : public ::testing::Test {
       if (!text) return std::unexpected(text.error());
       return Json(*text);
     });
-    core.registry.add("slow_echo", RunOn::Worker, [](const Args& a) -> CommandResult {
+    core.registry.add("slow_echo", RunOn::Worker, [this](const Args& a) -> CommandResult {
+      if (main.is_main_thread()) return std::unexpected("a worker command ran on the main thread");
       auto text = a.text("text");
       if (!text) return std::unexpected(text.error());
       return Json(*text);

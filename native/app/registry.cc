@@ -196,27 +196,6 @@ std::expected<PreparedCall, std::string> Registry::prepare(std::string_view name
   return PreparedCall{it->second.run_on, it->second.handler, std::move(*args)};
 }
 
-void Registry::dispatch(std::string_view name, std::string_view args_text, Done done) const {
-  auto it = commands_.find(name);
-  if (it == commands_.end()) {
-    done(std::unexpected("unknown command " + ticked(name)));
-    return;
-  }
-  auto args = Args::parse(name, args_text);
-  if (!args) {
-    done(std::unexpected(args.error()));
-    return;
-  }
-  const Entry& entry = it->second;
-  if (entry.run_on == RunOn::Main || !workers_) {
-    done(entry.handler(*args));
-    return;
-  }
-  workers_->post([handler = entry.handler, a = std::move(*args), done = std::move(done)]() mutable {
-    done(handler(a));
-  });
-}
-
 CommandResult Registry::call(std::string_view name, const Json& args) const {
   auto it = commands_.find(name);
   if (it == commands_.end()) return std::unexpected("unknown command " + ticked(name));

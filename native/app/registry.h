@@ -1,9 +1,9 @@
 // The command catalogue: named native commands that pages call with a JSON argument
 // object, and that answer with one JSON value or one error text.
 //
-// The registry is transport-independent. A transport (the WebKit message handler or the
-// WebSocket of the browser-hosted mode) hands it a command name and the raw argument
-// text, and gets the outcome back through a callback. Nothing here touches a toolkit.
+// The registry is transport-independent: the bridge (page_link.h) hands it a command name and
+// the raw argument text, and runs the prepared call on the thread its RunOn names. Nothing
+// here touches a toolkit.
 #pragma once
 
 #include <expected>
@@ -87,20 +87,8 @@ struct PreparedCall {
   CommandResult run() const { return handler(args); }
 };
 
-// Runs worker commands. The registry posts a closure; the closure calls the handler and then
-// the completion callback on the worker thread.
-class WorkerExecutor {
- public:
-  virtual ~WorkerExecutor() = default;
-  virtual void post(std::function<void()> work) = 0;
-};
-
 class Registry {
  public:
-  explicit Registry(WorkerExecutor* workers = nullptr) : workers_(workers) {}
-
-  void set_worker_executor(WorkerExecutor* workers) { workers_ = workers; }
-
   // Registers (or replaces) a command.
   void add(std::string name, RunOn run_on, Handler handler);
   bool has(std::string_view name) const;
@@ -110,13 +98,6 @@ class Registry {
   // unparsable argument text fails with the message to answer.
   std::expected<PreparedCall, std::string> prepare(std::string_view name,
                                                    std::string_view args_text) const;
-
-  using Done = std::function<void(CommandResult)>;
-  // Dispatches one call. Main commands run at once on the calling thread, which must be the
-  // main thread, and `done` is called before dispatch returns. Worker commands are posted to
-  // the worker executor and `done` is called on a worker thread when the handler returns.
-  // An unknown name or an unparsable argument text fails without running anything.
-  void dispatch(std::string_view name, std::string_view args_text, Done done) const;
 
   // Synchronous call for tests and native callers: runs the handler on this thread whatever
   // its RunOn.
@@ -128,7 +109,6 @@ class Registry {
     Handler handler;
   };
   std::map<std::string, Entry, std::less<>> commands_;
-  WorkerExecutor* workers_;
 };
 
 }  // namespace kova

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "native/app/events.h"
-#include "native/app/runtime.h"
 
 namespace kova {
 namespace {
@@ -51,9 +48,9 @@ Registry make_registry(std::atomic<int>* runs) {
 }
 
 CommandResult dispatch_sync(const Registry& r, std::string_view name, std::string_view args) {
-  CommandResult out = std::unexpected("not called");
-  r.dispatch(name, args, [&](CommandResult res) { out = std::move(res); });
-  return out;
+  auto call = r.prepare(name, args);
+  if (!call) return std::unexpected(call.error());
+  return call->run();
 }
 
 TEST(Registry, DecodesArgumentsOrNamesTheBadOne) {
@@ -120,27 +117,6 @@ TEST(Registry, DecodesArgumentsOrNamesTheBadOne) {
       EXPECT_EQ(runs, 0) << "a refused call must not run the command";
     }
   }
-}
-
-TEST(Registry, WorkerCommandsRunOnTheRuntime) {
-  Runtime runtime(2);
-  Registry r(&runtime);
-  std::thread::id caller = std::this_thread::get_id();
-  r.add("work", RunOn::Worker, [caller](const Args&) -> CommandResult {
-    return Json(std::this_thread::get_id() != caller);
-  });
-  std::mutex mu;
-  std::condition_variable cv;
-  std::optional<CommandResult> out;
-  r.dispatch("work", "", [&](CommandResult res) {
-    std::lock_guard lock(mu);
-    out = std::move(res);
-    cv.notify_all();
-  });
-  std::unique_lock lock(mu);
-  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return out.has_value(); }));
-  ASSERT_TRUE(out->has_value());
-  EXPECT_EQ(**out, Json(true));
 }
 
 TEST(EventBus, DeliversToEverySinkAndRefusesBadNames) {

@@ -9,19 +9,17 @@
 #include <thread>
 #include <vector>
 
-#include "native/app/registry.h"
-
 namespace kova {
 
-class Runtime : public WorkerExecutor {
+class Runtime {
  public:
   explicit Runtime(unsigned threads = 2);
-  ~Runtime() override;  // stops the pool and joins its threads
+  ~Runtime();  // stops the pool and joins its threads
 
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  void post(std::function<void()> work) override;
+  void post(std::function<void()> work);
   asio::io_context& io() { return io_; }
   void stop();
 

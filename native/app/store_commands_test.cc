@@ -18,9 +18,9 @@ class StoreCommands : public testing_support::TempHome {
 
   // Goes through the argument parser, as a page's call does.
   CommandResult call(std::string_view name, std::string_view args) {
-    CommandResult out = std::unexpected("not called");
-    registry_.dispatch(name, args, [&](CommandResult r) { out = std::move(r); });
-    return out;
+    auto prepared = registry_.prepare(name, args);
+    if (!prepared) return std::unexpected(prepared.error());
+    return prepared->run();
   }
 
   Registry registry_;

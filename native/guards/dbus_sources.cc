@@ -87,7 +87,8 @@ std::optional<std::string> session_path(GDBusConnection* c) {
 
 class DbusPowerSource final : public PowerEventSource {
  public:
-  DbusPowerSource(PowerEventSink sink, LogSink log) : sink_(std::move(sink)), log_(std::move(log)) {
+  DbusPowerSource(PowerEventSink sink, LogSink log, std::function<void()> on_shutdown)
+      : sink_(std::move(sink)), log_(std::move(log)), on_shutdown_(std::move(on_shutdown)) {
     start_system();
     start_session();
   }
@@ -124,6 +125,8 @@ class DbusPowerSource final : public PowerEventSource {
     // Subscribe even when logind is not running yet: the bus routes its signals once it is.
     subscribe(system_, kLogind, kManagerIface, "PrepareForSleep", kLogindPath, nullptr,
               &DbusPowerSource::on_prepare_for_sleep);
+    subscribe(system_, kLogind, kManagerIface, "PrepareForShutdown", kLogindPath, nullptr,
+              &DbusPowerSource::on_prepare_for_shutdown);
     if (!name_has_owner(system_, kLogind)) {
       log_(
           "[kova-power] org.freedesktop.login1 not on the system bus; sleep, lock and session not "
@@ -177,6 +180,14 @@ class DbusPowerSource final : public PowerEventSource {
     self(user)->emit(sleeping ? PowerEvent::ScreensSleep : PowerEvent::ScreensWake);
   }
 
+  static void on_prepare_for_shutdown(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                      const gchar*, GVariant* params, gpointer user) {
+    if (!g_variant_is_of_type(params, G_VARIANT_TYPE("(b)"))) return;
+    gboolean going = FALSE;
+    g_variant_get(params, "(b)", &going);
+    if (going && self(user)->on_shutdown_) self(user)->on_shutdown_();
+  }
+
   static void on_session_lock(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                               const gchar* member, GVariant*, gpointer user) {
     self(user)->emit(g_strcmp0(member, "Lock") == 0 ? PowerEvent::ScreenLocked
@@ -204,6 +215,7 @@ class DbusPowerSource final : public PowerEventSource {
 
   PowerEventSink sink_;
   LogSink log_;
+  std::function<void()> on_shutdown_;
   GDBusConnection* system_ = nullptr;
   GDBusConnection* session_ = nullptr;
   std::vector<std::pair<GDBusConnection*, guint>> subs_;
@@ -211,9 +223,10 @@ class DbusPowerSource final : public PowerEventSource {
 
 }  // namespace
 
-std::unique_ptr<PowerEventSource> start_dbus_power_source(PowerEventSink sink, LogSink log) {
+std::unique_ptr<PowerEventSource> start_dbus_power_source(PowerEventSink sink, LogSink log,
+                                                          std::function<void()> on_shutdown) {
   if (!log) log = log_to_stderr;
-  return std::make_unique<DbusPowerSource>(std::move(sink), std::move(log));
+  return std::make_unique<DbusPowerSource>(std::move(sink), std::move(log), std::move(on_shutdown));
 }
 
 }  // namespace kova

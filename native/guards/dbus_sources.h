@@ -6,6 +6,7 @@
 //   session Active false   -> SessionResignActive    Active true -> SessionBecomeActive
 //   session Lock           -> ScreenLocked      session Unlock -> ScreenUnlocked
 //   ScreenSaver ActiveChanged(true) -> ScreenLocked    (false) -> ScreenUnlocked
+//   PrepareForShutdown(true) -> the shutdown callback (the session ends with the machine)
 //
 // Only signals sent by the owner of the service's well-known name are accepted, each on its
 // own private connection, so no other client of the bus can fake a sleep or a lock.
@@ -30,8 +31,10 @@ class PowerEventSource {
 // DBUS_SESSION_BUS_ADDRESS or the defaults) and subscribes. Signals are delivered to `sink` on
 // the calling thread's thread-default GLib main context, which must be iterated (the desktop
 // app calls this on the main thread). A missing bus or service is reported once, as a
-// "[kova-power]" line through `log`, and the rest still starts. Never fails.
+// "[kova-power]" line through `log`, and the rest still starts. Never fails. `on_shutdown`
+// (may be empty) runs on the same context when logind announces a shutdown or reboot.
 std::unique_ptr<PowerEventSource> start_dbus_power_source(PowerEventSink sink,
-                                                          LogSink log = log_to_stderr);
+                                                          LogSink log = log_to_stderr,
+                                                          std::function<void()> on_shutdown = {});
 
 }  // namespace kova

@@ -159,8 +159,10 @@ TEST_F(DbusSources, MockedLogindAndScreenSaverDriveTheStateMachine) {
   auto bus = setup_power_state();
   auto sub = bus->subscribe();
   std::vector<std::string> lines;
+  int shutdowns = 0;
   auto source = start_dbus_power_source([&](PowerEvent e) { handle_event(*bus, e); },
-                                        [&](std::string_view l) { lines.emplace_back(l); });
+                                        [&](std::string_view l) { lines.emplace_back(l); },
+                                        [&] { ++shutdowns; });
   EXPECT_EQ(lines,
             (std::vector<std::string>{"[kova-power] logind observers installed (sleep, session "
                                       "/org/freedesktop/login1/session/c7)",
@@ -211,6 +213,18 @@ TEST_F(DbusSources, MockedLogindAndScreenSaverDriveTheStateMachine) {
             "org.freedesktop.ScreenSaver", "ActiveChanged", "b", bools(false));
   expect_state(PowerState::Active);
   EXPECT_EQ(sub->drain(), (std::vector<PowerState>{PowerState::Idle, PowerState::Active}));
+
+  // A shutdown announced by logind (the session ends with it) asks to quit; its cancellation,
+  // and the same claim from another client, do not.
+  g_dbus_connection_emit_signal(sys, nullptr, "/org/freedesktop/login1",
+                                "org.freedesktop.login1.Manager", "PrepareForShutdown",
+                                g_variant_new("(b)", TRUE), nullptr);
+  mock_emit(sys, login1, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+            "PrepareForShutdown", "b", bools(false));
+  mock_emit(sys, login1, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+            "PrepareForShutdown", "b", bools(true));
+  EXPECT_TRUE(pump_until(ctx_, [&] { return shutdowns > 0; }));
+  EXPECT_EQ(shutdowns, 1);
 
   source.reset();
   g_object_unref(sys);

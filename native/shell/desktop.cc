@@ -281,7 +281,7 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   register_guard_commands(core.registry);
 
   // 13-16. Guards, polling, swipe.
-  d.guards->start_power_guards();
+  d.guards->start_power_guards([&d] { d.quit("shutdown"); });
   d.guards->start_polling(d.placement.placement());
   d.guards->start_swipe();
 

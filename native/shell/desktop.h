@@ -19,9 +19,10 @@
 //   18-19 the shortcut, the tray
 //   20    (the calendar and reminder store observer comes with the sync adapter)
 //
-// Quit (the tray's quit item, SIGTERM, SIGINT, SIGHUP): the pages are asked to save and
-// waited for (quit_sequence.h), the main loop ends, and the owner stops, in this order, the
-// guards and polling, the pages' bridge links and the async runtime, then frees the rest.
+// Quit (the tray's quit item, SIGTERM, SIGINT, SIGHUP, a shutdown announced by logind): the
+// pages are asked to save and waited for (quit_sequence.h), the main loop ends, and the owner
+// stops, in this order, the guards and polling, the pages' bridge links and the async runtime,
+// then frees the rest.
 #pragma once
 
 #include "native/app/app_core.h"

@@ -41,13 +41,15 @@ DesktopGuards::~DesktopGuards() {
   s.dbus.reset();
 }
 
-void DesktopGuards::start_power_guards() {
+void DesktopGuards::start_power_guards(std::function<void()> on_shutdown) {
   Impl& s = *impl_;
   s.bus = setup_power_state();
   std::weak_ptr<StateBus> weak = s.bus;
-  s.dbus = start_dbus_power_source([weak](PowerEvent e) {
-    if (auto b = weak.lock()) handle_event(*b, e);
-  });
+  s.dbus = start_dbus_power_source(
+      [weak](PowerEvent e) {
+        if (auto b = weak.lock()) handle_event(*b, e);
+      },
+      log_to_stderr, std::move(on_shutdown));
   s.display = install_display_observer(s.bus, asio_delayed_runner(s.core.runtime.io()));
   s.mc = install_mc_observers();
 }

@@ -20,8 +20,9 @@ class DesktopGuards {
   DesktopGuards& operator=(const DesktopGuards&) = delete;
 
   // Creates the power-state bus and attaches its sources: logind and the screen saver over
-  // D-Bus, GDK display changes; then the desktop-switch guard's triggers.
-  void start_power_guards();
+  // D-Bus, GDK display changes; then the desktop-switch guard's triggers. `on_shutdown` runs
+  // on the main thread when logind announces a shutdown or reboot.
+  void start_power_guards(std::function<void()> on_shutdown);
   // Starts the cursor-polling task on core.runtime over `placement`.
   void start_polling(Placement& placement);
   // Installs the scroll monitor that feeds the swipe recogniser ("summon-kova" on the bus).

@@ -7,6 +7,7 @@
 //   views/          the list, the placeholder, the resize handle, collapse and dock side,
 //                   settings/ (the settings panel, the look, the first run)
 //   wiring.js       pointer, keys and events to the modules above
+//   drag/           drag and drop, and the strip's side of notes changing scope
 
 import { emit } from '../lib/bridge.js';
 import { LANG, applyStaticI18n } from './strip-i18n.js';

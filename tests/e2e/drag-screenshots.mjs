@@ -31,23 +31,30 @@ try {
     await board.setViewportSize({ width: 900, height: 700 });
     await strip.waitForSelector('#noteArea .note[data-id="n_4"]');
     await board.waitForSelector('#wsNotes .ws-note');
-    const r = await strip.$eval('.note[data-id="n_2"]', (e) => e.getBoundingClientRect().toJSON());
     const left = dock === 'left';
-    // grabbed at the end towards the board, so the card's left edge is over the list
+    const r = await strip.$eval('.note[data-id="n_2"]', (e) => e.getBoundingClientRect().toJSON());
+    // grabbed at the end towards the board, the card's edge can pass the free area: the list
     const gx = left ? r.left + 10 : r.right - 10;
-    await strip.mouse.move(gx, r.top + 20);
+    await strip.mouse.move(gx, r.top + 40);
     await strip.mouse.down();
     await strip.mouse.move(gx + (left ? 40 : -60), r.top + 170, { steps: 6 });
     await strip.screenshot({ path: path.join(out, `${dock}-1-over-list.png`) });
-    // towards the screen edge: the eject zone
-    await strip.mouse.move(left ? 60 : 250, r.top + 120, { steps: 6 });
-    await strip.screenshot({ path: path.join(out, `${dock}-2-over-eject.png`) });
     // beyond the board-side edge: the board draws the card
     await strip.mouse.move(left ? 470 : -200, 300, { steps: 6 });
     await board.waitForSelector('.ws-note.drag-clone');
-    await board.screenshot({ path: path.join(out, `${dock}-3-board-preview.png`) });
-    await strip.screenshot({ path: path.join(out, `${dock}-3-strip-source.png`) });
-    await strip.mouse.move(left ? 200 : 60, 300, { steps: 4 });
+    await board.screenshot({ path: path.join(out, `${dock}-2-board-preview.png`) });
+    await strip.screenshot({ path: path.join(out, `${dock}-2-strip-source.png`) });
+    await strip.mouse.move(gx + (left ? 40 : -60), r.top + 170, { steps: 4 });
+    await strip.mouse.up();
+    // grabbed at the end towards the screen edge and moved that way: the eject zone
+    const r3 = await strip.$eval('.note[data-id="n_3"]', (e) => e.getBoundingClientRect().toJSON());
+    const ex = left ? r3.right - 10 : r3.left + 10;
+    await strip.mouse.move(ex, r3.top + 40);
+    await strip.mouse.down();
+    await strip.mouse.move(ex + (left ? -120 : 120), r3.top + 60, { steps: 6 });
+    await strip.waitForSelector('.eject-zone.over');
+    await strip.screenshot({ path: path.join(out, `${dock}-3-over-eject.png`) });
+    await strip.mouse.move(ex, r3.top + 40, { steps: 4 });
     await strip.mouse.up();
     await strip.close();
     await board.close();

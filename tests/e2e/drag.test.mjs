@@ -111,6 +111,59 @@ test('a card dropped beyond the board-side edge moves its file to the board, and
   }
 });
 
+test('a card dropped on the archive view of the board goes to the archive by a move of the strip', async () => {
+  const { kova, strip, board, has } = await open({
+    'sticky/n_old.md': noteFile('n_old', 'done with this'),
+    'sticky/n_stay.md': noteFile('n_stay', 'stays'),
+  }, { storage: { 'ws-view-mode': 'archive' } });
+  try {
+    await board.waitForSelector('#wsModeToggle [data-mode="archive"].active');
+    await recordEvents(strip, 'archive-updated');
+    const r = await cardRect(strip, 'n_old');
+    await drag(strip, { x: r.left + 30, y: r.top + 40 }, [{ x: -250, y: 300 }]);
+    await waitFor(() => has('archive/n_old.md') && !has('sticky/n_old.md'), { message: 'the archived file' });
+    await waitFor(async () => !(await cardIds(strip)).includes('n_old'), { message: 'the card gone' });
+    await waitFor(async () => (await recordedEvents(strip, 'archive-updated')).some((p) => p.id === 'n_old' && p.addedNote), { message: 'archive-updated' });
+    assert.equal(has('workspace/n_old.md'), false);
+    assert.equal(has('sticky/n_stay.md'), true);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('left dock: the mirror image: the free area and the board are on the right, the eject zone on the left', async () => {
+  const { kova, strip, board, has, file } = await open({
+    'sticky/n_l1.md': noteFile('n_l1', 'to the board'),
+    'sticky/n_l2.md': noteFile('n_l2', 'to the archive'),
+    'sticky/n_l3.md': noteFile('n_l3', 'placed freely'),
+  }, { storage: { 'kova-dock-edge': 'left' } });
+  try {
+    await strip.waitForSelector('#shell.on-left');
+    // a few pixels from its place: a free position, not an eject
+    const r3 = await cardRect(strip, 'n_l3');
+    await drag(strip, { x: r3.left + 30, y: r3.top + 40 }, [{ x: r3.left + 24, y: r3.top + 140 }]);
+    await strip.waitForSelector('.note.free-positioned[data-id="n_l3"]');
+
+    const r2 = await cardRect(strip, 'n_l2');
+    await drag(strip, { x: r2.right - 10, y: r2.top + 40 }, [{ x: r2.right - 140, y: r2.top + 50 }], false);
+    await strip.waitForSelector('.eject-zone.over');
+    await strip.mouse.up();
+    await waitFor(() => has('archive/n_l2.md') && !has('sticky/n_l2.md'), { message: 'archived' });
+
+    const r1 = await cardRect(strip, 'n_l1');
+    const grab = { x: 30, y: 40 };
+    await drag(strip, { x: r1.left + grab.x, y: r1.top + grab.y }, [{ x: STRIP.width + 300, y: 350 }]);
+    await waitFor(() => has('workspace/n_l1.md') && !has('sticky/n_l1.md'), { message: 'on the board' });
+    const origin = await board.$eval('#wsNotes', (e) => e.getBoundingClientRect().toJSON());
+    const text = fs.readFileSync(file('workspace/n_l1.md'), 'utf8');
+    // 300 px beyond the strip's right edge is x = 2 + 300 in the board window
+    assert.match(text, new RegExp(`\\nx: ${Math.round(302 - grab.x - origin.left)}\\n`));
+    assert.match(text, new RegExp(`\\ny: ${Math.round(350 - grab.y - origin.top)}\\n`));
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('leaving the strip and coming back clears the board preview once; the drop re-orders', async () => {
   const { kova, strip, board } = await open({
     'sticky/n_1.md': noteFile('n_1', 'one', { created: '2026-01-01T00:00:01Z' }),
@@ -235,11 +288,14 @@ test('a move that fails keeps the note where it was and says so', async () => {
   const { kova, strip, board, has, file } = await open({
     'sticky/n_x.md': noteFile('n_x', 'blocked on the board'),
     'sticky/n_y.md': noteFile('n_y', 'blocked in the archive'),
+    'archive/n_a1.md': noteFile('n_a1', 'cannot come back to the strip'),
+    'archive/n_a2.md': noteFile('n_a2', 'cannot go up to the board'),
   });
   try {
     // a folder where the target file must go makes the store's write fail (root ignores modes)
-    fs.mkdirSync(path.join(file('workspace/n_x.md'), 'blocker'), { recursive: true });
-    fs.mkdirSync(path.join(file('archive/n_y.md'), 'blocker'), { recursive: true });
+    for (const rel of ['workspace/n_x.md', 'archive/n_y.md', 'sticky/n_a1.md', 'workspace/n_a2.md']) {
+      fs.mkdirSync(path.join(file(rel), 'blocker'), { recursive: true });
+    }
     const before = fs.readFileSync(file('sticky/n_x.md'), 'utf8');
 
     const rx = await cardRect(strip, 'n_x');
@@ -252,6 +308,18 @@ test('a move that fails keeps the note where it was and says so', async () => {
     await drag(strip, { x: ry.left + 10, y: ry.top + 15 }, [{ x: ry.left + 130, y: ry.top + 20 }]);
     await strip.waitForSelector('#kovaToast.err');
     assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.moveFailed);
+
+    // from the archive: back to the strip, and up to the board
+    await strip.evaluate(() => document.getElementById('kovaToast')?.classList.remove('err'));
+    await board.evaluate(() => document.getElementById('kovaToast')?.classList.remove('err'));
+    await bridgeCall(board, 'emit', 'restore-from-archive', { id: 'n_a1' });
+    await strip.waitForSelector('#kovaToast.err');
+    await bridgeCall(board, 'emit', 'restore-archive-to-workspace', { id: 'n_a2', targetX: 30, targetY: 30 });
+    await board.waitForSelector('#kovaToast.err');
+    assert.equal(await board.textContent('#kovaToast'), WORKSPACE_DICT.en.moveFailed);
+    const archived = await strip.evaluate(() => window.__kovaSticky.state.archive.map((n) => n.id).sort());
+    assert.deepEqual(archived, ['n_a1', 'n_a2']);
+    assert.equal(has('archive/n_a1.md') && has('archive/n_a2.md'), true);
 
     await roundTrip(strip);
     await strip.evaluate(() => window.__kovaSticky.saver.diffSave());

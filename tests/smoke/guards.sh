@@ -2,7 +2,8 @@
 # Smoke test of the guards and the cursor polling in the real desktop app, under Xvfb with
 # openbox and a mocked logind on a private system bus: sleep cloaks the windows and wake
 # brings them back, a desktop switch turns the desktop-switch guard on, and moving the
-# pointer over the top of the strip makes the polling task emit "menu-area".
+# pointer over the top of the strip makes the polling task emit "menu-area", and a shutdown
+# announced by logind makes kova save its pages and quit.
 #
 # Env: KOVA_BIN (default build/kova), SMOKE_KEEP=1 keeps the logs folder.
 set -uo pipefail
@@ -136,8 +137,17 @@ fi
 xdotool set_desktop 1 2>/dev/null || xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 1
 expect_line 5 "[kova-mc] guard ON (+800ms)" "a desktop switch turns the desktop-switch guard on"
 
-kill -TERM "$(cat "$WORK/kova.pid")"
-wait_for 10 sh -c "! kill -0 $wrapper"
+# A shutdown announced by logind ends the session: kova asks its pages to save and quits.
+logind --object-path /org/freedesktop/login1 --method org.freedesktop.DBus.Mock.EmitSignal \
+  org.freedesktop.login1.Manager PrepareForShutdown b "[<true>]" >/dev/null
+expect_line 5 "[kova] quit (shutdown): waiting for the pages to save" "a logind shutdown starts the quit"
+if wait_for 10 sh -c "! kill -0 $wrapper" && wait "$wrapper"; then
+  ok "kova ended with exit code 0"
+else
+  fail "kova did not end cleanly after the shutdown signal"
+  kill -TERM "$(cat "$WORK/kova.pid")" 2>/dev/null
+  wait_for 10 sh -c "! kill -0 $wrapper"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

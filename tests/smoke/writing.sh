@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writing notes in the real app, as a person does: under Xvfb with openbox, Ctrl+Alt+N pressed as
 # real keys opens the popup, the text is typed as real keys and Ctrl+Enter saves it; the new
-# note's file is in sticky/ and the card is on the strip. Then a double click on that card opens
-# it for editing, more text is typed and Done saves it into the same file.
+# note's file is in sticky/ and the card is on the strip. Then a double click on the card at the
+# top of the strip opens it for editing, more text is typed and Ctrl+Enter saves it into its file.
+# (One note is there from the start, so the first-run welcome stays away.)
 # SMOKE_SHOTS=DIR keeps screenshots of each step there.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -48,10 +49,9 @@ new_note_files() { ls "$dir/home/Documents/KOVA/sticky/"*.md 2>/dev/null; }
 start_xvfb writing || exit 1
 start_openbox || { echo "openbox did not start"; exit 1; }
 dir=$WORK/kova
-# An archived note: someone who has used KOVA before, so no first-run picker covers the strip
-# and its list starts empty.
-mkdir -p "$dir/home/Documents/KOVA/archive"
-printf -- '---\nid: n_seen\ncolor: p-yellow\n---\nFrom before\n' >"$dir/home/Documents/KOVA/archive/n_seen.md"
+mkdir -p "$dir/home/Documents/KOVA/sticky"
+file=$dir/home/Documents/KOVA/sticky/n_top.md
+printf -- '---\nid: n_top\ncolor: p-yellow\nx: 6\ny: 4\ntilt: 0\ncheckbox: false\ndone: false\n---\nAt the top\n' >"$file"
 START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { echo "kova did not start"; exit 1; }
 if ! wait_for 30 grep -q '^\[kova\] page sticky bridge ready$' "$dir/stderr.log" ||
   ! wait_for 30 grep -q '^\[kova\] page workspace bridge ready$' "$dir/stderr.log"; then
@@ -74,19 +74,18 @@ sleep 0.3
 shot 1-create
 xdotool key ctrl+Return
 if wait_for 10 sh -c "grep -l 'Typed by real keys' '$dir/home/Documents/KOVA/sticky/'*.md"; then
-  file=$(grep -l 'Typed by real keys' "$dir/home/Documents/KOVA/sticky/"*.md | head -n1)
-  echo "ok - $CASE: Ctrl+Enter saved the note as $(basename "$file")"
+  created=$(grep -l 'Typed by real keys' "$dir/home/Documents/KOVA/sticky/"*.md | head -n1)
+  echo "ok - $CASE: Ctrl+Enter saved the note as $(basename "$created")"
   passed=$((passed + 1))
 else
   fail "no note file holds the typed text"
   grep '^\[kova\]' "$dir/stderr.log" | tail -n 20 | sed 's/^/    /'
-  file=""
 fi
 sleep 0.5
 shot 2-created
 
-if [ -n "$file" ]; then
-  # The strip is docked right; its first card is near the top of its list.
+if true; then
+  # The strip is docked right; the note placed at the top of its list is under this point.
   id=$(window_id KOVA sticky)
   eval "$(xdotool getwindowgeometry --shell "$id")"
   card_x=$((X + WIDTH / 2))
@@ -101,7 +100,7 @@ if [ -n "$file" ]; then
     sleep 0.3
     shot 3-edit
     xdotool key ctrl+Return
-    if wait_for 10 grep -q 'Typed by real keys and edited' "$file"; then
+    if wait_for 10 grep -q 'At the top and edited' "$file"; then
       echo "ok - $CASE: the edit reached the same file"
       passed=$((passed + 1))
     else
