@@ -60,7 +60,11 @@ export function closeSettings() {
 function seg(options, isOn, pick) {
   const row = el('div', 'st-seg');
   const mark = () => {
-    options.forEach((o, i) => row.children[i].classList.toggle('is-on', isOn(o.value)));
+    options.forEach((o, i) => {
+      const on = isOn(o.value);
+      row.children[i].classList.toggle('is-on', on);
+      row.children[i].setAttribute('aria-pressed', String(on));
+    });
   };
   for (const o of options) {
     const b = /** @type {HTMLButtonElement} */ (el('button', 'st-seg-btn', o.label));
