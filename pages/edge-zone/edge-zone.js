@@ -1,6 +1,7 @@
 // The edge-zone page: a press anywhere on the pill summons the strip to this screen. The
 // native side moves the pair, hides this zone and tells the strip to expand.
-import { hasBridge, invokeStrict } from '../lib/bridge.js';
+import { hasBridge, invokeStrict, invoke, listen } from '../lib/bridge.js';
+import { EV } from '../lib/events.js';
 
 const zone = /** @type {HTMLElement} */ (document.getElementById('zone'));
 
@@ -11,3 +12,6 @@ zone.addEventListener('mousedown', (ev) => {
     console.warn(`[kova] summon_to_cursor_monitor failed: ${err}`);
   });
 });
+
+// Nothing of the user's is kept here, so the zone lets the app quit at once.
+listen(EV.appWillQuit, () => { invoke('quit_flush_done', { page: 'edge-zone' }); });

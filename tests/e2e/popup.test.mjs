@@ -68,6 +68,8 @@ describe('the create/edit popup', () => {
   /** Waits for the popup to be shown and focused, and brings the board to the front. */
   async function popupShown() {
     await board.waitForSelector('.ws-pop.is-shown');
+    // the popup before it fades out for a moment; the tests read the one that is open
+    await board.waitForSelector('.ws-pop.is-closing', { state: 'detached' });
     await board.bringToFront();
     await waitFor(() => board.evaluate(() => document.activeElement?.classList.contains('ws-pop-editor')), { message: 'editor focused' });
   }

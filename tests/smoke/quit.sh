@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Quitting loses nothing, in the real app: under Xvfb with openbox, a change that waits for the
+# strip's save timer (the tidy button drops the cards' positions) is made with a real click, and
+# SIGTERM follows 50 ms later. The change is on disk when kova has exited, and kova does not sit
+# out the full wait for pages that have nothing to save.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+KOVA_BIN=${KOVA_BIN:-build/kova}
+for tool in Xvfb xdotool xwininfo dbus-run-session openbox; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "quit smoke: $tool is missing (scripts/setup.sh installs it)"
+    exit 1
+  fi
+done
+[ -x "$KOVA_BIN" ] || { echo "quit smoke: $KOVA_BIN is not built"; exit 1; }
+KOVA_BIN=$(realpath "$KOVA_BIN")
+
+WORK=$(mktemp -d /tmp/kova-quit.XXXXXX)
+PIDS=()
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  if [ "${SMOKE_KEEP:-}" = 1 ]; then echo "quit smoke: logs kept in $WORK"; else rm -rf "$WORK"; fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+# shellcheck source=tests/smoke/lib.bash
+source tests/smoke/lib.bash
+
+passed=0
+failed=0
+CASE=quit
+fail() {
+  echo "not ok - $CASE: $*"
+  failed=$((failed + 1))
+}
+
+start_xvfb quit || exit 1
+start_openbox || { echo "openbox did not start"; exit 1; }
+dir=$WORK/kova
+mkdir -p "$dir/home/Documents/KOVA/sticky"
+file=$dir/home/Documents/KOVA/sticky/n_q.md
+printf -- '---\nid: n_q\ncolor: p-yellow\nx: 6\ny: 300\ntilt: 0\ncheckbox: false\ndone: false\n---\nQuit test\n' >"$file"
+START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { echo "kova did not start"; exit 1; }
+if ! wait_for 30 grep -q '^\[kova\] page sticky bridge ready$' "$dir/stderr.log" ||
+  ! wait_for 30 grep -q '^\[kova\] page edge-zone bridge ready$' "$dir/stderr.log"; then
+  fail "the pages did not finish loading"
+  exit 1
+fi
+sleep 1
+
+# The tidy button is the second button of the sort bar, 90 px below the strip's top.
+id=$(window_id KOVA sticky)
+eval "$(xdotool getwindowgeometry --shell "$id")"
+xdotool mousemove "$((X + 75))" "$((Y + 105))"
+sleep 0.3
+xdotool click 1
+sleep 0.05
+kill -TERM "$KOVA_PID"
+start=$(date +%s%N)
+code=124
+deadline=$((SECONDS + 10))
+while kill -0 "$WRAPPER" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.02; done
+if ! kill -0 "$WRAPPER" 2>/dev/null; then
+  wait "$WRAPPER"
+  code=$?
+fi
+ms=$((($(date +%s%N) - start) / 1000000))
+
+if [ "$code" = 0 ]; then
+  echo "ok - $CASE: SIGTERM ends kova with exit code 0"
+  passed=$((passed + 1))
+else
+  fail "after SIGTERM the exit code is $code (124: still running)"
+fi
+if ! grep -q '^x: ' "$file" && grep -q '^Quit test$' "$file"; then
+  echo "ok - $CASE: the change made 50 ms before quitting is on disk"
+  passed=$((passed + 1))
+else
+  fail "the change did not reach the file:"
+  sed 's/^/    /' "$file"
+fi
+# Every page answers when its saves are done; none is waited out (that would take 2 s).
+if ! grep -q 'no word from' "$dir/stderr.log"; then
+  echo "ok - $CASE: every page answered the quit ($ms ms from the signal to the exit)"
+  passed=$((passed + 1))
+else
+  fail "a page did not answer the quit: $(grep 'no word from' "$dir/stderr.log")"
+fi
+
+echo "$passed passed, $failed failed"
+((failed == 0))
