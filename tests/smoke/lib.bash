@@ -111,3 +111,41 @@ start_kova() {
   export DBUS_SESSION_BUS_ADDRESS
   DBUS_SESSION_BUS_ADDRESS=$(cat "$dir/kova.pid.bus")
 }
+
+# smoke_setup NAME TOOL...: the common start of a smoke test of the real app. KOVA_BIN (default
+# build/kova) must be built and every TOOL installed; WORK becomes a fresh folder that goes on
+# exit (SMOKE_KEEP=1 keeps it), PIDS the processes killed on exit; `fail` counts a failed check
+# of the current CASE, `passed` the ones that held.
+smoke_setup() {
+  SMOKE_NAME=$1
+  shift
+  KOVA_BIN=${KOVA_BIN:-build/kova}
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "$SMOKE_NAME smoke: $tool is missing (scripts/setup.sh installs it)"
+      exit 1
+    fi
+  done
+  [ -x "$KOVA_BIN" ] || { echo "$SMOKE_NAME smoke: $KOVA_BIN is not built"; exit 1; }
+  KOVA_BIN=$(realpath "$KOVA_BIN")
+  WORK=$(mktemp -d "/tmp/kova-$SMOKE_NAME.XXXXXX")
+  PIDS=()
+  passed=0
+  failed=0
+  CASE=$SMOKE_NAME
+  trap smoke_cleanup EXIT
+  trap 'exit 1' INT TERM
+}
+
+smoke_cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  if [ "${SMOKE_KEEP:-}" = 1 ]; then echo "$SMOKE_NAME smoke: logs kept in $WORK"; else rm -rf "$WORK"; fi
+}
+
+fail() {
+  echo "not ok - $CASE: $*"
+  failed=$((failed + 1))
+}

@@ -5,36 +5,9 @@
 # out the full wait for pages that have nothing to save.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-KOVA_BIN=${KOVA_BIN:-build/kova}
-for tool in Xvfb xdotool xwininfo dbus-run-session openbox; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "quit smoke: $tool is missing (scripts/setup.sh installs it)"
-    exit 1
-  fi
-done
-[ -x "$KOVA_BIN" ] || { echo "quit smoke: $KOVA_BIN is not built"; exit 1; }
-KOVA_BIN=$(realpath "$KOVA_BIN")
-
-WORK=$(mktemp -d /tmp/kova-quit.XXXXXX)
-PIDS=()
-cleanup() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  if [ "${SMOKE_KEEP:-}" = 1 ]; then echo "quit smoke: logs kept in $WORK"; else rm -rf "$WORK"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 # shellcheck source=tests/smoke/lib.bash
 source tests/smoke/lib.bash
-
-passed=0
-failed=0
-CASE=quit
-fail() {
-  echo "not ok - $CASE: $*"
-  failed=$((failed + 1))
-}
+smoke_setup quit Xvfb xdotool xwininfo dbus-run-session openbox
 
 start_xvfb quit || exit 1
 start_openbox || { echo "openbox did not start"; exit 1; }

@@ -8,44 +8,16 @@
 # SMOKE_SHOTS=DIR keeps screenshots of each step there.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-KOVA_BIN=${KOVA_BIN:-build/kova}
-for tool in Xvfb xdotool xwininfo dbus-run-session openbox; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "writing smoke: $tool is missing (scripts/setup.sh installs it)"
-    exit 1
-  fi
-done
-[ -x "$KOVA_BIN" ] || { echo "writing smoke: $KOVA_BIN is not built"; exit 1; }
-KOVA_BIN=$(realpath "$KOVA_BIN")
-
-WORK=$(mktemp -d /tmp/kova-writing.XXXXXX)
-PIDS=()
-cleanup() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  if [ "${SMOKE_KEEP:-}" = 1 ]; then echo "writing smoke: logs kept in $WORK"; else rm -rf "$WORK"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 # shellcheck source=tests/smoke/lib.bash
 source tests/smoke/lib.bash
+smoke_setup writing Xvfb xdotool xwininfo dbus-run-session openbox
 
-passed=0
-failed=0
-CASE=writing
-fail() {
-  echo "not ok - $CASE: $*"
-  failed=$((failed + 1))
-}
 shot() {
   [ -n "${SMOKE_SHOTS:-}" ] && command -v import >/dev/null || return 0
   mkdir -p "$SMOKE_SHOTS"
   import -window root "$SMOKE_SHOTS/$1.png" 2>/dev/null
 }
 
-# new_note_files: the note files of the strip, one a line
-new_note_files() { ls "$dir/home/Documents/KOVA/sticky/"*.md 2>/dev/null; }
 
 start_xvfb writing || exit 1
 start_openbox || { echo "openbox did not start"; exit 1; }
