@@ -10,10 +10,11 @@ import { normalizeNote, nowIso } from '../lib/note/record.js';
 import { mergeColorCategories, applyColorChange } from '../lib/note/colors.js';
 import { customConfirm, showToast, configureDialogs } from '../lib/dialogs.js';
 import { EV } from '../lib/events.js';
+import { readLook } from '../lib/look.js';
 import { WidthModel, MIN_WIDTH } from './width.js';
 import { reduceFlick, initialFlick } from './flick.js';
 import {
-  KEYS, safeStorage, storedViewMode, clickedViewMode, isScheduleMode, readSettingsRecord, readFontScale,
+  KEYS, safeStorage, storedViewMode, clickedViewMode, isScheduleMode, readSettingsRecord,
   readStoredWidth,
 } from './prefs.js';
 import { showNotice } from './ui.js';
@@ -343,8 +344,7 @@ function start() {
   i18n.applyStaticI18n();
   // 3. dock side and font scale
   applyWsDockEdge(kv.get(KEYS.dockEdge) === 'left' ? 'left' : 'right');
-  const fs = readFontScale(kv.get(KEYS.fontScale));
-  if (fs !== null) root.style.setProperty('--font-scale', String(fs));
+  root.style.setProperty('--font-scale', String(readLook(kv).fontScale));
   // 4. view mode
   app.wsViewMode = storedViewMode(kv.get(KEYS.viewMode));
   // 5. the strip's settings record

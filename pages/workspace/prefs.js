@@ -43,18 +43,6 @@ export function readSettingsRecord(raw) {
   return { weekStart: s.weekStart, enterSaves: s.enterSaves, colorCategories: s.colorCategories };
 }
 
-/** @param {string|null} raw @returns {number|null} the stored alpha when in 0.3–1.0 */
-export function readAlpha(raw) {
-  const a = parseFloat(raw ?? '');
-  return Number.isFinite(a) && a >= 0.3 && a <= 1.0 ? a : null;
-}
-
-/** @param {string|null} raw @returns {number|null} the stored font scale when in 0.7–1.6 */
-export function readFontScale(raw) {
-  const s = parseFloat(raw ?? '');
-  return Number.isFinite(s) && s >= 0.7 && s <= 1.6 ? s : null;
-}
-
 /** @param {string|null} raw @returns {number|null} the stored panel width */
 export function readStoredWidth(raw) {
   const w = parseInt(raw ?? '', 10);
