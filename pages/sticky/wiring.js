@@ -10,6 +10,7 @@ import { flushSaves, scheduleIndexRebuild } from './persistence.js';
 import { renderNotes, setSortMode, openSortMenu, closeSortMenu, focusNote } from './views/render.js';
 import { setCollapsed, adoptDockEdge, checkEdgeButton } from './views/chrome.js';
 import { startResize } from './views/resize.js';
+import { refreshSettings } from './views/settings/panel.js';
 import { showGhost, updateGhost, endGhost, livePreview } from './views/placeholder.js';
 import {
   archiveNote, deleteNoteWithConfirm, undo, cycleColor, tidy, openEditPopup, requestNewNote,
@@ -143,6 +144,7 @@ function listenToEvents() {
   });
   listen(EV.expandHere, (p) => {
     adoptDockEdge(p?.left === true ? 'left' : 'right');
+    refreshSettings();
     emit(EV.dockEdgeChanged, { edge: ui.dockEdge });
     setCollapsed(false);
   });

@@ -4,7 +4,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startKova, waitFor, noteFile, spyOnCalls, sentCommands as calls } from './harness.mjs';
+import { startKova, waitFor, noteFile, spyOnCalls, sentCommands as calls, bridgeCall } from './harness.mjs';
 import { STICKY_DICT } from '../../pages/sticky/i18n-dict.js';
 import { DICT as BOARD_DICT } from '../../pages/workspace/i18n-dict.js';
 
@@ -176,6 +176,12 @@ describe('the settings panel with both pages', () => {
     const before = (await calls(strip, 'set_dock_edge')).length;
     await panelButton(strip, en.dockRight).click(); // already right: still placed and announced
     await waitFor(async () => (await calls(strip, 'set_dock_edge')).length === before + 1, { message: 'set_dock_edge again' });
+    // The native side moving the strip (a summon) shows in the open panel at once.
+    await bridgeCall(strip, 'emit', 'expand-here', { left: true });
+    await waitFor(async () => /\bis-on\b/.test(await panelButton(strip, en.dockLeft).getAttribute('class') ?? ''), { message: 'panel shows the left side' });
+    assert.doesNotMatch(await panelButton(strip, en.dockRight).getAttribute('class') ?? '', /\bis-on\b/);
+    await panelButton(strip, en.dockRight).click();
+    await waitFor(async () => !(await bodyHas(board, 'dock-left')), { message: 'board docked right again' });
 
     const swipe = strip.locator('#settingsPop .st-section', { hasText: en.swipeSummon });
     await swipe.locator('button', { hasText: en.on }).click();

@@ -37,11 +37,20 @@ export function registerSyncSection(slot, build) {
 /** @type {HTMLElement | null} */
 let pop = null;
 
+/** @type {(() => void)[]} the open panel's choice rows, redrawn when a choice changes elsewhere */
+let rowMarks = [];
+
 export const isSettingsOpen = () => pop !== null;
 
 export function closeSettings() {
   pop?.remove();
   pop = null;
+  rowMarks = [];
+}
+
+/** Shows the current choices in the open panel (the dock side may change without it). */
+export function refreshSettings() {
+  for (const mark of rowMarks) mark();
 }
 
 /**
@@ -78,6 +87,7 @@ function seg(options, isOn, pick) {
     row.append(b);
   }
   mark();
+  rowMarks.push(mark);
   return row;
 }
 
