@@ -149,3 +149,26 @@ fail() {
   echo "not ok - $CASE: $*"
   failed=$((failed + 1))
 }
+
+# start_app_with_note NAME ID X Y TEXT: Xvfb and openbox, then kova in a fresh HOME under
+# WORK/kova (sets `dir`) whose strip holds one note at (X, Y), so no first-run welcome covers it;
+# waits until all three pages are up. Sets `file` to that note's file.
+start_app_with_note() {
+  start_xvfb "$1" || exit 1
+  start_openbox || { echo "openbox did not start"; exit 1; }
+  dir=$WORK/kova
+  mkdir -p "$dir/home/Documents/KOVA/sticky"
+  file=$dir/home/Documents/KOVA/sticky/$2.md
+  printf -- '---\nid: %s\ncolor: p-yellow\nx: %s\ny: %s\ntilt: 0\ncheckbox: false\ndone: false\n---\n%s\n' \
+    "$2" "$3" "$4" "$5" >"$file"
+  START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { echo "kova did not start"; exit 1; }
+  local page
+  for page in sticky workspace edge-zone; do
+    if ! wait_for 30 grep -q "^\\[kova\\] page $page bridge ready\$" "$dir/stderr.log"; then
+      fail "the $page page did not finish loading"
+      tail -n 20 "$dir/stderr.log"
+      exit 1
+    fi
+  done
+  sleep 1 # the panel settles
+}

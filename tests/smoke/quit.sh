@@ -9,19 +9,7 @@ cd "$(dirname "$0")/../.."
 source tests/smoke/lib.bash
 smoke_setup quit Xvfb xdotool xwininfo dbus-run-session openbox
 
-start_xvfb quit || exit 1
-start_openbox || { echo "openbox did not start"; exit 1; }
-dir=$WORK/kova
-mkdir -p "$dir/home/Documents/KOVA/sticky"
-file=$dir/home/Documents/KOVA/sticky/n_q.md
-printf -- '---\nid: n_q\ncolor: p-yellow\nx: 6\ny: 300\ntilt: 0\ncheckbox: false\ndone: false\n---\nQuit test\n' >"$file"
-START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { echo "kova did not start"; exit 1; }
-if ! wait_for 30 grep -q '^\[kova\] page sticky bridge ready$' "$dir/stderr.log" ||
-  ! wait_for 30 grep -q '^\[kova\] page edge-zone bridge ready$' "$dir/stderr.log"; then
-  fail "the pages did not finish loading"
-  exit 1
-fi
-sleep 1
+start_app_with_note quit n_q 6 300 'Quit test'
 
 # The tidy button is the second button of the sort bar, 90 px below the strip's top.
 id=$(window_id KOVA sticky)

@@ -18,21 +18,7 @@ shot() {
   import -window root "$SMOKE_SHOTS/$1.png" 2>/dev/null
 }
 
-
-start_xvfb writing || exit 1
-start_openbox || { echo "openbox did not start"; exit 1; }
-dir=$WORK/kova
-mkdir -p "$dir/home/Documents/KOVA/sticky"
-file=$dir/home/Documents/KOVA/sticky/n_top.md
-printf -- '---\nid: n_top\ncolor: p-yellow\nx: 6\ny: 4\ntilt: 0\ncheckbox: false\ndone: false\n---\nAt the top\n' >"$file"
-START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { echo "kova did not start"; exit 1; }
-if ! wait_for 30 grep -q '^\[kova\] page sticky bridge ready$' "$dir/stderr.log" ||
-  ! wait_for 30 grep -q '^\[kova\] page workspace bridge ready$' "$dir/stderr.log"; then
-  fail "the pages did not finish loading"
-  tail -n 20 "$dir/stderr.log"
-  exit 1
-fi
-sleep 1  # the panel settles
+start_app_with_note writing n_top 6 4 'At the top'
 
 xdotool key ctrl+alt+n
 if wait_for 10 grep -q '^\[kova\] delivered workspace open-create-note-popup' "$dir/stderr.log"; then
