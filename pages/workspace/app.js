@@ -10,7 +10,11 @@
  * @typedef {Object} Hooks optional entry points of views built elsewhere
  * @property {() => Promise<void>|void} [loadEdges] read the arrows once the notes are loaded
  * @property {() => void} [pruneEdges] drop arrows whose ends are gone
- * @property {() => void} [renderArrows]
+ * @property {(live?: {id: string, x: number, y: number} | Map<string, {x: number, y: number}>) => void} [renderArrows]
+ *   redraw the arrows; `live` gives positions of cards being dragged instead of the stored ones
+ * @property {(from: string, to: string, side?: string) => void} [linkSpawned] a child note made
+ *   by dropping an arrow on empty space was created
+ * @property {() => void} [updateMultiEjectBar]
  * @property {() => void} [clearSelection]
  * @property {(id: string) => boolean} [isSelected]
  * @property {(ev: MouseEvent, note: WsNote, card: HTMLElement) => void} [onCardMouseDown]

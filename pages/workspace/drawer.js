@@ -220,13 +220,22 @@ function followDrag(e, card, onDrop) {
   window.addEventListener('mouseup', onUp);
 }
 
-/** Dragging a drawer card out onto the board wakes the box at the drop point. @param {MouseEvent} e */
+/**
+ * Dragging a drawer card out onto the board wakes the box at the drop point (the drag-and-drop
+ * layer does it, when present).
+ * @param {MouseEvent} e
+ */
 function onDrawerCardMouseDown(e) {
   const t = /** @type {Element} */ (e.target);
   const card = /** @type {HTMLElement|null} */ (t.closest('.ws-project.in-drawer'));
   if (!card || e.button !== 0 || t.closest('button')) return;
-  e.preventDefault();
   e.stopPropagation();
+  const note = app.hooks.onCardMouseDown && projectNoteById(app.store.notes, card.dataset.id);
+  if (note) {
+    app.hooks.onCardMouseDown?.(e, note, card);
+    return;
+  }
+  e.preventDefault();
   followDrag(e, card, (x, y, grab) => {
     if (overDrawer(x, y)) return;
     const box = projectNoteById(app.store.notes, card.dataset.id);

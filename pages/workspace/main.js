@@ -26,6 +26,10 @@ import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawe
 import { openCreateNotePopup } from './popup/popup.js';
 import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
 import { initBoardReceive } from './drag/receive.js';
+import { initGestures } from './drag/gesture.js';
+import { initBoardDrag } from './drag/board-drag.js';
+import { initArrows } from './arrows/layer.js';
+import { initSelection } from './selection/selection.js';
 
 /** @typedef {import('../lib/note/record.js').Note} WsNote */
 
@@ -99,10 +103,12 @@ function initWidthControls() {
   let drag = null;
   let pendingX = 0;
   let frame = 0;
+  let sawButton = false;
   handle.addEventListener('mousedown', (e) => {
     if (e.button !== 0) return;
     e.preventDefault();
     drag = { startX: e.screenX, startWidth: widthModel.width };
+    sawButton = false;
     panel.classList.add('dragging-width');
     invoke('set_width_drag_active', { active: true });
   });
@@ -117,7 +123,7 @@ function initWidthControls() {
       });
     }
   });
-  window.addEventListener('mouseup', () => {
+  const endWidthDrag = () => {
     if (!drag) return;
     if (frame) {
       cancelAnimationFrame(frame);
@@ -127,7 +133,16 @@ function initWidthControls() {
     drag = null;
     panel.classList.remove('dragging-width');
     invoke('set_width_drag_active', { active: false });
-  });
+  };
+  window.addEventListener('mouseup', endWidthDrag);
+  // A release this window never saw (outside both windows), a lost focus or the page going away
+  // ends the drag too: the window must not stay wide.
+  window.addEventListener('mousemove', (e) => {
+    if (drag && (e.buttons & 1) === 0 && sawButton) endWidthDrag();
+    if (drag && e.buttons & 1) sawButton = true;
+  }, true);
+  window.addEventListener('blur', endWidthDrag);
+  window.addEventListener('pagehide', endWidthDrag);
   handle.addEventListener('dblclick', () => (widthModel.open ? collapsePanel() : openPanel()));
   document.getElementById('wsCollapseBtn')?.addEventListener('click', collapsePanel);
   document.getElementById('wsExpandBtn')?.addEventListener('click', openPanel);
@@ -260,6 +275,9 @@ function initEvents() {
 
 const popupGeo = () => ({ dockLeft: app.dockLeft, winWidth: window.innerWidth, screenX: window.screenX, screenY: window.screenY });
 
+const PANEL_CONTROLS = '.ws-note, .ws-project, button, input, select, textarea, .ws-handle, .ws-drawer, ' +
+  '.ws-drawer-pin, .ws-project-bar, #wsModeToggle, [data-edge], .ws-edge-pop';
+
 function initPopup() {
   listen(EV.openCreateNotePopup, (p) => openCreateNotePopup(createRequestOptions(p, popupGeo())));
   listen(EV.openEditNotePopup, (p) => {
@@ -268,8 +286,11 @@ function initPopup() {
   });
   app.hooks.openEditPopup = (note, rect) => openCreateNotePopup({ note: { ...note, scope: 'workspace' }, anchor: rect });
   const board = /** @type {HTMLElement} */ (document.getElementById('wsNotes'));
-  board.addEventListener('dblclick', (e) => {
-    if (/** @type {Element} */ (e.target).closest('.ws-note, .ws-project, button')) return;
+  // The board container lets clicks through to the arrows under it, so a double click on the
+  // empty board reaches the panel.
+  panel.addEventListener('dblclick', (e) => {
+    if (app.wsViewMode !== 'free') return;
+    if (/** @type {Element} */ (e.target).closest(PANEL_CONTROLS)) return;
     openCreateNotePopup(boardDblClickOptions(e, board.getBoundingClientRect()));
   });
 }
@@ -365,6 +386,10 @@ function start() {
   initFlick();
   initPopup();
   initBoardReceive();
+  initGestures();
+  initArrows();
+  initSelection();
+  initBoardDrag();
   app.renderNotes();
   applyWsViewMode();
   // 8. the notes

@@ -46,6 +46,9 @@ export function messagesFor(lang) {
         `Couldn't move ${n} note(s) to the archive. They stay on the board.`),
     trashFailed: m('付箋をゴミ箱に移せませんでした。ボードに残しています。',
       "Couldn't move the note to the trash. It stays on the board."),
+    knobTitle: m('他の付箋へドラッグで接続／何もない所へ離すと子付箋を作成',
+      'Drag to another note to connect — or drop on empty space to spawn a child note'),
+    edgeDelete: m('削除', 'Delete'),
     loadFailed: LOAD_FAILED[lang] || LOAD_FAILED.en,
   };
 }

@@ -163,7 +163,8 @@ describe('workspace board', () => {
     assert.equal(widths.at(-1), 414);
     assert.ok(widths.every(Number.isInteger));
     assert.deepEqual((await sentCalls(page, 'set_pair_expanded')).map((a) => a.expanded), [false, true]);
-    assert.deepEqual((await sentCalls(page, 'set_width_drag_active')).map((a) => a.active), [true, false]);
+    // the page turns the flag off as it starts (a reload may have cut a drag short), then one pair
+    assert.deepEqual((await sentCalls(page, 'set_width_drag_active')).map((a) => a.active), [false, true, false]);
     assert.equal(await page.evaluate(() => localStorage.getItem('ws-width')), '414');
     // Collapse and reopen: back to the last open width.
     await page.click('#wsCollapseBtn');

@@ -559,6 +559,8 @@ function done() {
       });
       closeCreateNotePopup({ committed: true });
       app.store.notes.push(note);
+      // a note spawned by an arrow dropped on empty space is linked from its parent
+      if (opts.linkFromId) app.hooks.linkSpawned?.(opts.linkFromId, note.id, opts.linkFromSide);
       app.saveState();
       app.renderNotes();
       return;

@@ -64,6 +64,7 @@ export function renderNotes() {
   if (app.store.loaded) app.hooks.pruneEdges?.();
   if (app.currentProject && !projectNoteById(notes, app.currentProject)) app.currentProject = null;
   updateProjectBar();
+  app.hooks.updateMultiEjectBar?.();
   applyProjectTint();
 
   // Layout is read once, before any card is written.

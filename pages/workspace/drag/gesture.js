@@ -1,0 +1,125 @@
+// One way for the board's pointer gestures (card drag, group drag, marquee, arrow drawing) to
+// follow the pointer from a press to its end, holding the window's clicks meanwhile.
+//
+//   press ─► follow(name, handlers) ─► move … ─► up        the release, seen here
+//                                            └─► cancel    released unseen (a move without the
+//                                                          button), capture lost, focus lost,
+//                                                          or cancelled by the page
+// Either end lets go of the drag-active flag, unless the gesture handed it to the popup.
+
+import { app } from '../app.js';
+import { createDragActive, releasedUnseen } from './drag-active.js';
+
+export const dragActive = createDragActive((command, args) => app.invoke(command, args));
+
+/** The id of the pointer that pressed last (mouse events carry none). */
+let lastPointerId = -1;
+/** @type {Set<() => void>} */
+const running = new Set();
+
+/**
+ * @typedef {object} Handlers
+ * @property {(e: PointerEvent) => void} [move]
+ * @property {(e: PointerEvent) => void} [up]
+ * @property {() => void} [cancel]
+ */
+
+/**
+ * @typedef {object} Gesture
+ * @property {() => void} capture  keep the pointer's events while it is outside the window
+ * @property {() => void} handOff  the flag now belongs to someone else: the end sends no "off"
+ * @property {() => void} cancel   end now, as a cancel
+ */
+
+/**
+ * @param {string} name  the holder's name
+ * @param {Handlers} h
+ * @returns {Gesture}
+ */
+export function follow(name, h) {
+  dragActive.hold(name);
+  let sawButton = false;
+  let handedOff = false;
+  let captured = false;
+  let ended = false;
+  const target = document.documentElement;
+
+  /** @param {'up' | 'cancel'} how @param {PointerEvent} [e] */
+  const end = (how, e) => {
+    if (ended) return;
+    ended = true;
+    running.delete(cancel);
+    window.removeEventListener('pointermove', onMove, true);
+    window.removeEventListener('pointerup', onUp, true);
+    window.removeEventListener('pointercancel', onCancel, true);
+    window.removeEventListener('blur', onCancel);
+    target.removeEventListener('lostpointercapture', onCancel);
+    if (captured) {
+      try {
+        target.releasePointerCapture(lastPointerId);
+      } catch { /* already gone */ }
+    }
+    try {
+      if (how === 'up' && e) h.up?.(e);
+      else h.cancel?.();
+    } catch (err) {
+      console.warn('[kova] board gesture', err);
+    } finally {
+      // after the handler: it may hand the flag on (to the popup it opens)
+      dragActive.release(name, { handOff: handedOff });
+    }
+  };
+  /** @param {PointerEvent} e */
+  const onMove = (e) => {
+    // Trust the button state only once it has been seen pressed: then its absence means the
+    // release happened where this window could not see it.
+    if (e.buttons & 1) sawButton = true;
+    else if (sawButton && releasedUnseen(e)) {
+      end('cancel');
+      return;
+    }
+    h.move?.(e);
+  };
+  /** @param {PointerEvent} e */
+  const onUp = (e) => end('up', e);
+  const onCancel = () => end('cancel');
+  const cancel = () => end('cancel');
+
+  window.addEventListener('pointermove', onMove, true);
+  window.addEventListener('pointerup', onUp, true);
+  window.addEventListener('pointercancel', onCancel, true);
+  window.addEventListener('blur', onCancel);
+  running.add(cancel);
+  return {
+    capture() {
+      if (captured || ended || lastPointerId < 0) return;
+      try {
+        target.setPointerCapture(lastPointerId);
+        captured = true;
+        target.addEventListener('lostpointercapture', onCancel);
+      } catch { /* a pointer that is not down cannot be captured */ }
+    },
+    handOff() {
+      handedOff = true;
+    },
+    cancel,
+  };
+}
+
+/** Ends every gesture under way (the page is going away, or a view switched under it). */
+export function cancelGestures() {
+  for (const c of [...running]) c();
+  dragActive.releaseAll();
+}
+
+/**
+ * Listens for what every gesture needs once: the pointer's id at each press, and the page going
+ * away. A page that starts turns both click flags off: a reload in the middle of a drag must not
+ * leave the window taking every click, or stuck wide.
+ */
+export function initGestures() {
+  window.addEventListener('pointerdown', (e) => { lastPointerId = e.pointerId; }, true);
+  window.addEventListener('pagehide', () => cancelGestures());
+  app.invoke('set_workspace_drag_active', { active: false });
+  app.invoke('set_width_drag_active', { active: false });
+}
