@@ -100,13 +100,7 @@ export function startMultiDrag(e) {
   let offset = { x: 0, y: 0 };
   const apply = () => {
     frame = 0;
-    const live = groupPositions(members, offset);
-    for (const m of members) {
-      const p = /** @type {Point} */ (live.get(m.id));
-      m.card.style.left = `${p.x}px`;
-      m.card.style.top = `${p.y}px`;
-    }
-    app.hooks.renderArrows?.(live);
+    placeGroup(members, offset);
   };
   const stop = () => {
     if (frame) cancelAnimationFrame(frame);
@@ -142,6 +136,21 @@ export function startMultiDrag(e) {
       if (moved) app.renderNotes();
     },
   });
+}
+
+/**
+ * One frame of a group drag: every card at its start plus the offset, and the arrows redrawn
+ * with those live positions.
+ * @param {{id: string, start: Point, card: HTMLElement}[]} members @param {Point} offset
+ */
+export function placeGroup(members, offset) {
+  const live = groupPositions(members, offset);
+  for (const m of members) {
+    const p = /** @type {Point} */ (live.get(m.id));
+    m.card.style.left = `${p.x}px`;
+    m.card.style.top = `${p.y}px`;
+  }
+  app.hooks.renderArrows?.(live);
 }
 
 /** @param {MouseEvent} e */
