@@ -276,7 +276,7 @@ function initEvents() {
 const popupGeo = () => ({ dockLeft: app.dockLeft, winWidth: window.innerWidth, screenX: window.screenX, screenY: window.screenY });
 
 const PANEL_CONTROLS = '.ws-note, .ws-project, button, input, select, textarea, .ws-handle, .ws-drawer, ' +
-  '.ws-drawer-pin, .ws-project-bar, #wsModeToggle, [data-edge], .ws-edge-pop';
+  '.ws-drawer-pin, .ws-project-bar, #wsModeToggle, .ws-edge-hit, .ws-edge-pop';
 
 function initPopup() {
   listen(EV.openCreateNotePopup, (p) => openCreateNotePopup(createRequestOptions(p, popupGeo())));

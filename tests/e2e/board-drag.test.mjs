@@ -289,7 +289,7 @@ test('arrows: between two notes, onto empty space (a child note appears), kept o
 
     // selecting an arrow and deleting it with the key
     await board.evaluate(() => {
-      const hit = /** @type {SVGPathElement} */ (document.querySelector('[data-edge] .ws-edge-hit'));
+      const hit = /** @type {SVGPathElement} */ (document.querySelector('.ws-edge-hit'));
       const p = hit.getPointAtLength(hit.getTotalLength() / 2);
       const m = hit.getScreenCTM();
       /** @type {any} */ (window).__mid = { x: p.x + m.e, y: p.y + m.f };

@@ -2,6 +2,11 @@
 // the arrows of the current level from stored geometry; the knobs that draw new arrows (onto
 // another note, or onto empty space to spawn a linked child note); selecting and deleting an
 // arrow. The list and its rules are in model.js.
+//
+// The wide transparent paths that take an arrow's clicks live in a second SVG of their own
+// (class `ws-edge-hits`): an SVG lays out all its children again when one of them changes, and
+// during a drag only the visible lines change. Keeping the hit paths apart, and leaving them
+// alone until the drag ends, keeps a frame of a group drag within budget.
 
 import { app } from '../app.js';
 import { el } from '../../lib/dom.js';
@@ -31,11 +36,12 @@ const NO_SPAWN = '#wsModeToggle, .ws-toggle-btn, .ws-pop, .ws-pop-backdrop, .ws-
 /** @type {EdgeStore} */
 export let edges;
 /** @type {SVGSVGElement} */ let layer;
+/** @type {SVGSVGElement} */ let hitLayer;
 /** @type {SVGGElement} */ let lines;
 /** @type {HTMLElement} */ let board;
 /** @type {HTMLElement | null} */ let pop = null;
 /** @type {string | null} */ let selectedEdgeId = null;
-/** @type {Map<string, {g: SVGGElement, hit: SVGPathElement, line: SVGPathElement, d: string, color: string}>} */
+/** @type {Map<string, {g: SVGGElement, hit: SVGPathElement, line: SVGPathElement, d: string, hitD: string, color: string}>} */
 const drawn = new Map();
 
 /** @param {string} tag */
@@ -64,15 +70,20 @@ export function initArrows() {
   }
   lines = /** @type {SVGGElement} */ (svg('g'));
   layer.append(defs, lines);
+  hitLayer = /** @type {SVGSVGElement} */ (svg('svg'));
+  hitLayer.classList.add('ws-edge-layer', 'ws-edge-hits');
   panel.insertBefore(layer, board);
+  panel.insertBefore(hitLayer, board);
 
-  layer.addEventListener('click', onLayerClick);
+  hitLayer.addEventListener('click', onLayerClick);
+  hitLayer.addEventListener('mouseover', (e) => hover(e, true));
+  hitLayer.addEventListener('mouseout', (e) => hover(e, false));
   board.addEventListener('mousedown', onKnobMouseDown);
   board.addEventListener('mouseover', onKnobHover);
   document.addEventListener('mousedown', (e) => {
     const t = /** @type {Element} */ (e.target);
     if (!selectedEdgeId || !(t instanceof Element)) return;
-    if (t.closest('[data-edge], .ws-note, .ws-project, .ws-edge-pop')) return;
+    if (t.closest('.ws-edge-hit, .ws-note, .ws-project, .ws-edge-pop')) return;
     selectEdge(null, null);
   }, true);
   window.addEventListener('keydown', onKey);
@@ -99,7 +110,10 @@ export function initArrows() {
 export function renderEdges(live) {
   if (!layer) return;
   if (app.wsViewMode !== 'free') {
-    for (const x of drawn.values()) x.g.remove();
+    for (const x of drawn.values()) {
+      x.g.remove();
+      x.hit.remove();
+    }
     drawn.clear();
     hidePop();
     return;
@@ -123,17 +137,23 @@ export function renderEdges(live) {
       g.setAttribute('data-edge', edge.id);
       const hit = /** @type {SVGPathElement} */ (svg('path'));
       hit.setAttribute('class', 'ws-edge-hit');
+      hit.setAttribute('data-edge-hit', edge.id);
       const line = /** @type {SVGPathElement} */ (svg('path'));
       line.setAttribute('class', 'ws-edge-line');
-      g.append(hit, line);
+      g.append(line);
       lines.append(g);
-      x = { g, hit, line, d: '', color: '' };
+      hitLayer.append(hit);
+      x = { g, hit, line, d: '', hitD: '', color: '' };
       drawn.set(edge.id, x);
     }
     if (x.d !== d) {
-      x.hit.setAttribute('d', d);
       x.line.setAttribute('d', d);
       x.d = d;
+    }
+    // nothing can be clicked while a card moves: the hit paths follow once it has been let go
+    if (!live && x.hitD !== d) {
+      x.hit.setAttribute('d', d);
+      x.hitD = d;
     }
     const raw = colorOf.get(edge.from);
     const key = raw ? safeColorKey(raw) : 'default';
@@ -150,6 +170,7 @@ export function renderEdges(live) {
   for (const [id, x] of drawn) {
     if (keep.has(id)) continue;
     x.g.remove();
+    x.hit.remove();
     drawn.delete(id);
   }
   if (selectedEdgeId && !keep.has(selectedEdgeId)) hidePop();
@@ -157,11 +178,15 @@ export function renderEdges(live) {
 
 // ---------------------------------------------------------------- selecting and deleting
 
+/** The line under a hit path shows the hover. @param {MouseEvent} e @param {boolean} on */
+function hover(e, on) {
+  const id = /** @type {Element} */ (e.target).getAttribute?.('data-edge-hit');
+  if (id) drawn.get(id)?.g.classList.toggle('is-hover', on);
+}
+
 /** @param {MouseEvent} e */
 function onLayerClick(e) {
-  const g = /** @type {Element} */ (e.target).closest('[data-edge]');
-  if (!g) return;
-  const id = g.getAttribute('data-edge');
+  const id = /** @type {Element} */ (e.target).getAttribute?.('data-edge-hit');
   if (!id) return;
   e.stopPropagation();
   if (id === selectedEdgeId) selectEdge(null, null);
