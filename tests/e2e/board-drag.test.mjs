@@ -106,6 +106,14 @@ test('a board note goes into a box; a box onto the drawer and back out; the wind
 
     // out of the drawer onto the board: awake at the drop point
     await board.click('.ws-pin-main');
+    // the drawer slides open: measure once it stands still
+    let last = '';
+    for (let i = 0; i < 40; i++) {
+      const now = JSON.stringify(await (await board.waitForSelector('.ws-project.in-drawer[data-id="n_sh"]')).boundingBox());
+      if (now === last) break;
+      last = now;
+      await board.waitForTimeout(100);
+    }
     const inDrawer = await centre(board, '.ws-drawer .ws-project.in-drawer[data-id="n_sh"]');
     const grabY = inDrawer.y - (await (await board.$('.ws-project.in-drawer[data-id="n_sh"]')).boundingBox()).y;
     await drag(board, inDrawer, [{ x: inDrawer.x, y: inDrawer.y + 40 }, { x: 300, y: 620 }]);
@@ -345,6 +353,29 @@ test('a marquee selects three notes and a group drag moves all three; the other 
     // a click on the empty board clears the selection
     await board.mouse.click(o.left + 700, o.top + 40);
     assert.equal((await board.$$('#wsNotes > .multi-selected')).length, 0);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('inside an open box, the bar takes the selected notes out of it', async () => {
+  const { kova, board, read } = await open({
+    'workspace/n_box.md': noteFile('n_box', 'Box', { isProject: true, x: 500, y: 100 }),
+    'workspace/n_in1.md': noteFile('n_in1', 'In one', { project: 'n_box', x: 40, y: 80 }),
+    'workspace/n_in2.md': noteFile('n_in2', 'In two', { project: 'n_box', x: 40, y: 200 }),
+    'workspace/n_in3.md': noteFile('n_in3', 'Stays in', { project: 'n_box', x: 400, y: 300 }),
+  }, { strip: false });
+  try {
+    await board.dblclick(`${card('n_box')} .ws-project-head`);
+    await board.waitForSelector(card('n_in1'));
+    await board.click(card('n_in1'), { modifiers: ['Control'] });
+    await board.click(card('n_in2'), { modifiers: ['Control'] });
+    await board.waitForSelector('.ws-project-bar .pb-eject');
+    assert.equal(await board.textContent('.ws-project-bar .pb-eject'), 'Remove 2 from project');
+    await board.click('.ws-project-bar .pb-eject');
+    await waitFor(() => !/\nproject: /.test(read('workspace/n_in1.md')) && !/\nproject: /.test(read('workspace/n_in2.md')), { message: 'taken out on disk' });
+    assert.equal(field(read('workspace/n_in3.md'), 'project'), 'n_box');
+    assert.equal(await board.$('.ws-project-bar .pb-eject'), null);
   } finally {
     await kova.stop();
   }

@@ -78,6 +78,19 @@ export function pressSelection(e, note, card) {
 }
 
 /**
+ * Where a card is drawn: a note without a position, or one kept on the board by the render's
+ * clamp, moves from where the user sees it instead of jumping to its stored numbers first.
+ * @param {HTMLElement} card @param {WsNote} n
+ * @returns {Point}
+ */
+function drawnPos(card, n) {
+  const x = parseFloat(card.style.left);
+  const y = parseFloat(card.style.top);
+  if (Number.isFinite(x) && Number.isFinite(y)) return { x, y };
+  return n.freePos ? { x: n.freePos.x, y: n.freePos.y } : { x: 0, y: 0 };
+}
+
+/**
  * Drags the selected cards of the board together; positions are written on release.
  * @param {MouseEvent} e
  */
@@ -89,7 +102,7 @@ export function startMultiDrag(e) {
     const card = cardOf(id);
     const n = noteById(id);
     if (!card || !n) continue;
-    members.push({ id, start: n.freePos ? { x: n.freePos.x, y: n.freePos.y } : { x: 0, y: 0 }, card });
+    members.push({ id, start: drawnPos(card, n), card });
   }
   if (!members.length) return;
   for (const m of members) m.card.classList.add('multi-dragging');
