@@ -321,8 +321,11 @@ test('a marquee selects three notes and a group drag moves all three; the other 
     'workspace/n_3.md': noteFile('n_3', 'Three', { x: 80, y: 280 }),
     'workspace/n_far.md': noteFile('n_far', 'Far', { x: 560, y: 500 }),
     'workspace/n_box.md': noteFile('n_box', 'Box', { isProject: true, x: 600, y: 120 }),
-  }, { strip: false });
+  }, { strip: false, storage: { 'ws-edges': JSON.stringify({ version: 1, edges: [{ id: 'e_1', from: 'n_1', to: 'n_far' }] }) } });
+  const arrowStart = () => board.$eval('[data-edge="e_1"] .ws-edge-line', (e) => e.getAttribute('d').split(' ')[0]);
   try {
+    await board.waitForSelector('[data-edge="e_1"]');
+    assert.equal(await arrowStart(), 'M296,110', 'leaves n_1\'s right edge at its middle');
     const o = await board.$eval('#wsNotes', (e) => e.getBoundingClientRect().toJSON());
     const untouched = { far: read('workspace/n_far.md'), box: read('workspace/n_box.md') };
     // from empty board above-left of the notes to below the third
@@ -346,6 +349,8 @@ test('a marquee selects three notes and a group drag moves all three; the other 
       assert.equal(field(t, 'x'), String(x), id);
       assert.equal(field(t, 'y'), String(y), id);
     }
+    assert.equal(await arrowStart(), 'M496,210', 'the arrow follows the group');
+    assert.equal(await board.$$eval('.ws-edge-live > *', (els) => els.length), 0, 'back in the still layer');
     assert.equal(read('workspace/n_far.md'), untouched.far);
     assert.equal(read('workspace/n_box.md'), untouched.box);
     assert.equal(await lastDragActive(board), false);

@@ -6,7 +6,8 @@
 // The wide transparent paths that take an arrow's clicks live in a second SVG of their own
 // (class `ws-edge-hits`): an SVG lays out all its children again when one of them changes, and
 // during a drag only the visible lines change. Keeping the hit paths apart, and leaving them
-// alone until the drag ends, keeps a frame of a group drag within budget.
+// alone until the drag ends, keeps a frame of a group drag within budget. For the same reason
+// the arrows touching the cards being dragged move into a third SVG for the drag's duration.
 
 import { app } from '../app.js';
 import { el } from '../../lib/dom.js';
@@ -37,6 +38,7 @@ const NO_SPAWN = '#wsModeToggle, .ws-toggle-btn, .ws-pop, .ws-pop-backdrop, .ws-
 export let edges;
 /** @type {SVGSVGElement} */ let layer;
 /** @type {SVGSVGElement} */ let hitLayer;
+/** @type {SVGSVGElement} */ let liveLayer;
 /** @type {SVGGElement} */ let lines;
 /** @type {HTMLElement} */ let board;
 /** @type {HTMLElement | null} */ let pop = null;
@@ -72,7 +74,10 @@ export function initArrows() {
   layer.append(defs, lines);
   hitLayer = /** @type {SVGSVGElement} */ (svg('svg'));
   hitLayer.classList.add('ws-edge-layer', 'ws-edge-hits');
+  liveLayer = /** @type {SVGSVGElement} */ (svg('svg'));
+  liveLayer.classList.add('ws-edge-layer', 'ws-edge-live');
   panel.insertBefore(layer, board);
+  panel.insertBefore(liveLayer, board);
   panel.insertBefore(hitLayer, board);
 
   hitLayer.addEventListener('click', onLayerClick);
@@ -146,6 +151,8 @@ export function renderEdges(live) {
       x = { g, hit, line, d: '', hitD: '', color: '' };
       drawn.set(edge.id, x);
     }
+    const home = liveMap && (liveMap.has(edge.from) || liveMap.has(edge.to)) ? liveLayer : lines;
+    if (x.g.parentNode !== home) home.append(x.g);
     if (x.d !== d) {
       x.line.setAttribute('d', d);
       x.d = d;
