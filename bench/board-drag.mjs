@@ -89,15 +89,21 @@ try {
     const path = /** @type {SVGPathElement} */ (document.querySelector('[data-edge] .ws-edge-line'));
     const reroute = [];
     const rerouteBase = [];
+    // ten frames per sample: one frame is below the browser's timer resolution
+    const BATCH = 10;
     for (let f = 0; f < FRAMES; f++) {
       let t = performance.now();
-      renderEdges({ id: one.id, x: one.freePos.x + f, y: one.freePos.y + (f % 10) });
-      void board.offsetHeight;
-      reroute.push(performance.now() - t);
+      for (let k = 0; k < BATCH; k++) {
+        renderEdges({ id: one.id, x: one.freePos.x + f + k, y: one.freePos.y + (f % 10) });
+        void board.offsetHeight;
+      }
+      reroute.push((performance.now() - t) / BATCH);
       t = performance.now();
-      path.setAttribute('d', `M0,0 C40,0 ${100 + f},50 ${140 + f},50`);
-      void board.offsetHeight;
-      rerouteBase.push(performance.now() - t);
+      for (let k = 0; k < BATCH; k++) {
+        path.setAttribute('d', `M0,0 C40,0 ${100 + f + k},50 ${140 + f + k},50`);
+        void board.offsetHeight;
+      }
+      rerouteBase.push((performance.now() - t) / BATCH);
     }
     return {
       group, groupBase, reroute, rerouteBase,
