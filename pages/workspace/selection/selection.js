@@ -7,8 +7,9 @@ import { el } from '../../lib/dom.js';
 import { nowIso } from '../../lib/note/record.js';
 import { follow } from '../drag/gesture.js';
 import {
-  rectFromPoints, marqueeSelection, toggled, groupPositions, GROUP_THRESHOLD, marqueeMoved,
+  rectFromPoints, marqueeSelection, toggled, groupPositions, keepShown, GROUP_THRESHOLD, marqueeMoved,
 } from './model.js';
+import { notesAtLevel } from '../projects.js';
 
 /** @typedef {import('../../lib/note/record.js').Note} WsNote */
 /** @typedef {{x: number, y: number}} Point */
@@ -33,7 +34,11 @@ export function initSelection() {
   panel = /** @type {HTMLElement} */ (document.getElementById('wsContent'));
   app.hooks.isSelected = (id) => selected.has(id);
   app.hooks.clearSelection = clearSelection;
-  app.hooks.updateMultiEjectBar = updateMultiEjectBar;
+  // each board render: notes that left the board (or this level) leave the selection
+  app.hooks.updateMultiEjectBar = () => {
+    if (selected.size) selected = keepShown(selected, notesAtLevel(app.store.notes, app.currentProject).map((n) => n.id));
+    updateMultiEjectBar();
+  };
   panel.addEventListener('mousedown', onPanelMouseDown);
 }
 

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { rectFromPoints, overlaps, marqueeSelection, toggled, groupPositions } from '../../../../pages/workspace/selection/model.js';
+import { rectFromPoints, overlaps, marqueeSelection, toggled, groupPositions, keepShown } from '../../../../pages/workspace/selection/model.js';
 import { createDragActive, releasedUnseen } from '../../../../pages/workspace/drag/drag-active.js';
 
 const box = (left, top, right, bottom) => ({ left, top, right, bottom });
@@ -46,6 +46,13 @@ test('modifier clicks toggle; a group moves by the pointer offset', () => {
   assert.deepEqual([...toggled(new Set(['a', 'b']), 'a')], ['b']);
   const live = groupPositions([{ id: 'a', start: { x: 0, y: 0 } }, { id: 'b', start: { x: 100, y: -20 } }], { x: 15, y: -5 });
   assert.deepEqual([...live], [['a', { x: 15, y: -5 }], ['b', { x: 115, y: -25 }]]);
+});
+
+test('notes that left the board leave the selection; an unchanged selection is the same set', () => {
+  const sel = new Set(['a', 'b']);
+  assert.equal(keepShown(sel, ['a', 'b', 'c']), sel);
+  assert.deepEqual([...keepShown(sel, ['b', 'c'])], ['b']);
+  assert.deepEqual([...keepShown(sel, [])], []);
 });
 
 test('the click flag goes on with the first gesture and off with the last; a hand-off sends no off', () => {
