@@ -212,6 +212,16 @@ test('a drag ended by a release outside, a lost focus or a reload leaves no clic
     await board.mouse.up();
     assert.equal(await board.$('.drag-clone, .dragging-source'), null);
 
+    // the width handle: released unseen, the window does not stay wide
+    const h = await centre(board, '#wsHandle');
+    await drag(board, h, [{ x: h.x - 30, y: h.y }], false);
+    assert.deepEqual((await sentCommands(board, 'set_width_drag_active')).map((c) => c.active).slice(-1), [true]);
+    await board.evaluate(({ x, y }) => {
+      window.dispatchEvent(new MouseEvent('mousemove', { clientX: x, clientY: y, buttons: 0, bubbles: true }));
+    }, { x: h.x - 40, y: h.y });
+    assert.deepEqual((await sentCommands(board, 'set_width_drag_active')).map((c) => c.active).slice(-2), [true, false]);
+    await board.mouse.up();
+
     // a reload in the middle of a drag: the new page turns both flags off at start
     await drag(board, a, [{ x: a.x + 100, y: a.y + 50 }], false);
     await board.reload({ waitUntil: 'load' });
