@@ -22,6 +22,7 @@ import { initBoard } from './views/board/board.js';
 import { ViewRegistry } from './views/registry.js';
 import { createBoardView } from './views/board/index.js';
 import { createPendingView } from './views/pending.js';
+import { createCalendarView } from './views/calendar/calendar.js';
 import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawerOpen, drawer } from './drawer.js';
 import { openCreateNotePopup } from './popup/popup.js';
 import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
@@ -156,9 +157,9 @@ const byIdOrNull = (/** @type {string} */ id) => document.getElementById(id);
 const scheduleBox = () => byIdOrNull('wsSchedule');
 views
   .register('free', createBoardView())
-  // the date views, the period view, the tree and the archive timeline are built next
+  // the period view and the tree are built next
   .register('timeline', createPendingView(scheduleBox))
-  .register('calendar', createPendingView(scheduleBox))
+  .register('calendar', createCalendarView(scheduleBox))
   .register('gantt', createPendingView(scheduleBox))
   .register('sitemap', createPendingView(() => byIdOrNull('wsSitemap')))
   .register('archive', createPendingView(() => byIdOrNull('wsArchive')));
@@ -337,6 +338,8 @@ async function initFromDisk() {
   }
   await app.hooks.loadEdges?.();
   app.renderNotes();
+  // the date views drawn before the load showed no board notes
+  if (app.wsViewMode !== 'free') views.render();
 }
 
 function start() {

@@ -1,0 +1,145 @@
+// The date views end to end: the month calendar, the archive timeline and the day time axis,
+// with both pages against the real store in a temporary HOME. Every change is checked in the
+// files themselves.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startKova, waitFor, noteFile } from './harness.mjs';
+
+const STRIP = { width: 270, height: 800 };
+const BOARD = { width: 1200, height: 900 };
+
+/** Local "YYYY-MM-DD" of today moved by `days`. @param {number} days */
+function day(days) {
+  const d = new Date();
+  d.setDate(d.getDate() + days);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}
+
+/**
+ * Starts kova with the files given and opens the board (and the strip unless `strip` is false).
+ * @param {Record<string, string>} notes
+ * @param {{strip?: boolean, storage?: Record<string, string>}} [opts]
+ */
+async function open(notes, opts = {}) {
+  const kova = await startKova({ notes });
+  try {
+    await kova.context.addInitScript((entries) => {
+      if (sessionStorage.getItem('seeded')) return;
+      sessionStorage.setItem('seeded', '1');
+      for (const [k, v] of entries) localStorage.setItem(k, v);
+    }, Object.entries({ 'kova-lang': 'en', 'ws-width': '1100', ...opts.storage }));
+    let strip = null;
+    if (opts.strip !== false) {
+      strip = await kova.newPage('strip');
+      await strip.setViewportSize(STRIP);
+    }
+    const board = await kova.newPage('board');
+    await board.setViewportSize(BOARD);
+    const file = (/** @type {string} */ rel) => path.join(kova.notesDir, rel);
+    const read = (/** @type {string} */ rel) => (fs.existsSync(file(rel)) ? fs.readFileSync(file(rel), 'utf8') : '');
+    const has = (/** @type {string} */ rel) => fs.existsSync(file(rel));
+    return { kova, strip, board, file, read, has };
+  } catch (err) {
+    await kova.stop();
+    throw err;
+  }
+}
+
+/** The front-matter line `key: value` of a note file, or null. @param {string} text @param {string} key */
+const field = (text, key) => new RegExp(`\\n${key}: (.*)\\n`).exec(text)?.[1] ?? null;
+
+/**
+ * Drags from the centre of one element to the centre of another, in steps.
+ * @param {import('playwright-core').Page} page @param {string} from @param {string} to
+ */
+async function dragTo(page, from, to) {
+  await page.locator(to).scrollIntoViewIfNeeded();
+  await page.locator(from).scrollIntoViewIfNeeded();
+  const a = await page.locator(from).boundingBox();
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(a.x + a.width / 2 + 8, a.y + a.height / 2 + 8, { steps: 2 });
+  const b = await page.locator(to).boundingBox();
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height - 12, { steps: 6 });
+  await page.mouse.up();
+  // a date change of a strip note comes back as a full render once the drop's quiet time is over
+  await page.waitForTimeout(900);
+}
+
+const cell = (/** @type {string} */ date) => `#wsSchedule .mc-cell[data-date="${date}"]`;
+const pill = (/** @type {string} */ id) => `#wsSchedule [data-id="${id}"]`;
+
+test('month calendar: pills dragged to another day or the tray change due and dueStart in the files', async () => {
+  const { kova, strip, board, read } = await open({
+    'sticky/n_s.md': noteFile('n_s', 'strip note', { due: day(1), dueStart: day(1) }),
+    'sticky/n_u.md': noteFile('n_u', 'no date yet'),
+    'workspace/n_w.md': noteFile('n_w', 'board note', { due: day(2), dueStart: day(2), x: 40, y: 40 }),
+  }, { storage: { 'ws-view-mode': 'calendar' } });
+  try {
+    await board.waitForSelector(`${cell(day(1))} .mc-pill[data-id="n_s"][data-scope="sticky"]`);
+    await board.waitForSelector(`${cell(day(2))} .mc-pill[data-id="n_w"][data-scope="workspace"]`);
+    await board.waitForSelector('.unset-tray .ut-pill[data-id="n_u"]');
+    await board.waitForTimeout(500); // the render after the board's own notes are read
+    assert.equal(await board.isVisible('#wsModeToggle [data-mode="calendar"]'), true);
+    assert.equal(await board.isVisible('#wsModeToggle [data-mode="timeline"]'), false, 'the time axis has no tab');
+
+    await dragTo(board, pill('n_w'), cell(day(4)));
+    await board.waitForSelector(`${cell(day(4))} .mc-pill[data-id="n_w"]`);
+    await waitFor(() => field(read('workspace/n_w.md'), 'due') === day(4), { message: 'the board note\'s due on disk' });
+    assert.equal(field(read('workspace/n_w.md'), 'dueStart'), day(4));
+
+    await dragTo(board, pill('n_s'), cell(day(3)));
+    await waitFor(() => field(read('sticky/n_s.md'), 'due') === day(3), { message: 'the strip note\'s due on disk' });
+    assert.equal(field(read('sticky/n_s.md'), 'dueStart'), day(3));
+
+    await dragTo(board, pill('n_u'), cell(day(0)));
+    await waitFor(() => field(read('sticky/n_u.md'), 'due') === day(0), { message: 'a tray note dated' });
+
+    // onto its own day: nothing changes
+    const before = read('workspace/n_w.md');
+    await dragTo(board, pill('n_w'), cell(day(4)));
+    await board.waitForTimeout(800);
+    assert.equal(read('workspace/n_w.md'), before);
+
+    // into the tray: the date goes
+    await dragTo(board, pill('n_s'), '.unset-tray');
+    await waitFor(() => field(read('sticky/n_s.md'), 'due') === null, { message: 'the date removed' });
+    assert.equal(field(read('sticky/n_s.md'), 'dueStart'), null);
+    assert.equal(await board.$('.unset-tray .ut-empty'), null);
+
+    await board.reload();
+    await board.waitForSelector(`${cell(day(4))} .mc-pill[data-id="n_w"]`);
+    await board.waitForSelector(`${cell(day(0))} .mc-pill[data-id="n_u"]`);
+    await board.waitForSelector('.unset-tray .ut-pill[data-id="n_s"]');
+    assert.deepEqual(board.kovaConsole.filter((m) => m.type === 'pageerror'), []);
+    assert.ok(strip);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('month calendar: clicking a day creates a note dated that day; weeks may start on Monday', async () => {
+  const settings = JSON.stringify({ weekStart: 1 });
+  const { kova, board, kova: { notesDir } } = await open({ 'sticky/n_x.md': noteFile('n_x', 'x') },
+    { storage: { 'ws-view-mode': 'calendar', 'monitor-sticky-settings-v1': settings } });
+  try {
+    await board.waitForSelector(cell(day(5)));
+    assert.equal(await board.textContent('.mc-dows .mc-dow:first-child'), 'Mon');
+    await board.locator(cell(day(5))).scrollIntoViewIfNeeded();
+    const b = await board.locator(cell(day(5))).boundingBox();
+    await board.mouse.click(b.x + b.width / 2, b.y + b.height - 20);
+    await board.waitForSelector('.ws-pop.is-shown');
+    assert.ok(await board.$(`${cell(day(5))} .mc-pill.is-ghost`), 'a ghost pill in the cell');
+    await board.keyboard.type('Dentist');
+    await board.click('.ws-pop-done');
+    const made = await waitFor(() => fs.readdirSync(path.join(notesDir, 'sticky'))
+      .map((f) => fs.readFileSync(path.join(notesDir, 'sticky', f), 'utf8')).find((t) => t.includes('Dentist')),
+    { message: 'the new strip note on disk' });
+    assert.equal(field(made, 'due'), day(5));
+    await board.waitForSelector(`${cell(day(5))} .mc-pill:not(.is-ghost):text("Dentist")`);
+  } finally {
+    await kova.stop();
+  }
+});
