@@ -23,6 +23,7 @@ import { ViewRegistry } from './views/registry.js';
 import { createBoardView } from './views/board/index.js';
 import { createPendingView } from './views/pending.js';
 import { createCalendarView } from './views/calendar/calendar.js';
+import { createArchiveView } from './views/archive/archive.js';
 import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawerOpen, drawer } from './drawer.js';
 import { openCreateNotePopup } from './popup/popup.js';
 import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
@@ -162,7 +163,7 @@ views
   .register('calendar', createCalendarView(scheduleBox))
   .register('gantt', createPendingView(scheduleBox))
   .register('sitemap', createPendingView(() => byIdOrNull('wsSitemap')))
-  .register('archive', createPendingView(() => byIdOrNull('wsArchive')));
+  .register('archive', createArchiveView(() => byIdOrNull('wsArchive')));
 app.views = views;
 
 function applyWsViewMode() {

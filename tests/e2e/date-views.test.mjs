@@ -143,3 +143,82 @@ test('month calendar: clicking a day creates a note dated that day; weeks may st
     await kova.stop();
   }
 });
+
+const ARCHIVED = {
+  'archive/n_a1.md': noteFile('n_a1', 'back to the strip', { updated: '2026-03-04T10:00:00Z', done: true }),
+  'archive/n_box.md': noteFile('n_box', 'Trip planning', { updated: '2026-05-10T10:00:00Z', isProject: true, x: 300, y: 200 }),
+  'archive/n_k1.md': noteFile('n_k1', 'book hotel', { updated: '2026-05-09T10:00:00Z', project: 'n_box' }),
+  'archive/n_k2.md': noteFile('n_k2', 'passport', { updated: '2026-01-08T10:00:00Z', project: 'n_box' }),
+  'archive/n_lost.md': noteFile('n_lost', 'box is gone', { updated: '2026-05-04T10:00:00Z', project: 'n_gone' }),
+};
+
+for (const withStrip of [true, false]) {
+  test(`archive timeline: restores move the files out of archive/ (strip page ${withStrip ? 'open' : 'closed'})`, async () => {
+    const { kova, strip, board, has, read } = await open({ ...ARCHIVED, 'sticky/n_x.md': noteFile('n_x', 'x') },
+      { strip: withStrip, storage: { 'ws-view-mode': 'archive' } });
+    try {
+      await board.waitForSelector('.tl-month[data-key="2026-05"] .ar-box[data-id="n_box"]');
+      assert.deepEqual(await board.$$eval('.tl-month', (els) => els.map((e) => e.dataset.key)), ['2026-03', '2026-05'],
+        'oldest left; the box keeps its January note');
+      assert.equal(await board.$eval('.ar-box[data-id="n_box"]', (e) => e.querySelectorAll('.ar-box-row').length), 2);
+
+      // a note without a box goes back to the strip, not done
+      await board.click('.ar-item[data-id="n_a1"] .ar-restore');
+      await waitFor(() => has('sticky/n_a1.md') && !has('archive/n_a1.md'), { message: 'n_a1 in sticky/' });
+      assert.equal(field(read('sticky/n_a1.md'), 'done'), 'false');
+
+      // a note whose box is gone comes to the board's top level
+      await board.waitForSelector('.ar-item[data-id="n_lost"]');
+      await board.click('.ar-item[data-id="n_lost"] .ar-restore');
+      await waitFor(() => has('workspace/n_lost.md') && !has('archive/n_lost.md'), { message: 'n_lost on the board' });
+      assert.equal(field(read('workspace/n_lost.md'), 'project'), null, 'no longer inside a missing box');
+      await board.waitForSelector('#wsModeToggle [data-mode="free"].active');
+      await board.waitForSelector('#wsNotes [data-id="n_lost"]');
+
+      // a box comes back with its notes, still inside it
+      await board.click('#wsModeToggle [data-mode="archive"]');
+      await board.click('.ar-box[data-id="n_box"] .ar-box-restore');
+      await waitFor(() => ['n_box', 'n_k1', 'n_k2'].every((id) => has(`workspace/${id}.md`) && !has(`archive/${id}.md`)),
+        { message: 'the box and its notes on the board' });
+      assert.equal(field(read('workspace/n_k1.md'), 'project'), 'n_box');
+      assert.equal(field(read('workspace/n_box.md'), 'isProject'), 'true');
+      await board.waitForSelector('#wsNotes [data-id="n_box"]');
+      assert.deepEqual(fs.readdirSync(path.join(kova.notesDir, 'archive')).filter((f) => f.endsWith('.md')), []);
+      if (strip) {
+        // the strip let go of its archive copies and shows the note it took back
+        await waitFor(() => strip.evaluate(() => window.__kovaSticky.state.archive.length === 0), { message: 'the strip\'s archive emptied' });
+        await strip.waitForSelector('#noteArea .note[data-id="n_a1"]');
+        await strip.evaluate(() => window.__kovaSticky.saver.diffSave());
+        assert.equal(has('archive/n_box.md') || has('sticky/n_box.md'), false, 'no save pass writes them back');
+      }
+      assert.deepEqual(board.kovaConsole.filter((m) => m.type === 'pageerror'), []);
+    } finally {
+      await kova.stop();
+    }
+  });
+}
+
+test('archive timeline: a failed read shows the notice, offers no restore and leaves the archive alone', async () => {
+  const { kova, board, file } = await open(ARCHIVED, { storage: { 'ws-view-mode': 'free' } });
+  try {
+    await board.waitForSelector('#wsNotes');
+    await board.waitForTimeout(300);
+    // the archive folder can no longer be listed
+    fs.renameSync(file('archive'), file('archive-kept'));
+    fs.writeFileSync(file('archive'), 'not a folder');
+    await board.click('#wsModeToggle [data-mode="archive"]');
+    await board.waitForSelector('.ws-archive .ar-failed');
+    assert.match(await board.textContent('.ws-archive .ar-failed'), /Couldn't read the archive/);
+    assert.equal(await board.$('.ws-archive .ar-empty'), null, 'not shown as an empty archive');
+    assert.equal(await board.$$eval('.ws-archive .ar-restore, .ws-archive .ar-box-restore', (b) => b.length), 0);
+    fs.rmSync(file('archive'));
+    fs.renameSync(file('archive-kept'), file('archive'));
+    assert.deepEqual(fs.readdirSync(file('archive')).sort(), Object.keys(ARCHIVED).map((k) => k.slice(8)).sort());
+    // the next showing reads it again
+    await board.click('#wsModeToggle [data-mode="free"]');
+    await board.click('#wsModeToggle [data-mode="archive"]');
+    await board.waitForSelector('.ar-item[data-id="n_a1"] .ar-restore');
+  } finally {
+    await kova.stop();
+  }
+});
