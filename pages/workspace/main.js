@@ -24,6 +24,8 @@ import { createBoardView } from './views/board/index.js';
 import { createPendingView } from './views/pending.js';
 import { createCalendarView } from './views/calendar/calendar.js';
 import { createArchiveView } from './views/archive/archive.js';
+import { createTimelineView } from './views/timeline/timeline.js';
+import { shouldSuppressScheduleRender } from './views/schedule/moves.js';
 import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawerOpen, drawer } from './drawer.js';
 import { openCreateNotePopup } from './popup/popup.js';
 import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
@@ -158,13 +160,14 @@ const byIdOrNull = (/** @type {string} */ id) => document.getElementById(id);
 const scheduleBox = () => byIdOrNull('wsSchedule');
 views
   .register('free', createBoardView())
-  // the period view and the tree are built next
-  .register('timeline', createPendingView(scheduleBox))
+  .register('timeline', createTimelineView(scheduleBox))
   .register('calendar', createCalendarView(scheduleBox))
+  // the period view and the tree are built next
   .register('gantt', createPendingView(scheduleBox))
   .register('sitemap', createPendingView(() => byIdOrNull('wsSitemap')))
   .register('archive', createArchiveView(() => byIdOrNull('wsArchive')));
 app.views = views;
+app.hooks.scheduleRenderSuppressed = shouldSuppressScheduleRender;
 
 function applyWsViewMode() {
   const mode = app.wsViewMode;

@@ -222,3 +222,92 @@ test('archive timeline: a failed read shows the notice, offers no restore and le
     await kova.stop();
   }
 });
+
+/** Switches the board to the day time axis, whose tab is hidden. @param {import('playwright-core').Page} board */
+async function showTimeline(board) {
+  await board.evaluate(() => /** @type {HTMLElement} */ (document.querySelector('#wsModeToggle [data-mode="timeline"]')).click());
+  await board.waitForSelector('#wsSchedule.mode-timeline .tlb-area');
+}
+
+/** Drags a timed card straight down by `dy` pixels. @param {import('playwright-core').Page} board @param {string} id @param {number} dy */
+async function dragDown(board, id, dy) {
+  const b = await board.locator(`.tlb-block[data-id="${id}"]`).boundingBox();
+  const x = b.x + b.width / 2;
+  const y = b.y + 30;
+  await board.mouse.move(x, y);
+  await board.mouse.down();
+  for (let i = 1; i <= 6; i++) await board.mouse.move(x, y + (dy * i) / 6);
+  await board.mouse.up();
+}
+
+test('day time axis: strip and board notes on their day; dragging down 30 minutes writes startTime', async () => {
+  const { kova, board, read } = await open({
+    'sticky/n_s.md': noteFile('n_s', 'strip meeting', { due: day(0), startTime: '09:00', durationMin: 60 }),
+    'sticky/n_all.md': noteFile('n_all', 'all day', { due: day(0) }),
+    'sticky/n_next.md': noteFile('n_next', 'tomorrow', { due: day(1), startTime: '08:00' }),
+    'workspace/n_w.md': noteFile('n_w', 'board call', { due: day(0), startTime: '11:00', x: 20, y: 20 }),
+  });
+  try {
+    await board.waitForSelector('#wsNotes [data-id="n_w"]');
+    await showTimeline(board);
+    await board.waitForSelector('.tlb-block[data-id="n_s"][data-scope="sticky"]');
+    await board.waitForSelector('.tlb-block[data-id="n_w"][data-scope="workspace"]');
+    await board.waitForSelector('.tlb-unset .tlb-chip[data-id="n_all"]');
+    assert.equal(await board.$('.tlb-block[data-id="n_next"]'), null, 'another day\'s note is not shown');
+    assert.equal(await board.$eval('.tlb-gap', (e) => e.textContent), '1h', '10:00 to 11:00');
+
+    await dragDown(board, 'n_w', 36);
+    await waitFor(() => field(read('workspace/n_w.md'), 'startTime') === '11:30', { message: 'the board note\'s start on disk' });
+    await dragDown(board, 'n_s', 36);
+    await waitFor(() => field(read('sticky/n_s.md'), 'startTime') === '09:30', { message: 'the strip note\'s start on disk' });
+    assert.equal(field(read('sticky/n_s.md'), 'durationMin'), '60', 'the duration is kept');
+    await board.waitForSelector('.tlb-start:text("09:30")');
+
+    // day stepping
+    await board.click('.tlb-nav-btn:text("▶")');
+    await board.waitForSelector('.tlb-block[data-id="n_next"]');
+    await board.click('.tlb-nav-btn:text("Today")');
+    await board.waitForSelector('.tlb-block[data-id="n_w"]');
+    assert.deepEqual(board.kovaConsole.filter((m) => m.type === 'pageerror'), []);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('day time axis: archiving moves the file into archive/ before the page lets go of it', async () => {
+  const { kova, strip, board, has } = await open({
+    'sticky/n_s.md': noteFile('n_s', 'strip note', { due: day(0), startTime: '09:00' }),
+    'workspace/n_w.md': noteFile('n_w', 'board note', { due: day(0), startTime: '11:00', x: 20, y: 20 }),
+  });
+  try {
+    await board.waitForSelector('#wsNotes [data-id="n_w"]');
+    await showTimeline(board);
+    // the moment the card goes, ask the store what the archive holds
+    await board.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      new MutationObserver(async () => {
+        if (w.__atRemoval || document.querySelector('.tlb-block[data-id="n_w"]')) return;
+        w.__atRemoval = 'pending';
+        const bridge = await import('./lib/bridge.js');
+        w.__atRemoval = (await bridge.invokeRaw('notes_list', { scope: 'archive' })).map((n) => n.id);
+      }).observe(document.getElementById('wsSchedule'), { childList: true, subtree: true });
+    });
+    for (const id of ['n_w', 'n_s']) {
+      await board.waitForSelector('.tlb-block[data-id="n_w"]', { state: id === 'n_w' ? 'visible' : 'detached' });
+      await board.waitForTimeout(300); // the redraw after the first archive settles
+      const b = await board.locator(`.tlb-block[data-id="${id}"]`).boundingBox();
+      await board.mouse.click(b.x + b.width - 20, b.y + b.height - 8); // below the text: opens the action bar
+      await board.click(`.tlb-block[data-id="${id}"] .sg-action:text("📁")`);
+    }
+    await waitFor(() => has('archive/n_w.md') && !has('workspace/n_w.md'), { message: 'the board note archived' });
+    await waitFor(() => has('archive/n_s.md') && !has('sticky/n_s.md'), { message: 'the strip note archived' });
+    await waitFor(() => board.evaluate(() => Array.isArray(window.__atRemoval)), { message: 'the check at removal' });
+    assert.ok((await board.evaluate(() => window.__atRemoval)).includes('n_w'), 'in the archive before the card left');
+    await waitFor(() => strip.evaluate(() => window.__kovaSticky.state.archive.some((n) => n.id === 'n_w')), { message: 'the strip lists it' });
+    await board.evaluate(() => import('./workspace/app.js').then(({ app }) => app.store.flushAll()));
+    assert.equal(has('workspace/n_w.md'), false, 'no save pass writes it back');
+    assert.equal(has('archive/n_w.md'), true);
+  } finally {
+    await kova.stop();
+  }
+});

@@ -44,6 +44,12 @@ export function attachDateDrag(source, opts) {
     /** @param {MouseEvent} e */
     const move = (e) => {
       if (!clone) {
+        // a start-time drag of the same card took the pointer first
+        if (source.dataset.timeDrag === '1') {
+          window.removeEventListener('mousemove', move, true);
+          window.removeEventListener('mouseup', up, true);
+          return;
+        }
         if (Math.hypot(e.clientX - startX, e.clientY - startY) < THRESHOLD_PX) return;
         clone = opts.makeClone(rect);
         clone.classList.add('is-internal-drag-clone');
