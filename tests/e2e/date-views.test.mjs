@@ -311,3 +311,48 @@ test('day time axis: archiving moves the file into archive/ before the page lets
     await kova.stop();
   }
 });
+
+test('day time axis: a card dropped on another card takes its date and loses its deadline flag', async () => {
+  const { kova, board, read } = await open({
+    'sticky/n_a.md': noteFile('n_a', 'first', { due: day(0), startTime: '09:00' }),
+    'workspace/n_d.md': noteFile('n_d', 'flagged', { due: day(0), startTime: '13:00', dueDeadline: true, x: 20, y: 20 }),
+  });
+  try {
+    await board.waitForSelector('#wsNotes [data-id="n_d"]');
+    await showTimeline(board);
+    await board.waitForSelector('.tlb-block[data-id="n_a"]');
+    const from = await board.locator('.tlb-block[data-id="n_d"]').boundingBox();
+    const to = await board.locator('.tlb-block[data-id="n_a"]').boundingBox();
+    await board.mouse.move(from.x + 100, from.y + 40);
+    await board.mouse.down();
+    await board.mouse.move(from.x + 130, from.y + 40, { steps: 3 }); // sideways first: a date drag
+    await board.waitForSelector('#wsSchedule .sg-item.is-internal-drag-clone');
+    await board.mouse.move(to.x + 100, to.y + 40, { steps: 8 });
+    assert.equal(await board.$eval('.tlb-block[data-id="n_a"]', (e) => e.classList.contains('is-drop-hover')), true);
+    await board.mouse.up();
+    await waitFor(() => field(read('workspace/n_d.md'), 'dueDeadline') === null, { message: 'the flag cleared on disk' });
+    assert.equal(field(read('workspace/n_d.md'), 'due'), day(0));
+    assert.equal(field(read('workspace/n_d.md'), 'startTime'), '13:00', 'a date drag keeps the time');
+    assert.equal(await board.$('.is-internal-drag-clone'), null);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('archive timeline: a note archived while it is shown appears at once, first in its month', async () => {
+  const { kova, strip, board, has } = await open({
+    'sticky/n_new.md': noteFile('n_new', 'just finished', { updated: new Date().toISOString().replace(/\.\d+Z$/, 'Z') }),
+    'archive/n_old.md': noteFile('n_old', 'older', { updated: '2026-01-04T10:00:00Z' }),
+  }, { storage: { 'ws-view-mode': 'archive' } });
+  try {
+    await board.waitForSelector('.ar-item[data-id="n_old"]');
+    assert.match(await board.textContent('.ar-header'), /\(1\)/);
+    await strip.waitForSelector('#noteArea .note[data-id="n_new"]');
+    await strip.evaluate(async () => (await import('./lib/bridge.js')).emit('transfer-confirmed', { id: 'n_new', target: 'archive' }));
+    await waitFor(() => has('archive/n_new.md') && !has('sticky/n_new.md'), { message: 'archived by the strip' });
+    await board.waitForSelector('.tl-month:last-child .tl-notes > .ar-item:first-child[data-id="n_new"]');
+    assert.match(await board.textContent('.ar-header'), /\(2\)/);
+  } finally {
+    await kova.stop();
+  }
+});
