@@ -18,6 +18,7 @@
  * @property {(container: HTMLElement) => void} [renderDrawerTree]
  * @property {() => void} [onPanelResize]
  * @property {() => boolean} [scheduleRenderSuppressed]
+ * @property {(ymd: string) => void} [onStickyCreateDate] a strip note is being created for that day
  */
 
 export const app = {

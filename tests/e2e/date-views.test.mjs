@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startKova, waitFor, noteFile } from './harness.mjs';
+import { startKova, waitFor, noteFile, bridgeCall } from './harness.mjs';
 
 const STRIP = { width: 270, height: 800 };
 const BOARD = { width: 1200, height: 900 };
@@ -139,6 +139,19 @@ test('month calendar: clicking a day creates a note dated that day; weeks may st
     { message: 'the new strip note on disk' });
     assert.equal(field(made, 'due'), day(5));
     await board.waitForSelector(`${cell(day(5))} .mc-pill:not(.is-ghost):text("Dentist")`);
+
+    // a note created for a day four months ahead: its cell comes into the middle of the view
+    const later = day(122);
+    await bridgeCall(board, 'emit', 'open-create-note-popup', { color: 'post-green', due: later });
+    await board.waitForSelector('.ws-pop.is-shown');
+    await board.keyboard.type('Renew passport');
+    await board.click('.ws-pop-done');
+    await board.waitForSelector(`${cell(later)} .mc-pill:text("Renew passport")`);
+    await waitFor(() => board.evaluate((sel) => {
+      const c = document.querySelector(sel).getBoundingClientRect();
+      const s = document.querySelector('.mc-scroller').getBoundingClientRect();
+      return c.top >= s.top && c.bottom <= s.bottom;
+    }, cell(later)), { message: 'the new note\'s day in view' });
   } finally {
     await kova.stop();
   }

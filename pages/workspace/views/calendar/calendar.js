@@ -22,6 +22,8 @@ const APPEND_BELOW_PX = 600;
 const PREPEND_ABOVE_PX = 300;
 const CLICK_AFTER_DRAG_MS = 300;
 const SUPPRESS_MS = 700;
+/** At most this many months are added to bring a new note's day into view. */
+const MAX_APPEND = 24;
 
 /**
  * @param {() => HTMLElement | null} container the schedule container
@@ -35,6 +37,9 @@ export function createCalendarView(container) {
   let seenOnce = false;
   /** @type {number|null} the scroll position a rebuild or a return to this mode restores */
   let savedScroll = null;
+  /** The day of a note just created through the popup: the next render shows it. */
+  let pendingDate = '';
+  app.hooks.onStickyCreateDate = (ymd) => { pendingDate = ymd; };
 
   /** @param {WsNote} note @param {boolean} inTray */
   function buildPill(note, inTray) {
@@ -259,7 +264,24 @@ export function createCalendarView(container) {
 
     const focusId = pendingFocus.id;
     pendingFocus.id = null;
+    const focusDate = pendingDate;
+    pendingDate = '';
     requestAnimationFrame(() => requestAnimationFrame(() => {
+      const firstYm = cur ? `${String(cur.first.year).padStart(4, '0')}-${String(cur.first.month + 1).padStart(2, '0')}` : '';
+      // a day before the first month built is not brought into view
+      if (!focusId && focusDate && cur && focusDate.slice(0, 7) >= firstYm) {
+        const target = focusDate.slice(0, 7);
+        for (let i = 0; i < MAX_APPEND && !scroller.querySelector(`.mc-cell:not(.outside)[data-date^="${target}"]`); i++) appendMonth();
+        const c = /** @type {HTMLElement|null} */ (scroller.querySelector(`.mc-cell[data-date="${focusDate}"]`));
+        if (c) {
+          const sr = scroller.getBoundingClientRect();
+          const cr = c.getBoundingClientRect();
+          scroller.scrollTop += cr.top - sr.top - (scroller.clientHeight - cr.height) / 2;
+          setTimeout(() => flash(c, 'mc-cell-received', 1100), 30);
+          seenOnce = true;
+          return;
+        }
+      }
       if (focusId && oldScroll !== null) {
         scroller.scrollTop = oldScroll;
         const pill = box.querySelector(`[data-id="${CSS.escape(focusId)}"]`);
