@@ -11,6 +11,7 @@ import { colorClass } from '../../../lib/note/colors.js';
 import { normalizeNote } from '../../../lib/note/record.js';
 import { noteTextHTML, firstLine } from '../../../lib/note/text.js';
 import { moveNotes } from '../../../lib/drag/transfer.js';
+import { KEYS } from '../../../lib/storage-keys.js';
 import { restorePos } from '../../drag/geometry.js';
 import { groupArchive, monthKey, monthLabel, newestFirst, restorePlan } from './group.js';
 
@@ -43,7 +44,7 @@ const liveBoxes = () => new Set(app.store.notes.filter((n) => n.isProject).map((
 
 function showBoard() {
   app.wsViewMode = 'free';
-  app.kv.set('ws-view-mode', 'free');
+  app.kv.set(KEYS.viewMode, 'free');
   app.applyWsViewMode();
 }
 
