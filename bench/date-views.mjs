@@ -2,8 +2,8 @@
 // `kova --serve`, each beside a no-logic baseline of the same elements measured in the same page:
 //   calendar first render — 2,000 dated notes over 24 months: the view's build of its 11 months
 //                          plus layout, against appending the same cells and pills as bare divs;
-//   calendar scroll step  — one scroll step of 300 px with the view's frame handler (which
-//                          appends a month near the end), against the same step on a bare copy;
+//   calendar scroll step  — 150 scroll steps of 300 px down (past the end, so months are appended) with the view's
+//                          frame handler, against the same step on a bare copy;
 //   archive first render  — 5,000 archived notes over 36 months: read + build + layout, against
 //                          the same read and the same cards (text, button) in the same columns,
 //                          built without grouping, sorting or handlers.
@@ -55,7 +55,7 @@ try {
     await new Promise((res) => setTimeout(res, 1500));
     const view = /** @type {any} */ (app.views.views.get('calendar'));
     const all = await app.loadAllNotesForSchedule();
-    const out = { calView: [], calBase: [], stepView: [], stepBase: [], arView: [], arBase: [], pills: 0, cells: 0, arCards: 0 };
+    const out = { steps: 150, monthsBefore: 0, monthsAfter: 0, calView: [], calBase: [], stepView: [], stepBase: [], arView: [], arBase: [], pills: 0, cells: 0, arCards: 0 };
     for (let i = 0; i < rounds; i++) {
       await frame();
       let t0 = performance.now();
@@ -93,8 +93,9 @@ try {
       out.calBase.push(performance.now() - t0);
     }
     // scroll steps: the view's scroller, then the bare copy, 300 px at a time down to the end
+    const STEPS = 150;
     const step = async (scroller, list) => {
-      for (let s = 0; s < 30; s++) {
+      for (let s = 0; s < STEPS; s++) {
         let t0 = 0;
         requestAnimationFrame(() => { t0 = performance.now(); });
         scroller.scrollTop += 300;
@@ -109,7 +110,9 @@ try {
     view.renderMonthCalendar(all);
     await frame();
     await frame();
+    out.monthsBefore = box.querySelectorAll('.mc-section').length;
     await step(/** @type {HTMLElement} */ (box.querySelector('.mc-scroller')), out.stepView);
+    out.monthsAfter = box.querySelectorAll('.mc-section').length;
     const bare = /** @type {HTMLElement} */ (box.querySelector('.mc-scroller').cloneNode(true));
     box.replaceChildren(bare);
     bare.scrollTop = 0;
@@ -172,6 +175,7 @@ try {
   console.log(`calendar: ${r.cells} cells, ${r.pills} pills built at first; archive: ${r.arCards} cards`);
   row('calendar first render', r.calView, r.calBase);
   row('calendar scroll step', r.stepView, r.stepBase);
+  console.log(`${''.padEnd(24)} ${r.steps} steps of 300 px; months in the scroller ${r.monthsBefore} → ${r.monthsAfter}`);
   console.log(`${''.padEnd(24)} worst view step ${fmt(Math.max(...r.stepView))}, worst baseline step ${fmt(Math.max(...r.stepBase))}`);
   row('archive first render', r.arView, r.arBase);
 } finally {
