@@ -1,7 +1,8 @@
 // Speed of the month calendar and the archive timeline in Debian's Chromium against
 // `kova --serve`, each beside a no-logic baseline of the same elements measured in the same page:
 //   calendar first render — 2,000 dated notes over 24 months: the view's build of its 11 months
-//                          plus layout, against appending the same cells and pills as bare divs;
+//                          plus layout, against building the very same elements (tags, classes,
+//                          texts) from a plain description, without grouping, labels or handlers;
 //   calendar scroll step  — 150 scroll steps of 300 px down (past the end, so months are appended) with the view's
 //                          frame handler, against the same step on a bare copy;
 //   archive first render  — 5,000 archived notes over 36 months: read + build + layout, against
@@ -64,31 +65,20 @@ try {
       out.calView.push(performance.now() - t0);
       out.cells = box.querySelectorAll('.mc-cell').length;
       out.pills = box.querySelectorAll('.mc-pill').length;
-      const texts = [...box.querySelectorAll('.mc-pill')].map((p) => p.textContent);
-      const cellCount = out.cells;
+      // the same elements, classes and texts, as a plain description built with no logic
+      const describe = (/** @type {Node} */ n) => (n.nodeType === 3 ? n.textContent
+        : { tag: /** @type {Element} */ (n).tagName, cls: /** @type {Element} */ (n).className, kids: [...n.childNodes].map(describe) });
+      const shape = [...box.childNodes].map(describe);
+      const build = (d) => {
+        if (typeof d === 'string') return document.createTextNode(d);
+        const e = document.createElement(d.tag);
+        e.className = d.cls;
+        for (const k of d.kids) e.append(build(k));
+        return e;
+      };
       await frame();
-      // baseline: the same cells and pills as bare divs, no grouping, no labels, no handlers
       t0 = performance.now();
-      box.replaceChildren();
-      const sc = document.createElement('div');
-      sc.className = 'mc-scroller';
-      const grid = document.createElement('div');
-      grid.className = 'mc-grid';
-      let k = 0;
-      for (let c = 0; c < cellCount; c++) {
-        const cell = document.createElement('div');
-        cell.className = 'mc-cell';
-        const per = Math.ceil(texts.length / cellCount);
-        for (let j = 0; j < per && k < texts.length; j++, k++) {
-          const p = document.createElement('div');
-          p.className = 'mc-pill c-p-yellow';
-          p.textContent = texts[k];
-          cell.append(p);
-        }
-        grid.append(cell);
-      }
-      sc.append(grid);
-      box.append(sc);
+      box.replaceChildren(...shape.map(build));
       void box.offsetHeight;
       out.calBase.push(performance.now() - t0);
     }
