@@ -22,6 +22,7 @@
  * @property {(container: HTMLElement) => void} [renderDrawerTree]
  * @property {() => void} [onPanelResize]
  * @property {() => boolean} [scheduleRenderSuppressed]
+ * @property {(ymd: string) => void} [onStickyCreateDate] a strip note is being created for that day
  */
 
 export const app = {
@@ -60,6 +61,10 @@ export const app = {
   /** @type {(w: number) => void} */
   setWidth: () => {},
   renderDrawer: () => {},
+  /** @type {() => Promise<WsNote[]>} the strip's notes and the board's, each tagged with `_scope` */
+  loadAllNotesForSchedule: async () => [],
+  /** @type {(id: string) => void} switches to the board and points at one note */
+  showNoteOnBoard: () => {},
   /** @type {(message: string, okLabel?: string, cancelLabel?: string) => Promise<boolean>} */
   wsConfirm: async () => false,
   /** @type {(text: string) => void} */

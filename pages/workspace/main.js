@@ -22,6 +22,10 @@ import { initBoard } from './views/board/board.js';
 import { ViewRegistry } from './views/registry.js';
 import { createBoardView } from './views/board/index.js';
 import { createPendingView } from './views/pending.js';
+import { createCalendarView } from './views/calendar/calendar.js';
+import { createArchiveView } from './views/archive/archive.js';
+import { createTimelineView } from './views/timeline/timeline.js';
+import { shouldSuppressScheduleRender } from './views/schedule/moves.js';
 import { initDrawer, restoreDrawer, drawerStateAdvance, setDrawerState, setDrawerOpen, drawer } from './drawer.js';
 import { openCreateNotePopup } from './popup/popup.js';
 import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
@@ -171,13 +175,14 @@ const byIdOrNull = (/** @type {string} */ id) => document.getElementById(id);
 const scheduleBox = () => byIdOrNull('wsSchedule');
 views
   .register('free', createBoardView())
-  // the date views, the period view, the tree and the archive timeline are built next
-  .register('timeline', createPendingView(scheduleBox))
-  .register('calendar', createPendingView(scheduleBox))
+  .register('timeline', createTimelineView(scheduleBox))
+  .register('calendar', createCalendarView(scheduleBox))
+  // the period view and the tree are built next
   .register('gantt', createPendingView(scheduleBox))
   .register('sitemap', createPendingView(() => byIdOrNull('wsSitemap')))
-  .register('archive', createPendingView(() => byIdOrNull('wsArchive')));
+  .register('archive', createArchiveView(() => byIdOrNull('wsArchive')));
 app.views = views;
+app.hooks.scheduleRenderSuppressed = shouldSuppressScheduleRender;
 
 function applyWsViewMode() {
   const mode = app.wsViewMode;
@@ -358,6 +363,8 @@ async function initFromDisk() {
   }
   await app.hooks.loadEdges?.();
   app.renderNotes();
+  // the date views drawn before the load showed no board notes
+  if (app.wsViewMode !== 'free') views.render();
 }
 
 function start() {

@@ -1,6 +1,6 @@
 // Texts of this page that are not in the dictionary. They exist in Japanese and English: English
-// when the language is "en", Japanese otherwise. The load-failure notice is shown in every
-// language, since it explains why the board is empty.
+// when the language is "en", Japanese otherwise. The load-failure notices are shown in every
+// language, since they explain why a view is empty.
 
 /**
  * English for "en", Japanese otherwise.
@@ -50,6 +50,7 @@ export function messagesFor(lang) {
       'Drag to another note to connect — or drop on empty space to spawn a child note'),
     edgeDelete: m('削除', 'Delete'),
     loadFailed: LOAD_FAILED[lang] || LOAD_FAILED.en,
+    archiveLoadFailed: ARCHIVE_LOAD_FAILED[lang] || ARCHIVE_LOAD_FAILED.en,
   };
 }
 
@@ -64,4 +65,17 @@ const LOAD_FAILED = {
   ko: '워크스페이스 메모를 불러오지 못했습니다. 파일은 그대로입니다. 다시 불러오세요.',
   pt: 'Não foi possível carregar as notas da área de trabalho. Seus arquivos não foram alterados; recarregue.',
   id: 'Catatan ruang kerja tidak dapat dimuat. Berkas Anda tidak diubah; muat ulang untuk mencoba lagi.',
+};
+
+/** @type {Record<string, string>} */
+const ARCHIVE_LOAD_FAILED = {
+  ja: 'アーカイブを読み込めませんでした。ファイルには手を触れていません。もう一度開いてください。',
+  en: "Couldn't read the archive. Your files were left untouched; open the archive again to retry.",
+  fr: "Impossible de lire les archives. Vos fichiers sont intacts ; rouvrez les archives pour réessayer.",
+  de: 'Das Archiv konnte nicht gelesen werden. Ihre Dateien sind unverändert; öffnen Sie das Archiv erneut.',
+  es: 'No se pudo leer el archivo. Tus archivos no se han tocado; vuelve a abrir el archivo para reintentar.',
+  zh: '无法读取归档。文件未被改动，请重新打开归档。',
+  ko: '보관함을 읽지 못했습니다. 파일은 그대로입니다. 보관함을 다시 여세요.',
+  pt: 'Não foi possível ler o arquivo. Seus arquivos não foram alterados; abra o arquivo novamente.',
+  id: 'Arsip tidak dapat dibaca. Berkas Anda tidak diubah; buka arsip lagi untuk mencoba lagi.',
 };

@@ -566,6 +566,7 @@ function done() {
       return;
     }
     case 'create-sticky':
+      if (plan.payload.due) app.hooks.onStickyCreateDate?.(plan.payload.due.slice(0, 10));
       app.emit(EV.createStickyNote, plan.payload);
       closeCreateNotePopup({ committed: true });
       return;

@@ -1,0 +1,371 @@
+// The date views end to end: the month calendar, the archive timeline and the day time axis,
+// with both pages against the real store in a temporary HOME. Every change is checked in the
+// files themselves.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startKova, waitFor, noteFile, bridgeCall } from './harness.mjs';
+
+const STRIP = { width: 270, height: 800 };
+const BOARD = { width: 1200, height: 900 };
+
+/** Local "YYYY-MM-DD" of today moved by `days`. @param {number} days */
+function day(days) {
+  const d = new Date();
+  d.setDate(d.getDate() + days);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}
+
+/**
+ * Starts kova with the files given and opens the board (and the strip unless `strip` is false).
+ * @param {Record<string, string>} notes
+ * @param {{strip?: boolean, storage?: Record<string, string>}} [opts]
+ */
+async function open(notes, opts = {}) {
+  const kova = await startKova({ notes });
+  try {
+    await kova.context.addInitScript((entries) => {
+      if (sessionStorage.getItem('seeded')) return;
+      sessionStorage.setItem('seeded', '1');
+      for (const [k, v] of entries) localStorage.setItem(k, v);
+    }, Object.entries({ 'kova-lang': 'en', 'ws-width': '1100', ...opts.storage }));
+    let strip = null;
+    if (opts.strip !== false) {
+      strip = await kova.newPage('strip');
+      await strip.setViewportSize(STRIP);
+    }
+    const board = await kova.newPage('board');
+    await board.setViewportSize(BOARD);
+    const file = (/** @type {string} */ rel) => path.join(kova.notesDir, rel);
+    const read = (/** @type {string} */ rel) => (fs.existsSync(file(rel)) ? fs.readFileSync(file(rel), 'utf8') : '');
+    const has = (/** @type {string} */ rel) => fs.existsSync(file(rel));
+    return { kova, strip, board, file, read, has };
+  } catch (err) {
+    await kova.stop();
+    throw err;
+  }
+}
+
+/** The front-matter line `key: value` of a note file, or null. @param {string} text @param {string} key */
+const field = (text, key) => new RegExp(`\\n${key}: (.*)\\n`).exec(text)?.[1] ?? null;
+
+/**
+ * Drags from the centre of one element to the centre of another, in steps.
+ * @param {import('playwright-core').Page} page @param {string} from @param {string} to
+ */
+async function dragTo(page, from, to) {
+  await page.locator(to).scrollIntoViewIfNeeded();
+  await page.locator(from).scrollIntoViewIfNeeded();
+  const a = await page.locator(from).boundingBox();
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(a.x + a.width / 2 + 8, a.y + a.height / 2 + 8, { steps: 2 });
+  const b = await page.locator(to).boundingBox();
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height - 12, { steps: 6 });
+  await page.mouse.up();
+  // a date change of a strip note comes back as a full render once the drop's quiet time is over
+  await page.waitForTimeout(900);
+}
+
+const cell = (/** @type {string} */ date) => `#wsSchedule .mc-cell[data-date="${date}"]`;
+const pill = (/** @type {string} */ id) => `#wsSchedule [data-id="${id}"]`;
+
+test('month calendar: pills dragged to another day or the tray change due and dueStart in the files', async () => {
+  const { kova, strip, board, read } = await open({
+    'sticky/n_s.md': noteFile('n_s', 'strip note', { due: day(1), dueStart: day(1) }),
+    'sticky/n_u.md': noteFile('n_u', 'no date yet'),
+    'workspace/n_w.md': noteFile('n_w', 'board note', { due: day(2), dueStart: day(2), x: 40, y: 40 }),
+  }, { storage: { 'ws-view-mode': 'calendar' } });
+  try {
+    await board.waitForSelector(`${cell(day(1))} .mc-pill[data-id="n_s"][data-scope="sticky"]`);
+    await board.waitForSelector(`${cell(day(2))} .mc-pill[data-id="n_w"][data-scope="workspace"]`);
+    await board.waitForSelector('.unset-tray .ut-pill[data-id="n_u"]');
+    await board.waitForTimeout(500); // the render after the board's own notes are read
+    assert.equal(await board.isVisible('#wsModeToggle [data-mode="calendar"]'), true);
+    assert.equal(await board.isVisible('#wsModeToggle [data-mode="timeline"]'), false, 'the time axis has no tab');
+
+    await dragTo(board, pill('n_w'), cell(day(4)));
+    await board.waitForSelector(`${cell(day(4))} .mc-pill[data-id="n_w"]`);
+    await waitFor(() => field(read('workspace/n_w.md'), 'due') === day(4), { message: 'the board note\'s due on disk' });
+    assert.equal(field(read('workspace/n_w.md'), 'dueStart'), day(4));
+
+    await dragTo(board, pill('n_s'), cell(day(3)));
+    await waitFor(() => field(read('sticky/n_s.md'), 'due') === day(3), { message: 'the strip note\'s due on disk' });
+    assert.equal(field(read('sticky/n_s.md'), 'dueStart'), day(3));
+
+    await dragTo(board, pill('n_u'), cell(day(0)));
+    await waitFor(() => field(read('sticky/n_u.md'), 'due') === day(0), { message: 'a tray note dated' });
+
+    // onto its own day: nothing changes
+    const before = read('workspace/n_w.md');
+    await dragTo(board, pill('n_w'), cell(day(4)));
+    await board.waitForTimeout(800);
+    assert.equal(read('workspace/n_w.md'), before);
+
+    // into the tray: the date goes
+    await dragTo(board, pill('n_s'), '.unset-tray');
+    await waitFor(() => field(read('sticky/n_s.md'), 'due') === null, { message: 'the date removed' });
+    assert.equal(field(read('sticky/n_s.md'), 'dueStart'), null);
+    assert.equal(await board.$('.unset-tray .ut-empty'), null);
+
+    await board.reload();
+    await board.waitForSelector(`${cell(day(4))} .mc-pill[data-id="n_w"]`);
+    await board.waitForSelector(`${cell(day(0))} .mc-pill[data-id="n_u"]`);
+    await board.waitForSelector('.unset-tray .ut-pill[data-id="n_s"]');
+    assert.deepEqual(board.kovaConsole.filter((m) => m.type === 'pageerror'), []);
+    assert.ok(strip);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('month calendar: clicking a day creates a note dated that day; weeks may start on Monday', async () => {
+  const settings = JSON.stringify({ weekStart: 1 });
+  const { kova, board, kova: { notesDir } } = await open({ 'sticky/n_x.md': noteFile('n_x', 'x') },
+    { storage: { 'ws-view-mode': 'calendar', 'monitor-sticky-settings-v1': settings } });
+  try {
+    await board.waitForSelector(cell(day(5)));
+    assert.equal(await board.textContent('.mc-dows .mc-dow:first-child'), 'Mon');
+    await board.locator(cell(day(5))).scrollIntoViewIfNeeded();
+    const b = await board.locator(cell(day(5))).boundingBox();
+    await board.mouse.click(b.x + b.width / 2, b.y + b.height - 20);
+    await board.waitForSelector('.ws-pop.is-shown');
+    assert.ok(await board.$(`${cell(day(5))} .mc-pill.is-ghost`), 'a ghost pill in the cell');
+    await board.keyboard.type('Dentist');
+    await board.click('.ws-pop-done');
+    const made = await waitFor(() => fs.readdirSync(path.join(notesDir, 'sticky'))
+      .map((f) => fs.readFileSync(path.join(notesDir, 'sticky', f), 'utf8')).find((t) => t.includes('Dentist')),
+    { message: 'the new strip note on disk' });
+    assert.equal(field(made, 'due'), day(5));
+    await board.waitForSelector(`${cell(day(5))} .mc-pill:not(.is-ghost):text("Dentist")`);
+
+    // a note created for a day four months ahead: its cell comes into the middle of the view
+    const later = day(122);
+    await bridgeCall(board, 'emit', 'open-create-note-popup', { color: 'post-green', due: later });
+    await board.waitForSelector('.ws-pop.is-shown');
+    await board.keyboard.type('Renew passport');
+    await board.click('.ws-pop-done');
+    await board.waitForSelector(`${cell(later)} .mc-pill:text("Renew passport")`);
+    await waitFor(() => board.evaluate((sel) => {
+      const c = document.querySelector(sel).getBoundingClientRect();
+      const s = document.querySelector('.mc-scroller').getBoundingClientRect();
+      return c.top >= s.top && c.bottom <= s.bottom;
+    }, cell(later)), { message: 'the new note\'s day in view' });
+  } finally {
+    await kova.stop();
+  }
+});
+
+const ARCHIVED = {
+  'archive/n_a1.md': noteFile('n_a1', 'back to the strip', { updated: '2026-03-04T10:00:00Z', done: true }),
+  'archive/n_box.md': noteFile('n_box', 'Trip planning', { updated: '2026-05-10T10:00:00Z', isProject: true, x: 300, y: 200 }),
+  'archive/n_k1.md': noteFile('n_k1', 'book hotel', { updated: '2026-05-09T10:00:00Z', project: 'n_box' }),
+  'archive/n_k2.md': noteFile('n_k2', 'passport', { updated: '2026-01-08T10:00:00Z', project: 'n_box' }),
+  'archive/n_lost.md': noteFile('n_lost', 'box is gone', { updated: '2026-05-04T10:00:00Z', project: 'n_gone' }),
+};
+
+for (const withStrip of [true, false]) {
+  test(`archive timeline: restores move the files out of archive/ (strip page ${withStrip ? 'open' : 'closed'})`, async () => {
+    const { kova, strip, board, has, read } = await open({ ...ARCHIVED, 'sticky/n_x.md': noteFile('n_x', 'x') },
+      { strip: withStrip, storage: { 'ws-view-mode': 'archive' } });
+    try {
+      await board.waitForSelector('.tl-month[data-key="2026-05"] .ar-box[data-id="n_box"]');
+      assert.deepEqual(await board.$$eval('.tl-month', (els) => els.map((e) => e.dataset.key)), ['2026-03', '2026-05'],
+        'oldest left; the box keeps its January note');
+      assert.equal(await board.$eval('.ar-box[data-id="n_box"]', (e) => e.querySelectorAll('.ar-box-row').length), 2);
+
+      // a note without a box goes back to the strip, not done
+      await board.click('.ar-item[data-id="n_a1"] .ar-restore');
+      await waitFor(() => has('sticky/n_a1.md') && !has('archive/n_a1.md'), { message: 'n_a1 in sticky/' });
+      assert.equal(field(read('sticky/n_a1.md'), 'done'), 'false');
+
+      // a note whose box is gone comes to the board's top level
+      await board.waitForSelector('.ar-item[data-id="n_lost"]');
+      await board.click('.ar-item[data-id="n_lost"] .ar-restore');
+      await waitFor(() => has('workspace/n_lost.md') && !has('archive/n_lost.md'), { message: 'n_lost on the board' });
+      assert.equal(field(read('workspace/n_lost.md'), 'project'), null, 'no longer inside a missing box');
+      await board.waitForSelector('#wsModeToggle [data-mode="free"].active');
+      await board.waitForSelector('#wsNotes [data-id="n_lost"]');
+
+      // a box comes back with its notes, still inside it
+      await board.click('#wsModeToggle [data-mode="archive"]');
+      await board.click('.ar-box[data-id="n_box"] .ar-box-restore');
+      await waitFor(() => ['n_box', 'n_k1', 'n_k2'].every((id) => has(`workspace/${id}.md`) && !has(`archive/${id}.md`)),
+        { message: 'the box and its notes on the board' });
+      assert.equal(field(read('workspace/n_k1.md'), 'project'), 'n_box');
+      assert.equal(field(read('workspace/n_box.md'), 'isProject'), 'true');
+      await board.waitForSelector('#wsNotes [data-id="n_box"]');
+      assert.deepEqual(fs.readdirSync(path.join(kova.notesDir, 'archive')).filter((f) => f.endsWith('.md')), []);
+      if (strip) {
+        // the strip let go of its archive copies and shows the note it took back
+        await waitFor(() => strip.evaluate(() => window.__kovaSticky.state.archive.length === 0), { message: 'the strip\'s archive emptied' });
+        await strip.waitForSelector('#noteArea .note[data-id="n_a1"]');
+        await strip.evaluate(() => window.__kovaSticky.saver.diffSave());
+        assert.equal(has('archive/n_box.md') || has('sticky/n_box.md'), false, 'no save pass writes them back');
+      }
+      assert.deepEqual(board.kovaConsole.filter((m) => m.type === 'pageerror'), []);
+    } finally {
+      await kova.stop();
+    }
+  });
+}
+
+test('archive timeline: a failed read shows the notice, offers no restore and leaves the archive alone', async () => {
+  const { kova, board, file } = await open(ARCHIVED, { storage: { 'ws-view-mode': 'free' } });
+  try {
+    await board.waitForSelector('#wsNotes');
+    await board.waitForTimeout(300);
+    // the archive folder can no longer be listed
+    fs.renameSync(file('archive'), file('archive-kept'));
+    fs.writeFileSync(file('archive'), 'not a folder');
+    await board.click('#wsModeToggle [data-mode="archive"]');
+    await board.waitForSelector('.ws-archive .ar-failed');
+    assert.match(await board.textContent('.ws-archive .ar-failed'), /Couldn't read the archive/);
+    assert.equal(await board.$('.ws-archive .ar-empty'), null, 'not shown as an empty archive');
+    assert.equal(await board.$$eval('.ws-archive .ar-restore, .ws-archive .ar-box-restore', (b) => b.length), 0);
+    fs.rmSync(file('archive'));
+    fs.renameSync(file('archive-kept'), file('archive'));
+    assert.deepEqual(fs.readdirSync(file('archive')).sort(), Object.keys(ARCHIVED).map((k) => k.slice(8)).sort());
+    // the next showing reads it again
+    await board.click('#wsModeToggle [data-mode="free"]');
+    await board.click('#wsModeToggle [data-mode="archive"]');
+    await board.waitForSelector('.ar-item[data-id="n_a1"] .ar-restore');
+  } finally {
+    await kova.stop();
+  }
+});
+
+/** Switches the board to the day time axis, whose tab is hidden. @param {import('playwright-core').Page} board */
+async function showTimeline(board) {
+  await board.evaluate(() => /** @type {HTMLElement} */ (document.querySelector('#wsModeToggle [data-mode="timeline"]')).click());
+  await board.waitForSelector('#wsSchedule.mode-timeline .tlb-area');
+}
+
+/** Drags a timed card straight down by `dy` pixels. @param {import('playwright-core').Page} board @param {string} id @param {number} dy */
+async function dragDown(board, id, dy) {
+  const b = await board.locator(`.tlb-block[data-id="${id}"]`).boundingBox();
+  const x = b.x + b.width / 2;
+  const y = b.y + 30;
+  await board.mouse.move(x, y);
+  await board.mouse.down();
+  for (let i = 1; i <= 6; i++) await board.mouse.move(x, y + (dy * i) / 6);
+  await board.mouse.up();
+}
+
+test('day time axis: strip and board notes on their day; dragging down 30 minutes writes startTime', async () => {
+  const { kova, board, read } = await open({
+    'sticky/n_s.md': noteFile('n_s', 'strip meeting', { due: day(0), startTime: '09:00', durationMin: 60 }),
+    'sticky/n_all.md': noteFile('n_all', 'all day', { due: day(0) }),
+    'sticky/n_next.md': noteFile('n_next', 'tomorrow', { due: day(1), startTime: '08:00' }),
+    'workspace/n_w.md': noteFile('n_w', 'board call', { due: day(0), startTime: '11:00', x: 20, y: 20 }),
+  });
+  try {
+    await board.waitForSelector('#wsNotes [data-id="n_w"]');
+    await showTimeline(board);
+    await board.waitForSelector('.tlb-block[data-id="n_s"][data-scope="sticky"]');
+    await board.waitForSelector('.tlb-block[data-id="n_w"][data-scope="workspace"]');
+    await board.waitForSelector('.tlb-unset .tlb-chip[data-id="n_all"]');
+    assert.equal(await board.$('.tlb-block[data-id="n_next"]'), null, 'another day\'s note is not shown');
+    assert.equal(await board.$eval('.tlb-gap', (e) => e.textContent), '1h', '10:00 to 11:00');
+
+    await dragDown(board, 'n_w', 36);
+    await waitFor(() => field(read('workspace/n_w.md'), 'startTime') === '11:30', { message: 'the board note\'s start on disk' });
+    await dragDown(board, 'n_s', 36);
+    await waitFor(() => field(read('sticky/n_s.md'), 'startTime') === '09:30', { message: 'the strip note\'s start on disk' });
+    assert.equal(field(read('sticky/n_s.md'), 'durationMin'), '60', 'the duration is kept');
+    await board.waitForSelector('.tlb-start:text("09:30")');
+
+    // day stepping
+    await board.click('.tlb-nav-btn:text("▶")');
+    await board.waitForSelector('.tlb-block[data-id="n_next"]');
+    await board.click('.tlb-nav-btn:text("Today")');
+    await board.waitForSelector('.tlb-block[data-id="n_w"]');
+    assert.deepEqual(board.kovaConsole.filter((m) => m.type === 'pageerror'), []);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('day time axis: archiving moves the file into archive/ before the page lets go of it', async () => {
+  const { kova, strip, board, has } = await open({
+    'sticky/n_s.md': noteFile('n_s', 'strip note', { due: day(0), startTime: '09:00' }),
+    'workspace/n_w.md': noteFile('n_w', 'board note', { due: day(0), startTime: '11:00', x: 20, y: 20 }),
+  });
+  try {
+    await board.waitForSelector('#wsNotes [data-id="n_w"]');
+    await showTimeline(board);
+    // the moment the card goes, ask the store what the archive holds
+    await board.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      new MutationObserver(async () => {
+        if (w.__atRemoval || document.querySelector('.tlb-block[data-id="n_w"]')) return;
+        w.__atRemoval = 'pending';
+        const bridge = await import('./lib/bridge.js');
+        w.__atRemoval = (await bridge.invokeRaw('notes_list', { scope: 'archive' })).map((n) => n.id);
+      }).observe(document.getElementById('wsSchedule'), { childList: true, subtree: true });
+    });
+    for (const id of ['n_w', 'n_s']) {
+      await board.waitForSelector('.tlb-block[data-id="n_w"]', { state: id === 'n_w' ? 'visible' : 'detached' });
+      await board.waitForTimeout(300); // the redraw after the first archive settles
+      const b = await board.locator(`.tlb-block[data-id="${id}"]`).boundingBox();
+      await board.mouse.click(b.x + b.width - 20, b.y + b.height - 8); // below the text: opens the action bar
+      await board.click(`.tlb-block[data-id="${id}"] .sg-action:text("📁")`);
+    }
+    await waitFor(() => has('archive/n_w.md') && !has('workspace/n_w.md'), { message: 'the board note archived' });
+    await waitFor(() => has('archive/n_s.md') && !has('sticky/n_s.md'), { message: 'the strip note archived' });
+    await waitFor(() => board.evaluate(() => Array.isArray(window.__atRemoval)), { message: 'the check at removal' });
+    assert.ok((await board.evaluate(() => window.__atRemoval)).includes('n_w'), 'in the archive before the card left');
+    await waitFor(() => strip.evaluate(() => window.__kovaSticky.state.archive.some((n) => n.id === 'n_w')), { message: 'the strip lists it' });
+    await board.evaluate(() => import('./workspace/app.js').then(({ app }) => app.store.flushAll()));
+    assert.equal(has('workspace/n_w.md'), false, 'no save pass writes it back');
+    assert.equal(has('archive/n_w.md'), true);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('day time axis: a card dropped on another card takes its date and loses its deadline flag', async () => {
+  const { kova, board, read } = await open({
+    'sticky/n_a.md': noteFile('n_a', 'first', { due: day(0), startTime: '09:00' }),
+    'workspace/n_d.md': noteFile('n_d', 'flagged', { due: day(0), startTime: '13:00', dueDeadline: true, x: 20, y: 20 }),
+  });
+  try {
+    await board.waitForSelector('#wsNotes [data-id="n_d"]');
+    await showTimeline(board);
+    await board.waitForSelector('.tlb-block[data-id="n_a"]');
+    const from = await board.locator('.tlb-block[data-id="n_d"]').boundingBox();
+    const to = await board.locator('.tlb-block[data-id="n_a"]').boundingBox();
+    await board.mouse.move(from.x + 100, from.y + 40);
+    await board.mouse.down();
+    await board.mouse.move(from.x + 130, from.y + 40, { steps: 3 }); // sideways first: a date drag
+    await board.waitForSelector('#wsSchedule .sg-item.is-internal-drag-clone');
+    await board.mouse.move(to.x + 100, to.y + 40, { steps: 8 });
+    assert.equal(await board.$eval('.tlb-block[data-id="n_a"]', (e) => e.classList.contains('is-drop-hover')), true);
+    await board.mouse.up();
+    await waitFor(() => field(read('workspace/n_d.md'), 'dueDeadline') === null, { message: 'the flag cleared on disk' });
+    assert.equal(field(read('workspace/n_d.md'), 'due'), day(0));
+    assert.equal(field(read('workspace/n_d.md'), 'startTime'), '13:00', 'a date drag keeps the time');
+    assert.equal(await board.$('.is-internal-drag-clone'), null);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('archive timeline: a note archived while it is shown appears at once, first in its month', async () => {
+  const { kova, strip, board, has } = await open({
+    'sticky/n_new.md': noteFile('n_new', 'just finished', { updated: new Date().toISOString().replace(/\.\d+Z$/, 'Z') }),
+    'archive/n_old.md': noteFile('n_old', 'older', { updated: '2026-01-04T10:00:00Z' }),
+  }, { storage: { 'ws-view-mode': 'archive' } });
+  try {
+    await board.waitForSelector('.ar-item[data-id="n_old"]');
+    assert.match(await board.textContent('.ar-header'), /\(1\)/);
+    await strip.waitForSelector('#noteArea .note[data-id="n_new"]');
+    await strip.evaluate(async () => (await import('./lib/bridge.js')).emit('transfer-confirmed', { id: 'n_new', target: 'archive' }));
+    await waitFor(() => has('archive/n_new.md') && !has('sticky/n_new.md'), { message: 'archived by the strip' });
+    await board.waitForSelector('.tl-month:last-child .tl-notes > .ar-item:first-child[data-id="n_new"]');
+    assert.match(await board.textContent('.ar-header'), /\(2\)/);
+  } finally {
+    await kova.stop();
+  }
+});
