@@ -209,6 +209,17 @@ export class WorkspaceStore {
   }
 
   /**
+   * Moves notes of the board into another scope itself (the strip's page is not there to take
+   * them): each file is written there first, and only what moved leaves the board.
+   * @param {'sticky' | 'archive'} to
+   * @param {WsNote[]} notes
+   * @returns {Promise<import('../lib/drag/transfer.js').MoveOutcome>}
+   */
+  handOut(to, notes) {
+    return moveInChain(this.engine, this.deps.call, SCOPE, to, notes, (moved) => { this.release(moved.map((n) => n.id)); });
+  }
+
+  /**
    * Lets go of notes whose files another scope now holds: they leave the state and the record,
    * and no delete is written for them (their files are gone from this scope already).
    * @param {string[]} ids

@@ -168,20 +168,26 @@ test('past the strip edge the file moves to sticky/ and the card leaves the boar
   }
 });
 
-test('with the strip page closed a note released past the edge stays on the board and on disk', async () => {
-  const { kova, board, has } = await open({
+test('with the strip page closed a note released past the edge is moved into the strip folder by the board', async () => {
+  const { kova, board, has, read } = await open({
     'workspace/n_w.md': noteFile('n_w', 'Nobody takes me', { x: 500, y: 200 }),
   }, { strip: false });
   try {
     const w = await centre(board, card('n_w'));
     await drag(board, w, [{ x: 800, y: 300 }, { x: BOARD.width - 2, y: 320 }]);
     await waitFor(async () => (await sentCommands(board, 'set_workspace_drag_active')).length >= 2, { message: 'drag-active pair' });
-    await board.waitForTimeout(800);
-    assert.ok(await board.$(card('n_w')), 'still on the board');
-    assert.equal(await board.$('.dragging-source, .drag-clone'), null);
+    // nobody confirms: the card stays while the board waits for the strip
+    assert.ok(await board.$(card('n_w')), 'still on the board while waiting');
     assert.equal(has('workspace/n_w.md'), true);
-    assert.equal(has('sticky/n_w.md'), false);
+    await waitFor(() => has('sticky/n_w.md'), { message: 'the board moved the file to the strip folder' });
+    assert.match(read('sticky/n_w.md'), /Nobody takes me/);
+    assert.equal(has('workspace/n_w.md'), false);
+    await waitFor(async () => (await board.$(card('n_w'))) === null, { message: 'the card left the board' });
+    assert.equal(await board.$('.dragging-source, .drag-clone'), null);
     assert.equal(await lastDragActive(board), false);
+    // no late save writes it back into the board's folder
+    await board.waitForTimeout(1500);
+    assert.equal(has('workspace/n_w.md'), false);
   } finally {
     await kova.stop();
   }

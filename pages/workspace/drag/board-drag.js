@@ -10,6 +10,8 @@
 
 import { app } from '../app.js';
 import { EV } from '../../lib/events.js';
+import { listen } from '../../lib/bridge.js';
+import { confirmedIds } from '../../lib/drag/transfer.js';
 import { nowIso, toSaveForm } from '../../lib/note/record.js';
 import { colorClass, setColorClass } from '../../lib/note/colors.js';
 import { drawer, setDrawerOpen } from '../drawer.js';
@@ -20,6 +22,9 @@ import {
 } from './plan.js';
 
 /** @typedef {import('../../lib/note/record.js').Note} WsNote */
+
+/** How long the strip has to confirm a hand-over before the board moves the file itself. */
+const STRIP_ANSWER_MS = 1500;
 /** @typedef {{x: number, y: number}} Point */
 /**
  * @typedef {object} Drag
@@ -294,5 +299,47 @@ function handOver(d, note, x, y) {
   app.emit(EV.dragPreviewClearSticky, {});
   app.renderNotes();
   const store = app.store;
-  store.flushPending().then(() => store.idle()).catch(() => {}).then(() => app.emit(EV.transferToSticky, payload));
+  store.flushPending().then(() => store.idle()).catch(() => {}).then(() => {
+    const answered = stripConfirms(note.id, STRIP_ANSWER_MS);
+    app.emit(EV.transferToSticky, payload);
+    return answered;
+  }).then(async (answered) => {
+    // No answer: the strip's page is not running. The board moves the file into the strip's
+    // folder itself (the strip reads it at its next start) and lets go of the note once it moved.
+    if (answered || !store.notes.some((n) => n.id === note.id)) return;
+    const out = await store.handOut('sticky', [note]);
+    if (out.moved.length) {
+      app.renderNotes();
+      app.emit(EV.notesChanged, { source: 'workspace' });
+    }
+    if (out.error) app.toast(app.t('moveFailed'));
+  });
+}
+
+/**
+ * Whether the strip confirms holding `id` within `ms`.
+ * @param {string} id @param {number} ms
+ * @returns {Promise<boolean>}
+ */
+function stripConfirms(id, ms) {
+  return new Promise((resolve) => {
+    /** @type {(() => void) | null} */
+    let off = null;
+    let done = false;
+    /** @param {boolean} v */
+    const finish = (v) => {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      off?.();
+      resolve(v);
+    };
+    const timer = setTimeout(() => finish(false), ms);
+    Promise.resolve(listen(EV.transferConfirmed, (p) => {
+      if (p?.target === 'sticky' && confirmedIds(p).includes(id)) finish(true);
+    })).then((unlisten) => {
+      off = typeof unlisten === 'function' ? unlisten : null;
+      if (done) off?.();
+    });
+  });
 }
