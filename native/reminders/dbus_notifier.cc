@@ -1,8 +1,8 @@
 // The freedesktop notification client over GDBus.
 #include <gio/gio.h>
 
-#include <set>
 #include <string_view>
+#include <vector>
 
 #include "native/reminders/notifier.h"
 
@@ -67,6 +67,27 @@ class DbusNotifier final : public Notifier {
       shown(std::nullopt);
       return;
     }
+    if (!caps_known_) {
+      // A server started on demand may take a while: ask without blocking, show when it answers.
+      waiting_.push_back({n, t, std::move(shown)});
+      if (!asking_) {
+        asking_ = true;
+        g_dbus_proxy_call(proxy_, "GetCapabilities", nullptr, G_DBUS_CALL_FLAGS_NONE,
+                          kCallTimeoutMs, cancel_, &DbusNotifier::on_caps, this);
+      }
+      return;
+    }
+    notify(n, t, std::move(shown));
+  }
+
+ private:
+  struct Waiting {
+    Notice notice;
+    NoticeTexts texts;
+    ShownFn shown;
+  };
+
+  void notify(const Notice& n, const NoticeTexts& t, ShownFn shown) {
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     auto action = [&](const char* key, const std::string& label) {
@@ -95,7 +116,6 @@ class DbusNotifier final : public Notifier {
                       &DbusNotifier::on_notified, pending);
   }
 
- private:
   struct Pending {
     DbusNotifier* self;
     ShownFn shown;
@@ -110,38 +130,47 @@ class DbusNotifier final : public Notifier {
     if (err) g_error_free(err);
   }
 
-  // The proxy and the server's capabilities; false (logged once) when either is missing.
+  // The proxy; false (logged once) when there is no session bus.
   bool connect() {
+    if (proxy_) return true;
     GError* err = nullptr;
+    proxy_ =
+        g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES,
+                                      nullptr, kName, kPath, kIface, cancel_, &err);
     if (!proxy_) {
-      proxy_ = g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SESSION,
-                                             G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES, nullptr,
-                                             kName, kPath, kIface, cancel_, &err);
-      if (!proxy_) {
-        report("session bus", err);
-        return false;
-      }
-      g_signal_connect(proxy_, "g-signal", G_CALLBACK(&DbusNotifier::on_signal), this);
+      report("session bus", err);
+      return false;
     }
-    if (!caps_known_) {
-      GVariant* caps =
-          g_dbus_proxy_call_sync(proxy_, "GetCapabilities", nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                 kCallTimeoutMs, cancel_, &err);
-      if (!caps) {
-        report("notification service", err);
-        return false;
-      }
-      GVariantIter* it = nullptr;
-      const char* cap = nullptr;
-      g_variant_get(caps, "(as)", &it);
-      while (g_variant_iter_next(it, "&s", &cap)) {
-        if (std::string_view(cap) == "body-markup") markup_ = true;
-      }
-      g_variant_iter_free(it);
-      g_variant_unref(caps);
-      caps_known_ = true;
-    }
+    g_signal_connect(proxy_, "g-signal", G_CALLBACK(&DbusNotifier::on_signal), this);
     return true;
+  }
+
+  static void on_caps(GObject* source, GAsyncResult* res, gpointer data) {
+    GError* err = nullptr;
+    GVariant* caps = g_dbus_proxy_call_finish(G_DBUS_PROXY(source), res, &err);
+    if (!caps && g_error_matches(err, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+      g_error_free(err);
+      return;  // the notifier is gone
+    }
+    auto* self = static_cast<DbusNotifier*>(data);
+    self->asking_ = false;
+    std::vector<Waiting> waiting = std::move(self->waiting_);
+    self->waiting_.clear();
+    if (!caps) {
+      self->report("notification service", err);
+      for (Waiting& w : waiting) w.shown(std::nullopt);
+      return;
+    }
+    GVariantIter* it = nullptr;
+    const char* cap = nullptr;
+    g_variant_get(caps, "(as)", &it);
+    while (g_variant_iter_next(it, "&s", &cap)) {
+      if (std::string_view(cap) == "body-markup") self->markup_ = true;
+    }
+    g_variant_iter_free(it);
+    g_variant_unref(caps);
+    self->caps_known_ = true;
+    for (Waiting& w : waiting) self->notify(w.notice, w.texts, std::move(w.shown));
   }
 
   static void on_notified(GObject* source, GAsyncResult* res, gpointer data) {
@@ -191,6 +220,8 @@ class DbusNotifier final : public Notifier {
   bool caps_known_ = false;
   bool markup_ = false;
   bool reported_ = false;
+  bool asking_ = false;
+  std::vector<Waiting> waiting_;
   ActionFn on_action_;
   ClosedFn on_closed_;
 };
