@@ -1,6 +1,7 @@
 // The reminder service against a mocked notification server on a private session bus: a note
 // due in two seconds raises one notification with its text and actions, "Snooze" raises it
-// again, "Done" saves the task done, "Open" reaches the app; without a server there is one
+// again, "Done" saves the task done, "Open" reaches the app; missed moments after a late start
+// come as one group, an edit into the past reminds of nothing; without a server there is one
 // line on standard error and nothing else breaks.
 #include "native/reminders/service.h"
 
@@ -297,7 +298,8 @@ TEST_F(ReminderService_, FourMissedNotesMakeOneGroupedNotification) {
   {
     ReminderServiceOptions o;
     o.state_file = home_ / "reminders.json";
-    o.now_sec = clock_at(ten_o_clock());
+    int64_t later = 0;  // moves the clock on
+    o.now_sec = [clock = clock_at(ten_o_clock()), &later] { return clock() + later; };
     ReminderService service(std::move(o));
     service.start();
     ASSERT_TRUE(pump_until([&] { return notify_calls(c).size() == 1; }));
@@ -307,6 +309,14 @@ TEST_F(ReminderService_, FourMissedNotesMakeOneGroupedNotification) {
     EXPECT_EQ(calls[0].summary, "4 notes are due");
     EXPECT_EQ(calls[0].body, "• 08:30\n• 09:00\n• 09:15\n• 09:59");
     EXPECT_EQ(calls[0].actions, (std::vector<std::string>{"default", "Open", "open", "Open"}));
+
+    // Half an hour later a note is written for a minute that has passed meanwhile: it is not
+    // reminded of.
+    later = 30 * 60;
+    ASSERT_TRUE(note_save("sticky", task("n_now", "just written", "2030-01-10", "10:15")));
+    service.notes_changed();
+    pump_for(800);
+    EXPECT_EQ(notify_calls(c).size(), 1u);
   }
   // The next start does not remind of them again.
   EXPECT_GE(load_reminder_state(home_ / "reminders.json").handled.value_or(0), ten_o_clock());
