@@ -207,7 +207,9 @@ Notice notice_for_note(const Note& note, const Moment& at, const NoticeTexts& te
   Notice out;
   out.note = at;
   out.color = note.color;
-  out.can_mark_done = note.has_checkbox && !note.done;
+  // The board keeps its own copy of its notes and does not yet take a file changed behind it,
+  // so only strip tasks (the strip is told) can be marked done from a notification.
+  out.can_mark_done = note.has_checkbox && !note.done && at.scope == "sticky";
   std::string_view rest = note.text;
   std::string body;
   while (!rest.empty()) {

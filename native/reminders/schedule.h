@@ -94,7 +94,7 @@ struct Notice {
   std::string body;
   std::string color;  // the note's colour key; empty for a group
   Moment note;
-  bool can_mark_done = false;  // a task with a check box
+  bool can_mark_done = false;  // a strip task with a check box
   size_t group_size = 0;       // 0 for one note, else how many are due
 };
 

@@ -236,6 +236,10 @@ TEST(ReminderSchedule, NoticeText) {
     EXPECT_EQ(out.can_mark_done, c.checkbox) << c.label;
     EXPECT_EQ(out.color, "post-red") << c.label;
   }
+  Note board_task = dated("b", "2026-07-01");
+  board_task.has_checkbox = true;
+  EXPECT_FALSE(notice_for_note(board_task, {1, "workspace", "b"}, {}).can_mark_done);
+  EXPECT_TRUE(notice_for_note(board_task, {1, "sticky", "b"}, {}).can_mark_done);
 }
 
 }  // namespace
