@@ -19,9 +19,11 @@ void register_reminder_commands(Registry& registry, ReminderService* service) {
     if (service) {
       taken = service->set_prefs(prefs);
     } else {
-      ReminderState state = load_reminder_state(reminder_state_path());
+      // Every page start sends the preferences: the file is only written when they differ.
+      const ReminderState kept = load_reminder_state(reminder_state_path());
+      ReminderState state = kept;
       taken = apply_reminder_args(prefs, state);
-      if (taken) taken = save_reminder_state(reminder_state_path(), state);
+      if (taken && !(state == kept)) taken = save_reminder_state(reminder_state_path(), state);
     }
     if (!taken) return std::unexpected(taken.error());
     return Json();
