@@ -16,6 +16,8 @@
 #include "native/app/page_link.h"
 #include "native/base/app_paths.h"
 #include "native/base/glib_main_thread.h"
+#include "native/reminders/commands.h"
+#include "native/reminders/service.h"
 #include "native/shell/desktop_guards.h"
 #include "native/shell/desktop_placement.h"
 #include "native/shell/desktop_settle.h"
@@ -72,6 +74,8 @@ struct Desktop {
   std::unique_ptr<DesktopGuards> guards = std::make_unique<DesktopGuards>(core);
   QuitSequence quitting{bridge, [] { gtk_main_quit(); }};
   StartupSettle settle{StartupSettle::Clock::now()};
+  std::unique_ptr<ReminderService> reminders;
+  EventBus::SinkId reminder_sink = 0;
   GtkWindow* sticky = nullptr;
   GtkWindow* workspace = nullptr;
   GtkWindow* edge_zone = nullptr;
@@ -88,12 +92,40 @@ struct Desktop {
   //   4. then the members go in reverse order: the placement, the web views' host, the
   //      bridge, the main thread.
   ~Desktop() {
+    if (reminder_sink) core.bus.unsubscribe(reminder_sink);
+    reminders.reset();
     guards.reset();
     web.close_all();
     core.runtime.stop();
   }
 
   void quit(const char* why) { quitting.start(why); }
+
+  // Reminders of due notes: "Open" brings KOVA to the pointer and shows the note as
+  // "focus-sticky-note" does (a board note opens the board); "Done" on a strip note is also
+  // handed to the strip, so that its copy of the note agrees with the file.
+  void start_reminders() {
+    ReminderServiceOptions opts;
+    opts.open = [this](const Moment& m) {
+      placement.summon();
+      if (m.scope == "sticky") (void)core.bus.emit("focus-sticky-note", Json{{"id", m.id}});
+      if (m.scope == "workspace") (void)core.bus.emit("ws-open-request", Json::object());
+    };
+    opts.marked_done = [this](const Moment& m) {
+      if (m.scope == "sticky") {
+        (void)core.bus.emit("update-sticky-note", Json{{"id", m.id}, {"done", true}});
+      }
+    };
+    reminders = std::make_unique<ReminderService>(std::move(opts));
+    register_reminder_commands(core.registry, reminders.get());
+    reminder_sink = core.bus.subscribe([this](const std::string& name, const Json&) {
+      if (name != "notes-changed") return;
+      main_thread->post([this] {
+        if (reminders) reminders->notes_changed();
+      });
+    });
+    reminders->start();
+  }
 
   void emit_quick_new_note() {
     // A failed emission is ignored, as for every native sender.
@@ -287,6 +319,8 @@ int run_desktop(AppCore& core, int argc, char** argv) {
 
   // 17. Daily backup, on its own thread.
   start_daily_backup();
+  // Reminders of due notes: one timer for the next moment.
+  d.start_reminders();
 
   // 18. The global new-note shortcut; start-up goes on without it.
   keybinder_init();

@@ -15,7 +15,7 @@
 //   13-14 power and display observation, the desktop-switch guard
 //   15    cursor polling
 //   16    the swipe monitor
-//   17    the daily backup
+//   17    the daily backup; the reminders of due notes (native/reminders/service.h)
 //   18-19 the shortcut, the tray
 //   20    (the calendar and reminder store observer comes with the sync adapter)
 //

@@ -16,6 +16,7 @@
 
 #include "native/app/page_link.h"
 #include "native/base/glib_main_thread.h"
+#include "native/reminders/commands.h"
 #include "native/shell/assets.h"
 #include "native/shell/quit_sequence.h"
 #include "native/shell/serve_auth.h"
@@ -380,6 +381,8 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
   }
 
   register_core_commands(core);
+  // This mode shows no notifications; the preferences are only kept for the desktop app.
+  register_reminder_commands(core.registry, nullptr);
   ServeWindows windows(core, main_thread, *options);
 
   int code = 0;

@@ -35,7 +35,13 @@ export function readSortMode(mode) {
  * @property {boolean} syncCalendarEnabled
  * @property {import('./note/colors.js').ColorCategories} colorCategories
  * @property {boolean} alwaysFloating
+ * @property {boolean} remindersOn  desktop notifications when a dated note is due
+ * @property {string} remindMorning  "HH:MM": when notes with a date only remind
+ * @property {number} remindLeadMin  minutes before a start time, 0..1440
  */
+
+/** @param {unknown} v */
+const isClock = (v) => typeof v === 'string' && /^([01]\d|2[0-3]):[0-5]\d$/.test(v);
 
 
 /** @param {any} v */
@@ -87,6 +93,9 @@ export function parseSettings(text, opts = {}) {
     syncCalendarEnabled: syncVisible && o.syncCalendarEnabled === true,
     colorCategories: categories,
     alwaysFloating: o.alwaysFloating !== false,
+    remindersOn: o.remindersOn !== false,
+    remindMorning: isClock(o.remindMorning) ? o.remindMorning : '09:00',
+    remindLeadMin: Number.isInteger(o.remindLeadMin) && o.remindLeadMin >= 0 && o.remindLeadMin <= 1440 ? o.remindLeadMin : 0,
   };
 }
 
@@ -104,5 +113,8 @@ export function serializeSettings(s) {
     syncCalendarEnabled: s.syncCalendarEnabled,
     colorCategories: s.colorCategories,
     alwaysFloating: s.alwaysFloating,
+    remindersOn: s.remindersOn,
+    remindMorning: s.remindMorning,
+    remindLeadMin: s.remindLeadMin,
   });
 }

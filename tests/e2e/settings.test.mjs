@@ -90,7 +90,7 @@ describe('the settings panel with both pages', () => {
     const labels = await strip.$$eval('#settingsPop .st-label', (els) => els.map((e) => e.textContent));
     assert.deepEqual(labels, [
       en.weekStart, en.enterSaves, en.tevraTheme, en.dockEdge, en.fontSize, en.swipeSummon, en.howToGuide,
-      en.alwaysFloatingTitle, en.storageLocation, en.language, '💬 Send Feedback', '🔄 Updates',
+      en.alwaysFloatingTitle, en.remindTitle, en.storageLocation, en.language, '💬 Send Feedback', '🔄 Updates',
     ]);
     await waitFor(async () => (await strip.textContent('.st-version')) === 'Current version: v1.1.0', { message: 'version line' });
     await waitFor(async () => (await strip.textContent('.st-path')) === path.join(kova.home, 'Documents', 'KOVA'), { message: 'notes folder path' });
@@ -191,6 +191,35 @@ describe('the settings panel with both pages', () => {
     await waitFor(async () => (await calls(strip, 'set_always_floating')).length === 1, { message: 'set_always_floating' });
     assert.deepEqual(await calls(strip, 'set_always_floating'), [{ floating: false }]);
     assert.equal(JSON.parse(await strip.evaluate(() => localStorage.getItem('monitor-sticky-settings-v1'))).alwaysFloating, false);
+  });
+
+  test('due notifications: the switch, the morning time and the lead time are kept and reach the native side with the texts', async () => {
+    await strip.bringToFront();
+    const kept = () => JSON.parse(fs.readFileSync(path.join(kova.home, '.local', 'share', 'KOVA', 'reminders.json'), 'utf8'));
+    // At page start the stored preferences went out once, with the notification texts.
+    assert.deepEqual((await calls(strip, 'set_reminder_prefs')).at(-1), {
+      enabled: true, morning: '09:00', leadMin: 0,
+      texts: { open: 'Open', done: 'Done', snooze: 'Snooze 10 min', group: '{n} notes are due', empty: '(empty)' },
+    });
+    await openPanel(strip);
+    const section = strip.locator('#settingsPop .st-section', { hasText: en.remindTitle });
+    await section.locator('button', { hasText: '15 min' }).click();
+    await section.locator('input.st-time').fill('07:30');
+    await section.locator('input.st-time').dispatchEvent('change');
+    await section.locator('button', { hasText: new RegExp(`^${en.off}$`) }).click();
+    await waitFor(async () => (await calls(strip, 'set_reminder_prefs')).at(-1)?.enabled === false, { message: 'switched off' });
+    assert.deepEqual({ ...(await calls(strip, 'set_reminder_prefs')).at(-1), texts: undefined },
+      { enabled: false, morning: '07:30', leadMin: 15, texts: undefined });
+    await waitFor(() => kept().enabled === false, { message: 'reminders.json' });
+    assert.deepEqual([kept().morning, kept().leadMin], ['07:30', 15]);
+    const record = JSON.parse(await strip.evaluate(() => localStorage.getItem('monitor-sticky-settings-v1')));
+    assert.deepEqual([record.remindersOn, record.remindMorning, record.remindLeadMin], [false, '07:30', 15]);
+    // A half-typed time is not taken: the field shows the kept one again.
+    await section.locator('input.st-time').fill('');
+    await section.locator('input.st-time').dispatchEvent('change');
+    assert.equal(await section.locator('input.st-time').inputValue(), '07:30');
+    await section.locator('button', { hasText: new RegExp(`^${en.on}$`) }).click();
+    await waitFor(() => kept().enabled === true, { message: 'switched on again' });
   });
 
   test('a theme the native side refuses is taken back, and the user is told', async () => {

@@ -35,6 +35,7 @@ test('settings record: a broken or foreign record gives every default', () => {
       activeColor: 'p-yellow', edge: 'right', workspaceWidth: 560, lastRemoved: null, sortMode: 'free', weekStart: 0,
       enterSaves: false, syncRemindersEnabled: false, syncCalendarEnabled: false,
       colorCategories: { ...DEFAULT_COLOR_CATEGORIES }, alwaysFloating: true,
+      remindersOn: true, remindMorning: '09:00', remindLeadMin: 0,
     }, String(text));
   }
 });
@@ -55,4 +56,19 @@ test('settings record: both pages read the same colour categories, and a strip s
   }
   assert.equal(readSettingsRecord(null).colorCategories['post-blue'], 'task');
   assert.equal(readSettingsRecord(stored[2]).colorCategories['post-blue'], 'memo');
+});
+
+test('settings record: the due-notification preferences read back, anything malformed as its default', () => {
+  const cases = [
+    [{ remindersOn: false, remindMorning: '07:45', remindLeadMin: 15 }, [false, '07:45', 15]],
+    [{ remindersOn: 'no', remindMorning: '7:45', remindLeadMin: 2.5 }, [true, '09:00', 0]],
+    [{ remindMorning: '24:00', remindLeadMin: 1441 }, [true, '09:00', 0]],
+    [{ remindMorning: 900, remindLeadMin: -5 }, [true, '09:00', 0]],
+  ];
+  for (const [stored, want] of cases) {
+    const s = parseSettings(JSON.stringify(stored));
+    assert.deepEqual([s.remindersOn, s.remindMorning, s.remindLeadMin], want, JSON.stringify(stored));
+    const again = parseSettings(serializeSettings(s));
+    assert.deepEqual([again.remindersOn, again.remindMorning, again.remindLeadMin], want, 'written back');
+  }
 });

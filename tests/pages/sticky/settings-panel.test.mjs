@@ -1,6 +1,8 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { fontSizeIsOn, FONT_SIZES, alphaLabel, syncSlots, aboutTexts, LANGUAGES } from '../../../pages/sticky/views/settings/model.js';
+import {
+  fontSizeIsOn, FONT_SIZES, alphaLabel, syncSlots, aboutTexts, LANGUAGES, LEAD_CHOICES, leadLabel, readClockInput,
+} from '../../../pages/sticky/views/settings/model.js';
 import { pickerStep, onboardingDue } from '../../../pages/sticky/views/settings/first-run.js';
 import { SUPPORTED_LANGS } from '../../../pages/lib/i18n.js';
 
@@ -52,4 +54,13 @@ test('languages in the settings order; feedback and updates in Japanese or Engli
   assert.equal(aboutTexts('ja').versionLine('1.1.0'), '現在のバージョン: v1.1.0');
   assert.equal(aboutTexts('fr').versionLine('1.1.0'), 'Current version: v1.1.0');
   assert.equal(aboutTexts('de').feedbackLabel, '💬 Send Feedback');
+});
+
+test('due notifications: lead-time labels and the morning time as the time input gives it', () => {
+  assert.deepEqual(LEAD_CHOICES.map((n) => leadLabel(n, 'On time', '{n} min')),
+    ['On time', '5 min', '10 min', '15 min', '30 min', '60 min']);
+  // a time input may add seconds; an empty or half-typed field keeps the stored time
+  const cases = [['07:30', '07:30'], ['07:30:00', '07:30'], ['23:59:59.5', '23:59'], ['', null], ['7:30', null],
+    ['24:00', null], ['12:60', null]];
+  for (const [value, want] of cases) assert.equal(readClockInput(value), want, value);
 });

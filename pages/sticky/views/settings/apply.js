@@ -111,9 +111,31 @@ export function setAlwaysFloating(on) {
 }
 
 /**
+ * What the native side needs to remind of due notes: the switch, the two times and, in the
+ * page's language, the texts of its notifications.
+ */
+export function reminderPrefs() {
+  return {
+    enabled: settings.remindersOn,
+    morning: settings.remindMorning,
+    leadMin: settings.remindLeadMin,
+    texts: {
+      open: t('remindOpen'), done: t('remindDone'), snooze: t('remindSnooze'), group: t('remindGroup'), empty: t('empty'),
+    },
+  };
+}
+
+/** @param {Partial<{remindersOn: boolean, remindMorning: string, remindLeadMin: number}>} change */
+export function setReminders(change) {
+  Object.assign(settings, change);
+  saveSettings();
+  invoke('set_reminder_prefs', reminderPrefs());
+}
+
+/**
  * The stored settings at page start, in this order: text size; theme, then the native side's
  * copy of it (repairing a lost one); dock side, then the native side; always on top only when
- * off; the lock-screen cloak, which is always on.
+ * off; the lock-screen cloak, which is always on; the reminder preferences with their texts.
  */
 export function applyAtStart() {
   const look = currentLook();
@@ -124,4 +146,5 @@ export function applyAtStart() {
   invoke('set_dock_edge', { left: ui.dockEdge === 'left' });
   if (settings.alwaysFloating === false) invoke('set_always_floating', { floating: false });
   invoke('set_cloak_pref', { enabled: true });
+  invoke('set_reminder_prefs', reminderPrefs());
 }

@@ -17,6 +17,23 @@ export function alphaLabel(alpha) {
   return `${Math.round(alpha * 100)}%`;
 }
 
+/** Lead times before a start time offered for reminders, in minutes. */
+export const LEAD_CHOICES = Object.freeze([0, 5, 10, 15, 30, 60]);
+
+/**
+ * A lead-time button's label: the "on time" text for 0, else the minutes text with {n} filled in.
+ * @param {number} minutes @param {string} onTime @param {string} minutesText
+ */
+export function leadLabel(minutes, onTime, minutesText) {
+  return minutes === 0 ? onTime : minutesText.replace('{n}', String(minutes));
+}
+
+/** A time input's value as "HH:MM", or null when it is not one. @param {string} value */
+export function readClockInput(value) {
+  const m = /^([01]\d|2[0-3]):([0-5]\d)(:\d\d(\.\d+)?)?$/.exec(value);
+  return m ? `${m[1]}:${m[2]}` : null;
+}
+
 /**
  * The languages in the order both lists show them: `name` in the settings panel, `pickerName`
  * in the first-run picker.

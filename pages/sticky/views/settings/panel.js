@@ -4,7 +4,7 @@
 //
 //   head (title, ✕)  week start · Enter · background · bar position · text size · swipe ·
 //   guide · [mirror switches] · always on top · [colour categories] · [mirror status] ·
-//   storage · language · [connection test] · feedback · updates
+//   due notifications · storage · language · [connection test] · feedback · updates
 
 import { invoke } from '../../../lib/bridge.js';
 import { el, byId } from '../../../lib/dom.js';
@@ -12,10 +12,12 @@ import { LANG, t, setLang } from '../../strip-i18n.js';
 import { SYNC_UI_VISIBLE } from '../../sync-hooks.js';
 import { setDockEdge } from '../chrome.js';
 import { settings, ui } from '../../page.js';
-import { FONT_SIZES, fontSizeIsOn, alphaLabel, LANGUAGES, syncSlots, aboutTexts } from './model.js';
+import {
+  FONT_SIZES, fontSizeIsOn, alphaLabel, LANGUAGES, syncSlots, aboutTexts, LEAD_CHOICES, leadLabel, readClockInput,
+} from './model.js';
 import {
   currentLook, setFontScale, setTevraStyle, setTevraAlpha, setWeekStart, setEnterSaves, setSwipeSummon,
-  swipeSummonOn, setAlwaysFloating,
+  swipeSummonOn, setAlwaysFloating, setReminders,
 } from './apply.js';
 import { showOnboardCard } from './onboarding.js';
 import { FEEDBACK_FORM_URL, WEBSITE_URL } from './links.js';
@@ -138,6 +140,27 @@ function backgroundSection() {
   return section(t('tevraTheme'), themes, row, hint(t('tevraThemeHint')));
 }
 
+/** Desktop notifications for due notes: the switch, the morning time, the lead time. */
+function remindersSection() {
+  const morning = /** @type {HTMLInputElement} */ (el('input', 'st-time'));
+  Object.assign(morning, { type: 'time', value: settings.remindMorning });
+  morning.setAttribute('aria-label', t('remindMorning'));
+  morning.addEventListener('change', () => {
+    const clock = readClockInput(morning.value);
+    if (clock) setReminders({ remindMorning: clock });
+    else morning.value = settings.remindMorning;
+  });
+  const morningRow = el('label', 'st-time-row');
+  morningRow.append(el('span', 'st-text', t('remindMorning')), morning);
+  const lead = seg(
+    LEAD_CHOICES.map((n) => ({ label: leadLabel(n, t('remindLeadNone'), t('remindMinutes')), value: n })),
+    (v) => settings.remindLeadMin === v, (v) => setReminders({ remindLeadMin: v }));
+  lead.classList.add('st-seg-wrap');
+  return section(t('remindTitle'),
+    seg(onOff(), (v) => settings.remindersOn === v, (v) => setReminders({ remindersOn: v })),
+    morningRow, el('div', 'st-text', t('remindLead')), lead, hint(t('remindHint')));
+}
+
 /** The path as a person would type it, then as the native side names it. */
 async function notesDirPath() {
   const p = await invoke('tevra_dir_path');
@@ -233,6 +256,7 @@ function buildPanel(debug) {
       hint(t('alwaysFloatingHint'))),
     mirror('categories'),
     mirror('status'),
+    remindersSection(),
     storageSection(),
     languageSection(),
     mirror('test'),
