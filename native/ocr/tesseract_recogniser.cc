@@ -76,15 +76,16 @@ class TesseractRecogniser : public Recogniser {
       if (api->Init(nullptr, "jpn+eng", tesseract::OEM_LSTM_ONLY) != 0)
         return std::unexpected(std::string(kRequestFailed));
       // Paper notes are separate blocks scattered over a wall: sparse text keeps each note's
-      // lines apart (automatic page layout joins notes side by side into one line), and the
-      // adaptive threshold reads dark text on red, green and blue paper alike.
+      // lines apart (automatic page layout joins notes side by side into one line).
       api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-      api->SetVariable("thresholding_method", "1");
       api->SetVariable("debug_file", "/dev/null");
       api_ = std::move(api);
     }
-    api_->SetImage(pix.get());
-    if (pixGetXRes(pix.get()) <= 0) api_->SetSourceResolution(kAssumedDpi);
+    const bool has_res = pixGetXRes(pix.get()) > 0;
+    PixPtr page = prepare(std::move(pix));
+    if (!page) return std::unexpected(std::string(kHandlerFailed));
+    api_->SetImage(page.get());
+    if (!has_res) api_->SetSourceResolution(kAssumedDpi);
     const bool ok = api_->Recognize(nullptr) == 0;
 
     std::vector<OcrObservation> out;
@@ -98,6 +99,18 @@ class TesseractRecogniser : public Recogniser {
   }
 
  private:
+  // Dark text on paper of any colour: the brightest channel makes every paper light (ultra
+  // yellow is dark in blue, red paper in green), and normalising the background evens out the
+  // wall around the notes and the light over them, so one threshold separates text from paper.
+  static PixPtr prepare(PixPtr pix) {
+    PixPtr rgb(pixConvertTo32(pix.get()));
+    if (!rgb) return nullptr;
+    PixPtr grey(pixConvertRGBToGrayMinMax(rgb.get(), L_CHOOSE_MAX));
+    if (!grey) return nullptr;
+    PixPtr even(pixBackgroundNormSimple(grey.get(), nullptr, nullptr));
+    return even ? std::move(even) : std::move(grey);
+  }
+
   void collect(int width, int height, std::vector<OcrObservation>& out) {
     std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
     if (!it) return;

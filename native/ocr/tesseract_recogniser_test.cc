@@ -93,8 +93,9 @@ class TesseractRecogniser : public ::testing::Test {
 
 TEST_F(TesseractRecogniser, ReadsEveryLineInsideItsNoteInLowerLeftCoordinates) {
   for (bool noisy : {false, true}) {
-    SCOPED_TRACE(noisy ? "noisy jpeg" : "clean png");
-    std::string bytes = photo(noisy ? "three.jpg" : "three.png", "three", noisy);
+    // JPEG, as the page sends photos.
+    SCOPED_TRACE(noisy ? "noisy" : "clean");
+    std::string bytes = photo(noisy ? "three-noisy.jpg" : "three.jpg", "three", noisy);
     OcrResult r = recogniser_->recognise(bytes);
     ASSERT_TRUE(r) << r.error();
     for (const auto& note : notes("three")) {

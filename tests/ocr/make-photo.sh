@@ -39,4 +39,4 @@ done < <(node -e '
 
 extra=()
 [ -n "$noisy" ] && extra=(-blur 0x0.8 -attenuate 0.25 +noise Gaussian)
-convert -size 1600x1200 xc:'#7d7368' "${args[@]}" "${extra[@]}" -quality 90 "$out"
+convert -size 1600x1200 xc:'#7d7368' "${args[@]}" "${extra[@]}" -quality 85 "$out"
