@@ -22,7 +22,7 @@ for ((i = 0; i < rounds; i++)); do
   t0=$(now)
   "$BUILD_DIR/bench/kova_ocr_once" "$work/six.jpg" >"$work/app.json" 2>/dev/null
   t1=$(now)
-  tesseract "$work/six.jpg" "$work/cli" -l jpn+eng --psm 11 -c thresholding_method=1 --dpi 300 \
+  tesseract "$work/six.jpg" "$work/cli" -l jpn+eng --psm 11 --dpi 300 \
     >/dev/null 2>&1
   t2=$(now)
   app+=("$(echo "$t1 - $t0" | bc -l)")
