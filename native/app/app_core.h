@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "native/app/events.h"
 #include "native/app/registry.h"
@@ -12,13 +13,22 @@
 namespace kova {
 
 struct AppCore {
+  // The pool reserved for blocking work (text recognition), so that it never holds up the
+  // runtime's threads. Declared first so that it goes last: worker commands that wait for it
+  // finish while the runtime stops.
+  Runtime blocking{1};
   Runtime runtime;
   Registry registry;
   EventBus bus;
 };
 
-// Registers the commands that need no window system (store, open_url, app_version).
+// Registers the commands that need no window system (store, open_url, app_version,
+// export_ics, the photo text commands).
 // Window commands are registered by the placement layer once a window system exists.
 void register_core_commands(AppCore& core);
+
+// The query the strip page is opened with: "?capture=1" when the environment has
+// KOVA_CAPTURE_UI=1, which shows the photo and calendar export buttons; else empty.
+std::string strip_page_query();
 
 }  // namespace kova

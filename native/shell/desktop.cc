@@ -254,7 +254,8 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   std::fprintf(stderr, "[kova] X11 places windows as requested; no frame constraint to override\n");
 
   // 2-7. The strip: created, prepared (chrome, dock side, placement, style), shown.
-  d.sticky = make_window(d, "sticky", "KOVA", 270, 900, "index.html");
+  d.sticky =
+      make_window(d, "sticky", "KOVA", 270, 900, ("index.html" + strip_page_query()).c_str());
   GdkGeometry min{};
   min.min_width = 270;
   min.min_height = 200;

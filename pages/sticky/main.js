@@ -8,6 +8,7 @@
 //                   settings/ (the settings panel, the look, the first run)
 //   wiring.js       pointer, keys and events to the modules above
 //   drag/           drag and drop, and the strip's side of notes changing scope
+//   capture/        photo to notes and the calendar export (behind the capture switch)
 
 import { emit } from '../lib/bridge.js';
 import { LANG, applyStaticI18n } from './strip-i18n.js';
@@ -19,6 +20,7 @@ import { resetRenderCache } from './views/list.js';
 import { setCollapsed, setDockEdge } from './views/chrome.js';
 import { applyAtStart } from './views/settings/apply.js';
 import { bindSettingsPanel } from './views/settings/panel.js';
+import { bindCapture } from './capture/index.js';
 import { runFirstRun } from './views/settings/onboarding.js';
 import { undo } from './edits.js';
 import { bindEvents } from './wiring.js';
@@ -35,6 +37,7 @@ async function start() {
   bindEvents();
   initStripDrag();
   bindSettingsPanel();
+  bindCapture();
   renderNotes();
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
   if (await initNotesFromDisk()) {
