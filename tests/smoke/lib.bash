@@ -48,6 +48,26 @@ start_openbox() {
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
 
+# device_move X Y [X Y ...]: moves the pointer through the points as a mouse does, through
+# XTest, so that clients see device (raw) motion. (xdotool mousemove warps the pointer, which
+# no device reports.) Uses libXtst through python3's ctypes.
+device_move() {
+  /usr/bin/python3 - "$@" <<'PY'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+dpy = ctypes.c_void_p(x11.XOpenDisplay(None))
+if not dpy.value:
+    sys.exit("device_move: cannot open the display")
+points = [int(a) for a in sys.argv[1:]]
+for i in range(0, len(points) - 1, 2):
+    xtst.XTestFakeMotionEvent(dpy, -1, points[i], points[i + 1], 0)
+x11.XSync(dpy, 0)
+x11.XCloseDisplay(dpy)
+PY
+}
+
 MENU_PATH=/org/ayatana/NotificationItem/kova_tray/Menu
 
 # menu_layout PID: the tray menu's layout, from whichever of the process's session-bus
