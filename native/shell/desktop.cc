@@ -60,6 +60,25 @@ std::string ensure_icon(const std::string& data_dir) {
   return root;
 }
 
+bool env_is(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, value) == 0;
+}
+
+// KOVA_TRACE_START=1: one "[kova] start <step> <ms>" line per start-up step, counted from
+// the start of run_desktop, for start-up time work.
+// The pages mark their own steps too ("notes-rendered": the strip has drawn its notes).
+bool tracing() {
+  static const bool on = env_is("KOVA_TRACE_START", "1");
+  return on;
+}
+void trace_step(const char* step) {
+  static const gint64 t0 = g_get_monotonic_time();
+  if (tracing()) {
+    std::fprintf(stderr, "[kova] start %s %.1f\n", step, (g_get_monotonic_time() - t0) / 1e3);
+  }
+}
+
 // The one owner of the desktop run: everything started, in the order of run_desktop, and
 // stopped in the order of the destructor. Lives on run_desktop's stack; the GTK windows and
 // the tray live as long as the process.
@@ -78,7 +97,7 @@ struct Desktop {
   int sticky_width = 0, sticky_height = 0;
 
   Desktop(AppCore& c, const std::string& data_dir, bool debug)
-      : core(c), web(c, bridge, data_dir, debug) {}
+      : core(c), web(c, bridge, data_dir, debug, tracing() ? trace_step : nullptr) {}
 
   // Shutdown, once the main loop has ended (the pages have flushed or were given up on):
   //   1. guards: the polling thread is joined and the sources removed, so nothing touches
@@ -100,19 +119,6 @@ struct Desktop {
     (void)core.bus.emit("quick-new-note", Json());
   }
 };
-
-bool env_is(const char* name, const char* value) {
-  const char* v = std::getenv(name);
-  return v && std::strcmp(v, value) == 0;
-}
-
-// KOVA_TRACE_START=1: one "[kova] start <step> <ms>" line per start-up step, counted from
-// the start of run_desktop, for start-up time work.
-void trace_step(const char* step) {
-  static const bool on = env_is("KOVA_TRACE_START", "1");
-  static const gint64 t0 = g_get_monotonic_time();
-  if (on) std::fprintf(stderr, "[kova] start %s %.1f\n", step, (g_get_monotonic_time() - t0) / 1e3);
-}
 
 // An undecorated, transparent window without task-bar or pager entries, holding `page`.
 GtkWindow* make_window(Desktop& d, const char* label, const char* title, int width, int height,

@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kScheme = "kova";
 constexpr const char* kHost = "app";
 constexpr const char* kHandlerName = "kova";
+constexpr const char* kTraceHandlerName = "kovaTrace";
 
 bool debug_events() {
   const char* v = std::getenv("KOVA_DEBUG_EVENTS");
@@ -66,6 +68,7 @@ std::string page_content_security_policy() { return page_csp(); }
 
 // One view with its bridge end.
 struct View {
+  const std::function<void(const char*)>* trace = nullptr;  // the host's
   std::string label;
   WebKitWebView* view = nullptr;
   std::unique_ptr<PageLink> link;
@@ -80,8 +83,23 @@ struct WebHost::Impl {
   WebKitSettings* settings = nullptr;
   std::vector<std::unique_ptr<View>> views;
   unsigned debug_sink = 0;
+  std::function<void(const char*)> trace;
 
   Impl(AppCore& c, Bridge& b, bool d) : core(c), bridge(b), debug(d) {}
+
+  // A start step marked by one of our pages: a short word of lower-case letters and "-".
+  static void on_trace(WebKitUserContentManager*, WebKitJavascriptResult* result, View* v) {
+    if (!is_own_page(webkit_web_view_get_uri(v->view))) return;
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    char* text = jsc_value_to_string(value);
+    const std::string_view step(text);
+    const bool plain = !step.empty() && step.size() <= 32 &&
+                       std::all_of(step.begin(), step.end(),
+                                   [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+    if (plain && v->trace && *v->trace) (*v->trace)(text);
+    g_free(text);
+  }
 
   void send(View* v, const Outgoing& out) {
     std::string script =
@@ -176,8 +194,10 @@ struct WebHost::Impl {
   }
 };
 
-WebHost::WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, bool debug)
+WebHost::WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, bool debug,
+                 std::function<void(const char* step)> trace)
     : impl_(std::make_unique<Impl>(core, bridge, debug)) {
+  impl_->trace = std::move(trace);
   // Local storage must persist (the pages keep their settings there); nothing else is
   // worth keeping, so the cache model below turns the memory and disk caches off.
   std::string cache_dir = data_dir + "/cache";
@@ -234,11 +254,17 @@ WebHost::~WebHost() {
 GtkWidget* WebHost::create_view(const std::string& label, std::string_view page) {
   auto v = std::make_unique<View>();
   v->label = label;
+  v->trace = &impl_->trace;
   View* raw = v.get();
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, kHandlerName);
   g_signal_connect(content, "script-message-received::kova", G_CALLBACK(Impl::on_message), raw);
+  if (impl_->trace) {
+    webkit_user_content_manager_register_script_message_handler(content, kTraceHandlerName);
+    g_signal_connect(content, "script-message-received::kovaTrace", G_CALLBACK(Impl::on_trace),
+                     raw);
+  }
 
   // The first view starts the web process; the others are related to it, so all three pages
   // share one web process (and one network process).

@@ -6,6 +6,7 @@
 // their windows (the whole run).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,10 @@ class WebHost {
  public:
   // Builds the shared context. `data_dir` keeps the pages' local storage (persistent);
   // `debug` turns on developer extras and console output.
-  WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, bool debug);
+  // `trace`, when set, receives the start steps the pages mark (traceStep in
+  // pages/lib/bridge.js, e.g. "notes-rendered"); no page can reach it otherwise.
+  WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, bool debug,
+          std::function<void(const char* step)> trace = {});
   ~WebHost();
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;

@@ -135,6 +135,20 @@ const transport = (() => {
   return chosen;
 })();
 
+/**
+ * Marks a step of the start for the desktop app's start trace (KOVA_TRACE_START=1, which
+ * prints "[kova] start <step> <ms>"). The app listens only while tracing, so this costs
+ * nothing otherwise; it is not a command and has no answer.
+ * @param {string} step  lower-case words joined by "-"
+ */
+export function traceStep(step) {
+  try {
+    g.webkit?.messageHandlers?.kovaTrace?.postMessage(step);
+  } catch {
+    // tracing is best effort
+  }
+}
+
 /** @returns {boolean} whether a native side is reachable from this page */
 export function hasBridge() {
   return transport !== null;

@@ -9,7 +9,7 @@
 //   wiring.js       pointer, keys and events to the modules above
 //   drag/           drag and drop, and the strip's side of notes changing scope
 
-import { emit } from '../lib/bridge.js';
+import { emit, traceStep } from '../lib/bridge.js';
 import { LANG, applyStaticI18n } from './strip-i18n.js';
 import { EV } from '../lib/events.js';
 import { effectiveDueDeadline } from './sync-hooks.js';
@@ -39,6 +39,8 @@ async function start() {
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
   if (await initNotesFromDisk()) {
     renderNotes();
+    // After the frame that draws them: the moment the user stops waiting.
+    requestAnimationFrame(() => setTimeout(() => traceStep('notes-rendered'), 0));
     // the picker waits for the user; the trash is pruned meanwhile
     runFirstRun();
     await pruneTrash();
