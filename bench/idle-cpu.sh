@@ -70,12 +70,12 @@ open_board() {
   local before x=$((SCREEN_W - 268 - 7)) _ t
   before=$(pixel 900 500)
   for _ in 1 2 3; do
-    xdotool mousemove "$x" 500
+    device_move $((x - 40)) 500 "$x" 500
     sleep 0.5
     xdotool click --repeat 2 --delay 80 1
     for t in $(seq 30); do
       if [ "$(pixel 900 500)" != "$before" ]; then
-        xdotool mousemove 400 900
+        device_move 600 700 400 900
         return 0
       fi
       sleep 0.1
@@ -85,19 +85,24 @@ open_board() {
 }
 
 # circle_pointer X Y: moves the pointer round a 60-pixel circle about (X, Y), 36 moves a turn
-# and about 60 moves a second, until killed. One xdotool process draws a whole turn.
+# and about 60 moves a second, as a mouse does (XTest device motion, which wakes KOVA's
+# polling; a warp would not), until killed.
 circle_pointer() {
-  local turn
-  turn=$(awk -v cx="$1" -v cy="$2" 'BEGIN {
-    for (i = 0; i < 36; i++) {
-      a = i * 3.14159265 / 18
-      printf "mousemove %d %d sleep 0.016 ", cx + 60 * cos(a), cy + 60 * sin(a)
-    }
-  }')
-  while :; do
-    # shellcheck disable=SC2086
-    xdotool $turn || return
-  done
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import ctypes, math, sys, time
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+dpy = ctypes.c_void_p(x11.XOpenDisplay(None))
+cx, cy = int(sys.argv[1]), int(sys.argv[2])
+i = 0
+while True:
+    a = i * math.pi / 18
+    xtst.XTestFakeMotionEvent(dpy, -1, int(cx + 60 * math.cos(a)), int(cy + 60 * math.sin(a)), 0)
+    x11.XFlush(dpy)
+    i += 1
+    time.sleep(0.016)
+PY
 }
 
 # measure CASE: prints per-process lines and a "total" line for one case.
