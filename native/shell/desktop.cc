@@ -94,6 +94,8 @@ struct Desktop {
   GtkWindow* sticky = nullptr;
   GtkWindow* workspace = nullptr;
   GtkWindow* edge_zone = nullptr;
+  bool edge_zone_page = false;  // its view exists (made on the first need, see below)
+  gulong screens_changed = 0;
   int sticky_width = 0, sticky_height = 0;
 
   Desktop(AppCore& c, const std::string& data_dir, bool debug)
@@ -107,6 +109,7 @@ struct Desktop {
   //   4. then the members go in reverse order: the placement, the web views' host, the
   //      bridge, the main thread.
   ~Desktop() {
+    if (screens_changed) g_signal_handler_disconnect(gdk_screen_get_default(), screens_changed);
     guards.reset();
     web.close_all();
     core.runtime.stop();
@@ -120,7 +123,15 @@ struct Desktop {
   }
 };
 
-// An undecorated, transparent window without task-bar or pager entries, holding `page`.
+// Puts the web view for `page` into window `w`.
+void add_view(Desktop& d, GtkWidget* w, const char* label, const char* page) {
+  GtkWidget* view = d.web.create_view(label, page);
+  gtk_container_add(GTK_CONTAINER(w), view);
+  gtk_widget_show(view);
+}
+
+// An undecorated, transparent window without task-bar or pager entries, holding `page`
+// (none yet when null).
 GtkWindow* make_window(Desktop& d, const char* label, const char* title, int width, int height,
                        const char* page) {
   GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -135,12 +146,24 @@ GtkWindow* make_window(Desktop& d, const char* label, const char* title, int wid
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w))) {
     gtk_widget_set_visual(w, rgba);
   }
-  GtkWidget* view = d.web.create_view(label, page);
-  gtk_container_add(GTK_CONTAINER(w), view);
-  gtk_widget_show(view);
+  if (page) add_view(d, w, label, page);
   // The windows live for the whole run: a close request from the window manager is refused.
   g_signal_connect(w, "delete-event", G_CALLBACK(gtk_true), nullptr);
   return win;
+}
+
+// The summon zone only ever appears beside a second screen, so on one screen its page (a
+// document, its scripts and its drawing in the shared web process) is not loaded at all. It is
+// loaded once there are more screens, and, should polling show the window before that was
+// noticed, as it is shown.
+void ensure_edge_zone_page(Desktop& d) {
+  if (d.edge_zone_page || !d.edge_zone) return;
+  d.edge_zone_page = true;
+  add_view(d, GTK_WIDGET(d.edge_zone), "edge-zone", "edge-zone.html");
+}
+
+void on_screens_changed(Desktop& d) {
+  if (d.placement.placement().window_system().screens().size() > 1) ensure_edge_zone_page(d);
 }
 
 gboolean on_focus_in(GtkWidget* widget, GdkEventFocus*, Desktop* d) {
@@ -207,6 +230,11 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   // shader compilation to the start of the UI process; the shared-memory path draws the same.
   // Set before GTK and WebKit start their threads (setenv is not thread-safe).
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  // WebKit's watch over the system's free memory reads /proc every second, byte by byte, on a
+  // thread of the UI process: most of what an idle KOVA would cost. Its only use is to have
+  // the web process drop caches when the system runs short, and KOVA's pages hold little to
+  // drop (the web process still trims itself by its own footprint).
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   trace_step("begin");
   g_set_prgname("kova");
   g_set_application_name("KOVA");
@@ -278,9 +306,22 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   gtk_widget_show(GTK_WIDGET(d.workspace));
 
   // 12. The summon zone; cursor polling drives its position and visibility from here on.
-  d.edge_zone = make_window(d, "edge-zone", "KOVA edge", 16, 240, "edge-zone.html");
-  d.placement.prepare_edge_zone(d.edge_zone);
-  gtk_widget_show(GTK_WIDGET(d.edge_zone));
+  // On one screen its page waits until a second screen comes (ensure_edge_zone_page); the
+  // window exists on the server all the same, unmapped.
+  d.edge_zone = make_window(d, "edge-zone", "KOVA edge", 16, 240, nullptr);
+  g_signal_connect_swapped(d.edge_zone, "show",
+                           G_CALLBACK(+[](Desktop* d) { ensure_edge_zone_page(*d); }), &d);
+  d.screens_changed =
+      g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed",
+                               G_CALLBACK(+[](Desktop* d) { on_screens_changed(*d); }), &d);
+  const bool zone_page = d.placement.placement().window_system().screens().size() > 1;
+  d.placement.prepare_edge_zone(d.edge_zone, zone_page);
+  if (zone_page) {
+    // Shown once so that its page loads; the first polling tick hides it.
+    gtk_widget_show(GTK_WIDGET(d.edge_zone));
+  } else {
+    gtk_widget_realize(GTK_WIDGET(d.edge_zone));
+  }
 
   // Window commands need the windows; no page can call before the main loop runs.
   d.placement.install_window_commands(core.registry);
