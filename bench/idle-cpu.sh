@@ -3,8 +3,8 @@
 # measured in this run under the same Xvfb + openbox + private session bus:
 #
 #   each app is started with a fresh HOME (kova: a handful of notes in Documents/KOVA/sticky,
-#   strip expanded), left SETTLE seconds, then utime+stime (/proc/<pid>/stat) of the app and
-#   every descendant (kova: its WebKit web and network processes) is read before and after a
+#   strip expanded), left SETTLE seconds, then the CPU time of the app and every descendant
+#   (kova: its WebKit web and network processes), all threads, is read before and after a
 #   WINDOW-second window; CPU % is of one core.
 #
 # Cases (CASES, default all four, in this order):
@@ -42,21 +42,19 @@ bench_prepare idle-cpu
 
 start_desktop idle-cpu || exit 1
 
-HZ=$(getconf CLK_TCK)
 SCREEN_W=1920
 
-# "pid ticks name" for each pid given; ticks = utime + stime. The name field may hold spaces,
-# so the fields are counted from its closing parenthesis.
-cpu_ticks() {
-  local p stat rest name
+# "pid tid nanoseconds name" for each thread of each pid given: its CPU time
+# (/proc/<pid>/task/<tid>/schedstat, in ns; the tick counts of /proc/<pid>/stat are too
+# coarse for a process that runs a few milliseconds a second).
+cpu_ns() {
+  local p name t
   for p in "$@"; do
-    stat=$(cat "/proc/$p/stat" 2>/dev/null) || continue
-    name=${stat#*(}
-    name=${name%)*}
-    rest=${stat##*) }
-    # rest: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime
-    set -- $rest
-    echo "$p $((${12} + ${13})) ${name// /_}"
+    name=$(cat "/proc/$p/comm" 2>/dev/null) || continue
+    for t in /proc/"$p"/task/*; do
+      [ -r "$t/schedstat" ] || continue
+      echo "$p ${t##*/} $(cut -d' ' -f1 "$t/schedstat" 2>/dev/null || echo 0) ${name// /_}"
+    done
   done
 }
 
@@ -64,17 +62,17 @@ cpu_ticks() {
 pixel() { import -window root -crop "1x1+$1+$2" txt:- 2>/dev/null | tail -n 1 | awk '{print $3}'; }
 
 # open_board: double-clicks the closed board's handle (the sliver beside the strip, which takes
-# clicks once the pointer rests on it) and waits until the board covers the middle of the
-# screen, then moves the pointer away.
+# clicks once the pointer rests on it) and waits until the board covers the screen beside it,
+# then moves the pointer away.
 open_board() {
   local before x=$((SCREEN_W - 268 - 7)) _ t
-  before=$(pixel 900 500)
+  before=$(pixel $((x - 200)) 500)
   for _ in 1 2 3; do
     device_move $((x - 40)) 500 "$x" 500
     sleep 0.5
     xdotool click --repeat 2 --delay 80 1
     for t in $(seq 30); do
-      if [ "$(pixel 900 500)" != "$before" ]; then
+      if [ "$(pixel $((x - 200)) 500)" != "$before" ]; then
         device_move 600 700 400 900
         return 0
       fi
@@ -145,21 +143,27 @@ measure() {
   mapfile -t pids < <(tree_pids "$pid")
   local plans_before plans_after
   plans_before=$(grep -c '^\[kova\] cursor plan ' "$log")
-  cpu_ticks "${pids[@]}" >"$WORK/$case.before"
+  cpu_ns "${pids[@]}" >"$WORK/$case.before"
   sleep "$WINDOW"
-  cpu_ticks "${pids[@]}" >"$WORK/$case.after"
+  cpu_ns "${pids[@]}" >"$WORK/$case.after"
   plans_after=$(grep -c '^\[kova\] cursor plan ' "$log")
   [ -n "$mover" ] && { kill "$mover" 2>/dev/null; wait "$mover" 2>/dev/null; }
   stop_app "$pid" "$APP_WRAPPER"
   [ "$case" = kova-moving ] && stop_app "$(cat "$WORK/other/pid")" "${PIDS[-2]}"
-  # Processes present at both reads; one that ended in between drops out of both.
-  awk -v hz="$HZ" -v secs="$WINDOW" -v app="$case" '
-    NR == FNR { before[$1] = $2; next }
-    ($1 in before) {
-      d = $2 - before[$1]; total += d
-      printf "%-11s %7d %-24s %6.2f %%\n", app, $1, $3, 100 * d / hz / secs
+  # Per process: threads present at both reads count their difference, threads started in
+  # between all of their time; a thread that ended in between is missed (WebKit keeps its
+  # threads, so that is rare). Processes present at both reads only.
+  awk -v secs="$WINDOW" -v app="$case" '
+    NR == FNR { before[$1 " " $2] = $3; seen[$1] = 1; next }
+    ($1 in seen) {
+      d = $3 - (($1 " " $2) in before ? before[$1 " " $2] : 0)
+      if (d > 0) { per[$1] += d; total += d }
+      name[$1] = $4
     }
-    END { printf "%-11s %7s %-24s %6.2f %%\n", app, "", "total", 100 * total / hz / secs }
+    END {
+      for (p in name) printf "%-11s %7d %-24s %6.3f %%\n", app, p, name[p], 100 * per[p] / 1e9 / secs
+      printf "%-11s %7s %-24s %6.3f %%\n", app, "", "total", 100 * total / 1e9 / secs
+    }
   ' "$WORK/$case.before" "$WORK/$case.after"
   if [ "$case" = kova-moving ]; then
     awk -v n=$((plans_after - plans_before)) -v secs="$WINDOW" \
