@@ -209,3 +209,18 @@ test('WebSocket: calls and emits before open are queued in order; close rejects 
     console.warn = warn;
   }
 });
+
+test('start steps reach the trace handler only while the app listens, never the bridge', async () => {
+  const posted = setUpWebKit();
+  /** @type {string[]} */
+  const traced = [];
+  let bridge = await loadBridge();
+  bridge.traceStep('notes-rendered'); // not tracing: no handler, nothing happens
+  g.webkit.messageHandlers.kovaTrace = { postMessage: (step) => traced.push(step) };
+  bridge = await loadBridge();
+  bridge.traceStep('notes-rendered');
+  assert.deepEqual(traced, ['notes-rendered']);
+  assert.deepEqual(posted, []);
+  g.webkit.messageHandlers.kovaTrace = { postMessage: () => { throw new Error('gone'); } };
+  assert.doesNotThrow(() => bridge.traceStep('notes-rendered'));
+});
