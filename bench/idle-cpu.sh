@@ -3,8 +3,8 @@
 # measured in this run under the same Xvfb + openbox + private session bus:
 #
 #   each app is started with a fresh HOME (kova: a handful of notes in Documents/KOVA/sticky,
-#   strip expanded), left SETTLE seconds, then the CPU time of the app and every descendant
-#   (kova: its WebKit web and network processes), all threads, is read before and after a
+#   strip expanded), left SETTLE seconds, then utime+stime (/proc/<pid>/stat) of the app and
+#   every descendant (kova: its WebKit web and network processes) is read before and after a
 #   WINDOW-second window; CPU % is of one core.
 #
 # Cases (CASES, default all four, in this order):
@@ -44,17 +44,22 @@ start_desktop idle-cpu || exit 1
 
 SCREEN_W=1920
 
-# "pid tid nanoseconds name" for each thread of each pid given: its CPU time
-# (/proc/<pid>/task/<tid>/schedstat, in ns; the tick counts of /proc/<pid>/stat are too
-# coarse for a process that runs a few milliseconds a second).
-cpu_ns() {
-  local p name t
+HZ=$(getconf CLK_TCK)
+
+# "pid ticks name" for each pid given; ticks = utime + stime, which count the process's ended
+# threads too (WebKit's collector threads come and go). The name field may hold spaces, so the
+# fields are counted from its closing parenthesis. One tick is 1/CLK_TCK s: over the default
+# 60 s window, 0.017 % of a core; WINDOW=120 halves that.
+cpu_ticks() {
+  local p stat rest name
   for p in "$@"; do
-    name=$(cat "/proc/$p/comm" 2>/dev/null) || continue
-    for t in /proc/"$p"/task/*; do
-      [ -r "$t/schedstat" ] || continue
-      echo "$p ${t##*/} $(cut -d' ' -f1 "$t/schedstat" 2>/dev/null || echo 0) ${name// /_}"
-    done
+    stat=$(cat "/proc/$p/stat" 2>/dev/null) || continue
+    name=${stat#*(}
+    name=${name%)*}
+    rest=${stat##*) }
+    # rest: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime
+    set -- $rest
+    echo "$p $((${12} + ${13})) ${name// /_}"
   done
 }
 
@@ -86,7 +91,7 @@ open_board() {
 # and about 60 moves a second, as a mouse does (XTest device motion, which wakes KOVA's
 # polling; a warp would not), until killed.
 circle_pointer() {
-  /usr/bin/python3 - "$1" "$2" <<'PY'
+  exec /usr/bin/python3 - "$1" "$2" <<'PY'
 import ctypes, math, sys, time
 x11 = ctypes.CDLL("libX11.so.6")
 xtst = ctypes.CDLL("libXtst.so.6")
@@ -126,9 +131,9 @@ measure() {
       mkdir -p "$other"
       launch_app other "$other" /dev/null --class '^xpad$' -- xpad || return 1
       local geo
-      geo=$(xdotool search --onlyvisible --class '^xpad$' getwindowgeometry --shell 2>/dev/null | head -n 4)
-      local X Y WIDTH HEIGHT
-      eval "$(echo "$geo" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+      geo=$(xdotool search --onlyvisible --class '^xpad$' getwindowgeometry --shell 2>/dev/null)
+      local X=0 Y=0 WIDTH=200 HEIGHT=200
+      eval "$(echo "$geo" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$' | head -n 4)"
       notes_home "$home"
       launch_app kova "$home" "$log" --name '^KOVA$' -- \
         env KOVA_TRACE_PLAN=1 "$KOVA_BIN" || return 1
@@ -143,27 +148,21 @@ measure() {
   mapfile -t pids < <(tree_pids "$pid")
   local plans_before plans_after
   plans_before=$(grep -c '^\[kova\] cursor plan ' "$log")
-  cpu_ns "${pids[@]}" >"$WORK/$case.before"
+  cpu_ticks "${pids[@]}" >"$WORK/$case.before"
   sleep "$WINDOW"
-  cpu_ns "${pids[@]}" >"$WORK/$case.after"
+  cpu_ticks "${pids[@]}" >"$WORK/$case.after"
   plans_after=$(grep -c '^\[kova\] cursor plan ' "$log")
   [ -n "$mover" ] && { kill "$mover" 2>/dev/null; wait "$mover" 2>/dev/null; }
   stop_app "$pid" "$APP_WRAPPER"
   [ "$case" = kova-moving ] && stop_app "$(cat "$WORK/other/pid")" "${PIDS[-2]}"
-  # Per process: threads present at both reads count their difference, threads started in
-  # between all of their time; a thread that ended in between is missed (WebKit keeps its
-  # threads, so that is rare). Processes present at both reads only.
-  awk -v secs="$WINDOW" -v app="$case" '
-    NR == FNR { before[$1 " " $2] = $3; seen[$1] = 1; next }
-    ($1 in seen) {
-      d = $3 - (($1 " " $2) in before ? before[$1 " " $2] : 0)
-      if (d > 0) { per[$1] += d; total += d }
-      name[$1] = $4
+  # Processes present at both reads; one that ended in between drops out of both.
+  awk -v hz="$HZ" -v secs="$WINDOW" -v app="$case" '
+    NR == FNR { before[$1] = $2; next }
+    ($1 in before) {
+      d = $2 - before[$1]; total += d
+      printf "%-11s %7d %-24s %6.3f %%\n", app, $1, $3, 100 * d / hz / secs
     }
-    END {
-      for (p in name) printf "%-11s %7d %-24s %6.3f %%\n", app, p, name[p], 100 * per[p] / 1e9 / secs
-      printf "%-11s %7s %-24s %6.3f %%\n", app, "", "total", 100 * total / 1e9 / secs
-    }
+    END { printf "%-11s %7s %-24s %6.3f %%\n", app, "", "total", 100 * total / hz / secs }
   ' "$WORK/$case.before" "$WORK/$case.after"
   if [ "$case" = kova-moving ]; then
     awk -v n=$((plans_after - plans_before)) -v secs="$WINDOW" \
