@@ -216,8 +216,9 @@ struct X11WindowSystem::Impl {
   std::array<State, 3> state;
 
   // The monitor layout is read from the server on demand and kept until RandR or the work
-  // area reports a change (the polling task reads the cursor and the strip's monitor about
-  // 30 times a second). An age of kCacheAge bounds the damage of a change that went unreported.
+  // area reports a change (the polling task reads the cursor and the strip's monitor up to
+  // 30 times a second while the pointer moves). An age of kCacheAge bounds the damage of a
+  // change that went unreported.
   std::optional<Layout> layout;
   std::chrono::steady_clock::time_point layout_at;
   bool watching = false;
