@@ -67,7 +67,8 @@ bool env_is(const char* name, const char* value) {
 
 // KOVA_TRACE_START=1: one "[kova] start <step> <ms>" line per start-up step, counted from
 // the start of run_desktop, for start-up time work.
-// The pages mark their own steps too ("notes-rendered": the strip has drawn its notes).
+// The pages mark their own steps too ("notes-rendered": the strip has drawn its notes, which
+// also lets the board's page load).
 bool tracing() {
   static const bool on = env_is("KOVA_TRACE_START", "1");
   return on;
@@ -99,7 +100,17 @@ struct Desktop {
   int sticky_width = 0, sticky_height = 0;
 
   Desktop(AppCore& c, const std::string& data_dir, bool debug)
-      : core(c), web(c, bridge, data_dir, debug, tracing() ? trace_step : nullptr) {}
+      : core(c),
+        web(c, bridge, data_dir, debug, [this](const char* step) { on_page_step(step); }) {}
+
+  // The strip is what the user waits for at start, and all pages share one web process: the
+  // board's page, which nobody sees before the board is opened, is loaded once the strip has
+  // drawn its notes (or after kBoardLoadBound, should that never come).
+  static constexpr guint kBoardLoadBound = 2000;  // ms
+  void on_page_step(const char* step) {
+    trace_step(step);
+    if (std::strcmp(step, "notes-rendered") == 0) web.load_waiting();
+  }
 
   // Shutdown, once the main loop has ended (the pages have flushed or were given up on):
   //   1. guards: the polling thread is joined and the sources removed, so nothing touches
@@ -124,8 +135,8 @@ struct Desktop {
 };
 
 // Puts the web view for `page` into window `w`.
-void add_view(Desktop& d, GtkWidget* w, const char* label, const char* page) {
-  GtkWidget* view = d.web.create_view(label, page);
+void add_view(Desktop& d, GtkWidget* w, const char* label, const char* page, bool load_now = true) {
+  GtkWidget* view = d.web.create_view(label, page, load_now);
   gtk_container_add(GTK_CONTAINER(w), view);
   gtk_widget_show(view);
 }
@@ -297,7 +308,15 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   g_signal_connect(d.sticky, "focus-in-event", G_CALLBACK(on_focus_in), &d);
 
   // 11. The board, click-through from the start: an empty input shape lets every click pass.
-  d.workspace = make_window(d, "workspace", "KOVA workspace", 1600, 900, "workspace.html");
+  d.workspace = make_window(d, "workspace", "KOVA workspace", 1600, 900, nullptr);
+  add_view(d, GTK_WIDGET(d.workspace), "workspace", "workspace.html", /*load_now=*/false);
+  g_timeout_add(
+      Desktop::kBoardLoadBound,
+      [](gpointer data) -> gboolean {
+        static_cast<Desktop*>(data)->web.load_waiting();
+        return G_SOURCE_REMOVE;
+      },
+      &d);
   cairo_region_t* nothing = cairo_region_create();
   gtk_widget_input_shape_combine_region(GTK_WIDGET(d.workspace), nothing);
   cairo_region_destroy(nothing);

@@ -136,14 +136,14 @@ const transport = (() => {
 })();
 
 /**
- * Marks a step of the start for the desktop app's start trace (KOVA_TRACE_START=1, which
- * prints "[kova] start <step> <ms>"). The app listens only while tracing, so this costs
- * nothing otherwise; it is not a command and has no answer.
+ * Tells the desktop app that a step of the start is done ("notes-rendered": it then loads
+ * the board's page; KOVA_TRACE_START=1 prints "[kova] start <step> <ms>"). Not a command and
+ * without an answer; nothing happens outside the desktop app.
  * @param {string} step  lower-case words joined by "-"
  */
-export function traceStep(step) {
+export function startStep(step) {
   try {
-    g.webkit?.messageHandlers?.kovaTrace?.postMessage(step);
+    g.webkit?.messageHandlers?.kovaStart?.postMessage(step);
   } catch {
     // tracing is best effort
   }

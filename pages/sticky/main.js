@@ -9,7 +9,7 @@
 //   wiring.js       pointer, keys and events to the modules above
 //   drag/           drag and drop, and the strip's side of notes changing scope
 
-import { emit, traceStep } from '../lib/bridge.js';
+import { emit, startStep } from '../lib/bridge.js';
 import { LANG, applyStaticI18n } from './strip-i18n.js';
 import { EV } from '../lib/events.js';
 import { effectiveDueDeadline } from './sync-hooks.js';
@@ -39,8 +39,9 @@ async function start() {
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
   if (await initNotesFromDisk()) {
     renderNotes();
-    // After the frame that draws them: the moment the user stops waiting.
-    requestAnimationFrame(() => setTimeout(() => traceStep('notes-rendered'), 0));
+    // After the frame that draws them: the moment the user stops waiting, and the board's
+    // page may start loading.
+    requestAnimationFrame(() => setTimeout(() => startStep('notes-rendered'), 0));
     // the picker waits for the user; the trash is pruned meanwhile
     runFirstRun();
     await pruneTrash();

@@ -172,7 +172,7 @@ fail() {
 
 # start_app_with_note NAME ID X Y TEXT: Xvfb and openbox, then kova in a fresh HOME under
 # WORK/kova (sets `dir`) whose strip holds one note at (X, Y), so no first-run welcome covers it;
-# waits until all three pages are up. Sets `file` to that note's file.
+# waits until the strip's and the board's pages are up. Sets `file` to that note's file.
 start_app_with_note() {
   start_xvfb "$1" || exit 1
   start_openbox || { echo "openbox did not start"; exit 1; }
@@ -183,7 +183,8 @@ start_app_with_note() {
     "$2" "$3" "$4" "$5" >"$file"
   START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { echo "kova did not start"; exit 1; }
   local page
-  for page in sticky workspace edge-zone; do
+  # (The summon zone's page is loaded only beside a second screen.)
+  for page in sticky workspace; do
     if ! wait_for 30 grep -q "^\\[kova\\] page $page bridge ready\$" "$dir/stderr.log"; then
       fail "the $page page did not finish loading"
       tail -n 20 "$dir/stderr.log"

@@ -210,17 +210,17 @@ test('WebSocket: calls and emits before open are queued in order; close rejects 
   }
 });
 
-test('start steps reach the trace handler only while the app listens, never the bridge', async () => {
+test('start steps reach the start handler where the app has one, never the bridge', async () => {
   const posted = setUpWebKit();
   /** @type {string[]} */
   const traced = [];
   let bridge = await loadBridge();
-  bridge.traceStep('notes-rendered'); // not tracing: no handler, nothing happens
-  g.webkit.messageHandlers.kovaTrace = { postMessage: (step) => traced.push(step) };
+  bridge.startStep('notes-rendered'); // no handler: nothing happens
+  g.webkit.messageHandlers.kovaStart = { postMessage: (step) => traced.push(step) };
   bridge = await loadBridge();
-  bridge.traceStep('notes-rendered');
+  bridge.startStep('notes-rendered');
   assert.deepEqual(traced, ['notes-rendered']);
   assert.deepEqual(posted, []);
-  g.webkit.messageHandlers.kovaTrace = { postMessage: () => { throw new Error('gone'); } };
-  assert.doesNotThrow(() => bridge.traceStep('notes-rendered'));
+  g.webkit.messageHandlers.kovaStart = { postMessage: () => { throw new Error('gone'); } };
+  assert.doesNotThrow(() => bridge.startStep('notes-rendered'));
 });
