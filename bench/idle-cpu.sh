@@ -139,6 +139,7 @@ measure() {
         env KOVA_TRACE_PLAN=1 "$KOVA_BIN" || return 1
       circle_pointer $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) &
       mover=$!
+      PIDS+=("$mover")
       ;;
   esac
   sleep "$SETTLE"
