@@ -3,15 +3,19 @@
 # (Debian's xpad), both measured in this run under the same Xvfb + openbox + session bus:
 #
 #   start  launch -> first window of the app mapped (kova: the strip "KOVA"), median of RUNS
+#   ready  launch -> what the user waits for on screen: kova's strip has drawn its notes
+#          (its "[kova] start notes-rendered" trace line, KOVA_TRACE_START=1), the bare
+#          window's page has loaded ("bare webkit: page loaded"); xpad has none
 #   PSS    sum of Pss (/proc/<pid>/smaps_rollup) over the app and all its child processes
 #          (kova: its WebKit web and network processes), SETTLE seconds after the window
 #          appeared (kova: with all three windows up), median of RUNS; USS and RSS beside it
 #
-# Aims: kova starts within 1.3x of xpad's time and uses at most 3x its PSS.
+# kova starts with five notes in its strip (bench/lib.bash notes_home), as someone who uses it.
 #
 # A third app, "bare" (bench/bare-webkit.c, built here), is a single WebKitGTK window with one
 # line of text: what the toolkit alone costs, so that kova's figures can be read as the
-# toolkit's floor plus kova's own share.
+# toolkit's floor plus kova's own share. Aims: kova's PSS at most 1.15x the bare window's, its
+# ready time at most 1.1x the bare window's.
 # Env: KOVA_BIN (default build/kova), RUNS (default 3), SETTLE (default 4).
 # Installs xpad when missing (it is a benchmark baseline, not a dependency of KOVA).
 set -uo pipefail
@@ -51,55 +55,75 @@ tree_memory_kb() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2)}'; }
 
-# measure NAME WINDOW_ARGS... -- COMMAND...: prints "start_ms pss_kb uss_kb rss_kb" for one
-# fresh start.
+# The line that marks each app ready (none for xpad).
+declare -A READY_LINE=([kova]='^\[kova\] start notes-rendered ' [bare]='^bare webkit: page loaded$')
+
+# measure NAME WINDOW_ARGS... -- COMMAND...: prints "start_ms ready_ms pss_kb uss_kb rss_kb"
+# for one fresh start (ready_ms 0 when the app has no ready line).
 measure() {
   local name=$1
   shift
   local home
   home=$(mktemp -d "$WORK/$name.XXXX")
+  [ "$name" = kova ] && notes_home "$home"
+  local log=$WORK/$name.log
   local t0
   t0=$(now_ms)
-  launch_app "$name" "$home" /dev/null "$@" || return 1
+  launch_app "$name" "$home" "$log" "$@" || return 1
   local started=$(($(now_ms) - t0))
+  local ready=0
+  if [ -n "${READY_LINE[$name]:-}" ]; then
+    local deadline=$((SECONDS + 30))
+    until grep -qE "${READY_LINE[$name]}" "$log"; do
+      if ((SECONDS >= deadline)); then
+        echo "$name: never ready (no line matching ${READY_LINE[$name]})" >&2
+        return 1
+      fi
+      sleep 0.01
+    done
+    ready=$(($(now_ms) - t0))
+  fi
   sleep "$SETTLE"
   local pid
   pid=$(cat "$home/pid")
   local memory
   memory=$(tree_memory_kb "$pid")
   stop_app "$pid" "$APP_WRAPPER"
-  echo "$started $memory"
+  echo "$started $ready $memory"
 }
 
-declare -A START PSS USS RSS
+declare -A START READY PSS USS RSS
 for app in xpad bare kova; do
   : >"$WORK/$app.runs"
   for run in $(seq "$RUNS"); do
     case $app in
-      kova) out=$(measure kova --name '^KOVA$' -- "$KOVA_BIN") || exit 1 ;;
+      kova) out=$(measure kova --name '^KOVA$' -- env KOVA_TRACE_START=1 "$KOVA_BIN") || exit 1 ;;
       bare) out=$(measure bare --name '^bare webkit$' -- "$BARE_BIN") || exit 1 ;;
       xpad) out=$(measure xpad --class '^xpad$' -- xpad) || exit 1 ;;
     esac
-    read -r start pss uss rss <<<"$out"
-    echo "$app run $run: start $start ms, PSS $((pss / 1024)) MiB, USS $((uss / 1024)) MiB, RSS $((rss / 1024)) MiB"
+    read -r start ready pss uss rss <<<"$out"
+    echo "$app run $run: start $start ms, ready $ready ms, PSS $((pss / 1024)) MiB, USS $((uss / 1024)) MiB, RSS $((rss / 1024)) MiB"
     echo "$out" >>"$WORK/$app.runs"
   done
   START[$app]=$(cut -d' ' -f1 "$WORK/$app.runs" | median)
-  PSS[$app]=$(cut -d' ' -f2 "$WORK/$app.runs" | median)
-  USS[$app]=$(cut -d' ' -f3 "$WORK/$app.runs" | median)
-  RSS[$app]=$(cut -d' ' -f4 "$WORK/$app.runs" | median)
+  READY[$app]=$(cut -d' ' -f2 "$WORK/$app.runs" | median)
+  PSS[$app]=$(cut -d' ' -f3 "$WORK/$app.runs" | median)
+  USS[$app]=$(cut -d' ' -f4 "$WORK/$app.runs" | median)
+  RSS[$app]=$(cut -d' ' -f5 "$WORK/$app.runs" | median)
 done
 
 echo
 awk -v xs="${START[xpad]}" -v bs="${START[bare]}" -v ks="${START[kova]}" \
+  -v br_="${READY[bare]}" -v kr_="${READY[kova]}" \
   -v xp="${PSS[xpad]}" -v bp="${PSS[bare]}" -v kp="${PSS[kova]}" \
   -v xu="${USS[xpad]}" -v bu="${USS[bare]}" -v ku="${USS[kova]}" \
   -v xr="${RSS[xpad]}" -v br="${RSS[bare]}" -v kr="${RSS[kova]}" 'BEGIN {
-  printf "%-6s %10s %10s %10s %10s   (medians)\n", "app", "start ms", "PSS MiB", "USS MiB", "RSS MiB"
-  printf "%-6s %10d %10.1f %10.1f %10.1f\n", "xpad", xs, xp / 1024, xu / 1024, xr / 1024
-  printf "%-6s %10d %10.1f %10.1f %10.1f\n", "bare", bs, bp / 1024, bu / 1024, br / 1024
-  printf "%-6s %10d %10.1f %10.1f %10.1f\n", "kova", ks, kp / 1024, ku / 1024, kr / 1024
-  printf "start ratio kova/xpad: %.2f (aim <= 1.30); bare/xpad %.2f, kova/bare %.2f\n", ks / xs, bs / xs, ks / bs
-  printf "PSS ratio   kova/xpad: %.2f (aim <= 3.00); bare/xpad %.2f, kova/bare %.2f\n", kp / xp, bp / xp, kp / bp
+  printf "%-6s %10s %10s %10s %10s %10s   (medians)\n", "app", "start ms", "ready ms", "PSS MiB", "USS MiB", "RSS MiB"
+  printf "%-6s %10d %10s %10.1f %10.1f %10.1f\n", "xpad", xs, "-", xp / 1024, xu / 1024, xr / 1024
+  printf "%-6s %10d %10d %10.1f %10.1f %10.1f\n", "bare", bs, br_, bp / 1024, bu / 1024, br / 1024
+  printf "%-6s %10d %10d %10.1f %10.1f %10.1f\n", "kova", ks, kr_, kp / 1024, ku / 1024, kr / 1024
+  printf "ready ratio kova/bare: %.2f (aim <= 1.10): launch -> notes drawn against launch -> page loaded\n", kr_ / br_
+  printf "PSS ratio   kova/bare: %.2f (aim <= 1.15); kova/xpad %.2f, bare/xpad %.2f\n", kp / bp, kp / xp, bp / xp
+  printf "start ratio kova/xpad: %.2f; bare/xpad %.2f, kova/bare %.2f (first window mapped)\n", ks / xs, bs / xs, ks / bs
   printf "USS ratio   kova/xpad: %.2f, RSS %.2f\n", ku / xu, kr / xr
 }'

@@ -13,6 +13,29 @@ require_xpad() {
     { echo "$1: cannot install xpad" >&2; return 1; }
 }
 
+# notes_home HOME: five strip notes in HOME's notes folder, so that KOVA starts as someone
+# who uses it (the strip shows notes; no first-run picker).
+notes_home() {
+  local home=$1 i
+  mkdir -p "$home/Documents/KOVA/sticky"
+  local colors=(yellow pink blue green purple)
+  for i in 1 2 3 4 5; do
+    cat >"$home/Documents/KOVA/sticky/note-$i.md" <<EOF
+---
+id: idle-note-$i
+color: ${colors[$((i - 1))]}
+tilt: 0
+checkbox: $([ $((i % 2)) -eq 0 ] && echo true || echo false)
+done: false
+created: 2026-01-0${i}T09:00:00.000Z
+updated: 2026-01-0${i}T09:00:00.000Z
+---
+Note $i: a few words to lay out, with a second line
+and some more text.
+EOF
+  done
+}
+
 # tree_pids PID: the process and all its descendants, one pid a line.
 tree_pids() {
   local pids=("$1") i=0 child

@@ -1,6 +1,7 @@
 // The async runtime: a small pool of threads running an Asio io_context, for worker
-// commands, timed sleeps and the broadcast bus. (The cursor-polling task, which ticks 30 times
-// a second all day, has a thread of its own: see native/placement/polling.h.)
+// commands, timed sleeps and the broadcast bus. (The cursor-polling task, which sleeps until
+// the pointer moves and then ticks up to 30 times a second, has a thread of its own: see
+// native/placement/polling.h.)
 #pragma once
 
 #include <asio/executor_work_guard.hpp>

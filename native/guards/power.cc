@@ -51,8 +51,9 @@ std::vector<PowerState> StateBus::Subscription::drain() {
   return out;
 }
 
-std::shared_ptr<StateBus::Subscription> StateBus::subscribe() {
+std::shared_ptr<StateBus::Subscription> StateBus::subscribe(std::function<void()> on_message) {
   auto sub = std::make_shared<Subscription>();
+  sub->on_message_ = std::move(on_message);
   std::lock_guard lock(mu_);
   subs_.push_back(sub);
   return sub;
@@ -63,15 +64,20 @@ bool StateBus::swap_state(PowerState next) {
   if (prev == static_cast<uint8_t>(next)) return false;
   int64_t now = clock_();
   last_change_ms_.store(now < 0 ? 0 : static_cast<uint64_t>(now));
-  std::lock_guard lock(mu_);
-  std::erase_if(subs_, [](const auto& w) { return w.expired(); });
-  for (auto& w : subs_) {
-    auto sub = w.lock();
-    if (!sub) continue;
-    std::lock_guard q(sub->mu_);
-    if (sub->queue_.size() == kCapacity) sub->queue_.pop_front();
-    sub->queue_.push_back(next);
+  std::vector<std::shared_ptr<Subscription>> told;
+  {
+    std::lock_guard lock(mu_);
+    std::erase_if(subs_, [](const auto& w) { return w.expired(); });
+    for (auto& w : subs_) {
+      auto sub = w.lock();
+      if (!sub) continue;
+      std::lock_guard q(sub->mu_);
+      if (sub->queue_.size() == kCapacity) sub->queue_.pop_front();
+      sub->queue_.push_back(next);
+      if (sub->on_message_) told.push_back(std::move(sub));
+    }
   }
+  for (auto& sub : told) sub->on_message_();
   return true;
 }
 

@@ -66,9 +66,12 @@ class StateBus {
     friend class StateBus;
     std::mutex mu_;
     std::deque<PowerState> queue_;
+    std::function<void()> on_message_;
   };
 
-  std::shared_ptr<Subscription> subscribe();
+  // `on_message`, when given, is called after each broadcast to this subscriber, on the
+  // broadcasting thread, so that it can wake whoever drains.
+  std::shared_ptr<Subscription> subscribe(std::function<void()> on_message = {});
 
   PowerState current() const { return power_state_from_raw(state_.load()); }
   uint64_t last_change_ms() const { return last_change_ms_.load(); }

@@ -64,10 +64,12 @@ TEST(StateBus, EventsMapToStatesAndRepeatsAreSilent) {
   for (const auto& c : kCases) {
     FakeTime t;
     StateBus bus(t.clock());
-    auto sub = bus.subscribe();
+    int told = 0;  // the subscriber is told of each broadcast, so it can sleep meanwhile
+    auto sub = bus.subscribe([&] { ++told; });
     // Start from a state other than the target so that every case is a change.
     bus.swap_state(c.want == PowerState::Active ? PowerState::Idle : PowerState::Active);
     sub->drain();
+    told = 0;
     t.now += 10;
     handle_event(bus, c.event);
     handle_event(bus, c.event);
@@ -75,6 +77,7 @@ TEST(StateBus, EventsMapToStatesAndRepeatsAreSilent) {
     EXPECT_EQ(bus.current(), c.want);
     EXPECT_EQ(bus.last_change_ms(), static_cast<uint64_t>(t.now));
     EXPECT_EQ(sub->drain(), std::vector<PowerState>{c.want});
+    EXPECT_EQ(told, 1);
   }
 }
 

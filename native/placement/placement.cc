@@ -251,7 +251,10 @@ void Placement::summon_here(std::optional<bool> side) {
   const std::string cursor_text = "summon native cursor_pts=(" + std::to_string(whole(c.x)) + "," +
                                   std::to_string(whole(c.y)) + ")";
   if (auto idx = screen_index_at(snap->screens, c)) {
-    if (side) DOCK_LEFT = *side;
+    if (side) {
+      DOCK_LEFT = *side;
+      plan_inputs_changed();
+    }
     const ScreenPair& target = snap->screens[*idx];
     apply_pair(pair_frames_unclamped(target, left));
     zone_log(cursor_text + " -> screen[" + std::to_string(*idx) + "] dock_left=" + tf(left) +
@@ -320,6 +323,7 @@ void Placement::startup_edge_zone() {
 
 ShellResult<void> Placement::set_dock_edge(bool left) {
   DOCK_LEFT = left;
+  plan_inputs_changed();
   write_pref_file(data_dir(), "dock_edge", left ? "left" : "right");
   if (!ws_.has_window(WindowLabel::Sticky)) return std::unexpected("no sticky window");
   auto m = shell<std::optional<MonitorInfo>>(
@@ -341,6 +345,7 @@ void Placement::set_pair_expanded(bool expanded) {
 
 void Placement::set_sticky_collapsed(bool collapsed) {
   STICKY_COLLAPSED = collapsed;
+  plan_inputs_changed();
   const int64_t level = (collapsed || ALWAYS_FLOATING.load()) ? kLevelFloating : kLevelNormal;
   configure_ns_window_inner(WindowLabel::Sticky, level, true);
   set_always_on_top(WindowLabel::Sticky, level != kLevelNormal);
@@ -375,6 +380,7 @@ ShellResult<void> Placement::focus_workspace() {
 
 void Placement::set_workspace_drag_active(bool active) {
   WS_DRAG_ACTIVE = active;
+  plan_inputs_changed();
   if (!active) return;
   post_to_main(main_, [this] {
     if (ws_.has_window(WindowLabel::Workspace))
@@ -385,6 +391,7 @@ void Placement::set_workspace_drag_active(bool active) {
 
 void Placement::set_ws_gesture_active(bool active) {
   WS_GESTURE_ACTIVE = active;
+  plan_inputs_changed();
   if (!active) return;
   post_to_main(main_, [this] {
     if (ws_.has_window(WindowLabel::Workspace))
@@ -402,6 +409,7 @@ void Placement::set_edit_active(bool active) { EDIT_ACTIVE = active; }
 
 void Placement::update_workspace_visible_width(uint32_t width) {
   WS_VISIBLE_WIDTH = std::max<uint32_t>(width, 1);
+  plan_inputs_changed();
 }
 
 void Placement::set_always_floating(bool floating) {
@@ -526,6 +534,20 @@ ShellResult<void> Placement::sync_tevra_glass() {
 }
 
 // --- health check ------------------------------------------------------------------------
+
+void Placement::set_plan_inputs_listener(std::function<void()> listener) {
+  std::lock_guard lock(plan_listener_mu_);
+  plan_listener_ = std::move(listener);
+}
+
+void Placement::plan_inputs_changed() {
+  std::function<void()> listener;
+  {
+    std::lock_guard lock(plan_listener_mu_);
+    listener = plan_listener_;
+  }
+  if (listener) listener();
+}
 
 bool Placement::health_check_due(bool power_active, uint32_t ticks_before_increment,
                                  int64_t ms_since_power_change) {

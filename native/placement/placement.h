@@ -61,6 +61,12 @@ class Placement {
   void set_health_sink(LineSink sink) { health_out_ = std::move(sink); }
   void set_zone_sink(LineSink sink) { zone_out_ = std::move(sink); }  // default: zone log
 
+  // Called (on the calling thread) after a command changed a value the cursor plan reads
+  // that the window system does not see change: the dock side, the collapsed strip, a board
+  // drag or gesture, the board's visible width. The polling task then plans again at once
+  // instead of waiting for the pointer to move. Empty to remove.
+  void set_plan_inputs_listener(std::function<void()> listener);
+
   WindowSystem& window_system() { return ws_; }
   MainThread& main_thread() { return main_; }
   Clock& clock() { return clock_; }
@@ -164,6 +170,7 @@ class Placement {
   std::filesystem::path data_dir() const;
   void apply_pair(const PairFrames& f);
   bool guard_active() const;
+  void plan_inputs_changed();
 
   WindowSystem& ws_;
   MainThread& main_;
@@ -180,6 +187,8 @@ class Placement {
   };
   std::mutex cache_mu_;
   std::optional<CachedFrames> cache_;
+  std::mutex plan_listener_mu_;
+  std::function<void()> plan_listener_;
 };
 
 }  // namespace kova

@@ -1,5 +1,8 @@
 #include "native/placement/polling.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <asio/steady_timer.hpp>
 #include <cmath>
 #include <condition_variable>
@@ -107,12 +110,31 @@ void reset_polling_values() {
 PollingTask::PollingTask(Placement& placement, std::shared_ptr<StateBus> bus, Options options)
     : placement_(placement), bus_(std::move(bus)), opt_(std::move(options)) {
   if (!opt_.power_log) opt_.power_log = log_to_stderr;
-  sub_ = bus_->subscribe();
+  sub_ = bus_->subscribe(opt_.wake);
   last_state_ = bus_->current();
+  if (opt_.wake) {
+    placement_.set_plan_inputs_listener(opt_.wake);
+    placement_.window_system().set_change_listener(opt_.wake);
+  }
+}
+
+PollingTask::~PollingTask() {
+  if (opt_.wake) {
+    placement_.window_system().set_change_listener(nullptr);
+    placement_.set_plan_inputs_listener(nullptr);
+  }
 }
 
 std::chrono::milliseconds PollingTask::next_delay() const {
   return is_dormant(bus_->current()) ? kTickDormant : kTickActive;
+}
+
+bool PollingTask::waits_for_changes() const {
+  if (is_dormant(bus_->current())) return false;
+  if (!placement_.window_system().change_sequence()) return false;
+  const int64_t now = now_ms();
+  return now >= IGNORE_HOLD_UNTIL.load() && now >= EDGE_ZONE_GRACE_UNTIL.load() &&
+         !mc_guard::MC_DRIFT_PENDING.load();
 }
 
 void PollingTask::post(std::function<void(WindowSystem&)> work) {
@@ -202,7 +224,8 @@ PollingTask::CursorReads PollingTask::read_cursor(WindowSystem& ws, bool collaps
   return r;
 }
 
-void PollingTask::tick() {
+void PollingTask::tick(uint32_t periods) {
+  periods = std::max<uint32_t>(periods, 1);
   MainThread& main = placement_.main_thread();
   WindowSystem& window_system = placement_.window_system();
 
@@ -255,6 +278,7 @@ void PollingTask::tick() {
           ws.set_ignores_mouse(WindowLabel::Workspace, false);
       });
     }
+    planned_flags_.reset();  // the drag's end must plan again, pointer still or not
     return;
   }
 
@@ -265,7 +289,7 @@ void PollingTask::tick() {
   const std::optional<uint64_t> seq = window_system.change_sequence();
   std::optional<CursorReads> fresh;
   bool fresh_taken = false;
-  const uint32_t ticks_before = HEALTH_CHECK_TICKS.fetch_add(1);
+  const uint32_t ticks_before = HEALTH_CHECK_TICKS.fetch_add(periods);
   const int64_t since_change = now_ms() - static_cast<int64_t>(bus_->last_change_ms());
   if (Placement::health_check_due(state == PowerState::Active, ticks_before, since_change) &&
       !health_->pending.exchange(true)) {
@@ -285,36 +309,57 @@ void PollingTask::tick() {
   // 8. Cursor plan. The reads cost a visit to the main thread, so they are taken again only
   // when the window system reports a change since the last ones (the pointer moved, a window
   // or a screen changed), after work that may have moved a window, when the strip folds or
-  // unfolds, and at least every kRereadTicks ticks for changes nobody reports.
+  // unfolds, and at least every kRereadTicks periods for changes nobody reports.
+  reads_age_ += periods;
   if (!fresh_taken && (touched || !reads_ || !seq || seq != reads_seq_ ||
-                       collapsed != reads_collapsed_ || ++reads_age_ >= kRereadTicks)) {
+                       collapsed != reads_collapsed_ || reads_age_ >= kRereadTicks)) {
     auto r = dispatch_to_main(
         main, [&window_system, collapsed] { return read_cursor(window_system, collapsed); });
     fresh_taken = true;
     if (r) fresh = std::move(*r);
   }
+  // A plan run is due when anything it reads may differ from the last run's: a reported
+  // change, work done above, fresh reads that differ, or the flags and timed spells.
+  const int64_t now = now_ms();
+  const PlanFlags flags{collapsed,
+                        DOCK_LEFT.load(),
+                        WS_GESTURE_ACTIVE.load(),
+                        now < IGNORE_HOLD_UNTIL.load(),
+                        now < EDGE_ZONE_GRACE_UNTIL.load(),
+                        WS_VISIBLE_WIDTH.load()};
+  bool due = touched || !seq || seq != planned_seq_ || flags != planned_flags_;
   if (fresh_taken) {
     if (!fresh) {
       reads_.reset();
+      planned_flags_.reset();
       return;
     }
+    due = due || !reads_ || !(*fresh == *reads_);
     reads_ = std::move(*fresh);
     reads_seq_ = seq;
     reads_collapsed_ = collapsed;
     reads_age_ = 0;
   }
+  if (!due) return;
   const CursorReads& reads = *reads_;
-  if (!reads.monitor || !*reads.monitor) return;
+  if (!reads.monitor || !*reads.monitor) {
+    planned_flags_.reset();  // planned at the next read that finds the monitor
+    return;
+  }
+  planned_flags_ = flags;
+  planned_seq_ = seq;
+  const uint64_t runs = plan_runs_.fetch_add(1) + 1;
+  if (opt_.plan_trace) opt_.plan_trace("[kova] cursor plan " + std::to_string(runs));
 
   CursorInputs in;
   in.cursor = reads.cursor;
   in.monitor = **reads.monitor;
   if (reads.primary && *reads.primary) in.primary = **reads.primary;
   in.ws_visible = reads.ws_visible;
-  in.dock_left = DOCK_LEFT.load();
+  in.dock_left = flags.dock_left;
   in.collapsed = collapsed;
-  in.ws_visible_width = WS_VISIBLE_WIDTH.load();
-  in.ws_gesture = WS_GESTURE_ACTIVE.load();
+  in.ws_visible_width = flags.ws_visible_width;
+  in.ws_gesture = flags.gesture;
   const CursorDecision d = plan_cursor(in);
   PRIMARY_HEIGHT_BITS = std::bit_cast<uint64_t>(d.primary_height);
   apply_plan(d.plan);
@@ -376,12 +421,17 @@ namespace {
 
 // The task ticks on a thread of its own that sleeps in one timed wait between ticks. On the
 // runtime's pool an Asio timer woke two threads per tick (one to run it, one to go back to
-// the reactor) and cost an epoll round and timer-descriptor updates besides, about a third
-// more CPU at 30 ticks a second.
+// the reactor) and cost an epoll round and timer-descriptor updates besides.
+//
+// The wait ends at the tick's due time or, while the task waits for changes, at the first
+// wake, which makes the next tick due 33 ms after the last one ended. Wakes in between only
+// find the flag already set: the main thread pays an atomic exchange per pointer motion.
 class ThreadPolling final : public CursorPolling {
  public:
   ThreadPolling(Placement& placement, std::shared_ptr<StateBus> bus, PollingTask::Options options)
-      : task_(placement, std::move(bus), std::move(options)), thread_([this] { run(); }) {}
+      : waker_(std::make_shared<Waker>()),
+        task_(placement, std::move(bus), with_wake(std::move(options), waker_)),
+        thread_([this] { run(); }) {}
 
   ~ThreadPolling() override {
     stop();
@@ -390,27 +440,61 @@ class ThreadPolling final : public CursorPolling {
 
   void stop() override {
     {
-      std::lock_guard lock(mu_);
-      stopped_ = true;
+      std::lock_guard lock(waker_->mu);
+      waker_->stopped = true;
     }
-    cv_.notify_all();
+    waker_->cv.notify_all();
   }
 
  private:
+  // Shared with the listeners, which may be called after the thread has gone.
+  struct Waker {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::atomic<bool> pending{false};
+    bool stopped = false;  // guarded by mu
+    void wake() {
+      if (pending.exchange(true)) return;
+      // Taking the lock orders this against a waiter between its check and its sleep.
+      { std::lock_guard lock(mu); }
+      cv.notify_one();
+    }
+  };
+
+  static PollingTask::Options with_wake(PollingTask::Options o, const std::shared_ptr<Waker>& w) {
+    o.wake = [w] { w->wake(); };
+    return o;
+  }
+
   void run() {
-    std::unique_lock lock(mu_);
-    while (!stopped_) {
-      const auto due = std::chrono::steady_clock::now() + task_.next_delay();
-      if (cv_.wait_until(lock, due, [this] { return stopped_; })) break;
+    // Named so that its wakes can be told apart from the rest (top -H, /proc/.../task).
+    pthread_setname_np(pthread_self(), "kova-polling");
+    using Clock = std::chrono::steady_clock;
+    Waker& w = *waker_;
+    std::unique_lock lock(w.mu);
+    Clock::time_point last_start = Clock::now();
+    Clock::time_point last_end = last_start;
+    while (!w.stopped) {
+      const bool on_change = task_.waits_for_changes();
+      const bool woken = w.pending.load();
+      const auto delay =
+          on_change && !woken ? std::chrono::milliseconds(kTickQuiet) : task_.next_delay();
+      if (w.cv.wait_until(lock, last_end + delay,
+                          [&] { return w.stopped || (on_change && !woken && w.pending.load()); })) {
+        continue;  // stopped, or woken: the loop waits out the rest of 33 ms
+      }
+      w.pending = false;
+      const Clock::time_point start = Clock::now();
+      const auto periods = (start - last_start) / kTickActive;
       lock.unlock();
-      task_.tick();
+      task_.tick(static_cast<uint32_t>(std::clamp<int64_t>(periods, 1, 1000)));
       lock.lock();
+      last_start = start;
+      last_end = Clock::now();
     }
   }
 
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool stopped_ = false;
+  std::shared_ptr<Waker> waker_;
   PollingTask task_;
   std::thread thread_;  // last: starts once the rest exists
 };

@@ -1,20 +1,32 @@
-// The cursor-polling task: about 30 times a second it decides, from the cursor, which of the
+// The cursor-polling task: while the pointer moves it decides, from the cursor, which of the
 // strip and the workspace takes clicks, tells the pages where the cursor is ("menu-area",
 // "tab-hover"), drives the edge zone on other screens, and acts on power-state changes, the
 // guard's drift catch-up and the health check.
 //
 // One tick, in order:
-//   1 wait 33 ms (1 s while Idle or Frozen)     6 workspace drag: workspace takes clicks, end
+//   1 wait (below)                              6 workspace drag: workspace takes clicks, end
 //   2 windows missing: end                      7 health check when due (Active only)
 //   3 drain the power bus; on a new state run   8 cursor plan -> apply_plan (changes only)
 //     the transition (cloak / wake recovery)    9 edge zone: plan, frame on a moved origin,
 //   4 drift catch-up after the guard                show / hide on change, zone log lines
 //   5 Idle/Frozen: hide the edge zone, end
 //
+// The wait. Where the window system reports its changes (on X11: XInput 2 raw motion on the
+// root, window and screen events), the task sleeps until one arrives, or a power change or a
+// command changes what the plan reads, and then ticks at most every 33 ms while they keep
+// coming; with nothing happening it ticks once a second, for the health check. Elsewhere,
+// and for the short spells that are timed (the 300 ms click hold-off and 1.5 s zone grace
+// after a wake, a drift catch-up waiting for the guard), it ticks every 33 ms. Always 1 s
+// while Idle or Frozen.
+//
+// Steps 8 and 9 (a "plan run") run only when something they read may have changed: the
+// window system's change sequence moved, a fresh read differs from the last one, a flag the
+// plan reads changed, or a hold-off or grace period ended. Otherwise they would compute the
+// same plan and send nothing, so a still pointer costs no plan runs at all.
+//
 // The planning steps are pure functions (plan_cursor, plan_edge_zone_pts); PollingTask runs
 // one tick at a time on a thread of its own and talks to windows only through posted messages
-// and bounded main-thread reads. An idle tick does not wake the main thread: the cursor reads
-// are reused while the window system's change sequence stands still.
+// and bounded main-thread reads.
 #pragma once
 
 #include <asio/io_context.hpp>
@@ -90,9 +102,12 @@ void reset_polling_values();
 
 inline constexpr std::chrono::milliseconds kTickActive{33};
 inline constexpr std::chrono::milliseconds kTickDormant{1000};
-// Ticks between fresh cursor reads when the window system reports no change (about 1.5 s):
-// the backstop for what it cannot see, such as a pointer warped by another client. The health
-// check, every 31 ticks while it runs, takes fresh reads too, so this rarely fires on its own.
+// The tick while waiting for changes finds none: the health check's beat.
+inline constexpr std::chrono::milliseconds kTickQuiet{1000};
+// 33 ms periods between fresh cursor reads when the window system reports no change (about
+// 1.5 s): the backstop for what it cannot see, such as a pointer warped by another client.
+// The health check, about once a second while it runs, takes fresh reads too, so this rarely
+// fires on its own.
 inline constexpr uint32_t kRereadTicks = 45;
 
 class PollingTask {
@@ -101,13 +116,30 @@ class PollingTask {
     EmitFn emit;          // "menu-area", "tab-hover"
     LogSink power_log;    // "[kova-power]" lines; default standard error
     DelayedRunner later;  // the 16 ms wait of the drift catch-up
+    // Called from any thread when something a tick reads changed: the window system's
+    // change sequence moved, the power state changed, a command changed a plan flag. When
+    // set, the task registers it with the window system, the placement and the bus, so
+    // build and destroy the task on the main thread.
+    std::function<void()> wake;
+    LogSink plan_trace;  // one "[kova] cursor plan <count>" line per plan run (tests)
   };
   PollingTask(Placement& placement, std::shared_ptr<StateBus> bus, Options options);
+  ~PollingTask();
+  PollingTask(const PollingTask&) = delete;
+  PollingTask& operator=(const PollingTask&) = delete;
 
   // Wait before the next tick: 1 s while the bus is Idle or Frozen, else 33 ms.
   std::chrono::milliseconds next_delay() const;
-  // One tick (steps 2 to 9). Never runs concurrently with itself.
-  void tick();
+  // Whether the next tick may wait for a wake (or kTickQuiet) instead of next_delay(): the
+  // window system reports changes, the bus is not dormant, and no hold-off, grace period or
+  // drift catch-up is running out on a timer.
+  bool waits_for_changes() const;
+  // One tick (steps 2 to 9). `periods` is how many 33 ms periods it stands for (1 when
+  // polling; about 30 for a quiet tick), which the health check and the fresh-read
+  // backstop count. Never runs concurrently with itself.
+  void tick(uint32_t periods = 1);
+  // Plan runs (steps 8 and 9) so far.
+  uint64_t plan_runs() const { return plan_runs_.load(); }
 
   void apply_plan(const CursorPlan& plan);
   void handle_power_transition(PowerState prev, PowerState next);
@@ -125,6 +157,20 @@ class PollingTask {
     ShellResult<std::optional<MonitorInfo>> primary;
     bool ws_visible = false;
     std::optional<ScreenPts> strip_screen;  // read while collapsed only
+    bool operator==(const CursorReads& o) const {
+      return cursor.x == o.cursor.x && cursor.y == o.cursor.y && monitor == o.monitor &&
+             primary == o.primary && ws_visible == o.ws_visible && strip_screen == o.strip_screen;
+    }
+  };
+  // What a plan run reads besides the window system.
+  struct PlanFlags {
+    bool collapsed = false;
+    bool dock_left = false;
+    bool gesture = false;
+    bool hold = false;   // within IGNORE_HOLD_UNTIL
+    bool grace = false;  // within EDGE_ZONE_GRACE_UNTIL
+    uint32_t ws_visible_width = 0;
+    bool operator==(const PlanFlags&) const = default;
   };
   static CursorReads read_cursor(WindowSystem& ws, bool collapsed);
 
@@ -147,6 +193,10 @@ class PollingTask {
   std::optional<uint64_t> reads_seq_;
   bool reads_collapsed_ = false;
   uint32_t reads_age_ = 0;
+  // The inputs of the last plan run; absent when the next tick must plan whatever it reads.
+  std::optional<PlanFlags> planned_flags_;
+  std::optional<uint64_t> planned_seq_;
+  std::atomic<uint64_t> plan_runs_{0};
 };
 
 // Runs a PollingTask on a thread of its own until stop() or destruction; `io` runs the

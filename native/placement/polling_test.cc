@@ -333,6 +333,7 @@ class PollingTick : public ::testing::Test {
     opt.later = [this](std::chrono::milliseconds d, std::function<void()> w) {
       later.push_back({d, std::move(w)});
     };
+    opt.wake = [this] { ++wakes; };
     task.emplace(placement, bus, std::move(opt));
   }
   void TearDown() override {
@@ -372,6 +373,7 @@ class PollingTick : public ::testing::Test {
   std::optional<PollingTask> task;
   std::vector<std::string> events, zone_lines, health_lines, power_lines;
   std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> later;
+  int wakes = 0;
 };
 
 TEST_F(PollingTick, ClickThroughAndPageEventsAreSentOnlyOnChange) {
@@ -438,6 +440,103 @@ TEST_F(PollingTick, IdleTicksReuseTheCursorReadsUntilTheWindowSystemReportsAChan
   EXPECT_EQ(reads(), 7u);
 }
 
+TEST_F(PollingTick, StillPointerCostsNoPlanRunsWhateverWakesTheTask) {
+  tick();
+  ASSERT_EQ(task->plan_runs(), 1u);
+  // A minute of quiet ticks, each standing for a second: health checks and fresh reads come
+  // and go, and the plan does not run again.
+  for (int i = 0; i < 60; ++i) tick(kTickQuiet);
+  for (int i = 0; i < 60; ++i) {
+    clock.advance(kTickQuiet);
+    task->tick(30);
+  }
+  EXPECT_EQ(task->plan_runs(), 1u);
+  EXPECT_TRUE(events.empty());
+
+  // Each change plans exactly once, within three quiet ticks, and not again while it stands.
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } kCases[] = {
+      {"pointer moved into the menu band",
+       [&] {
+         sim.set_cursor({1300, 880});
+       }},
+      {"pointer warped behind our back (the periodic fresh read)",
+       [&] {
+         sim.warp_cursor({700, 450});
+       }},
+      {"board's visible width", [&] { placement.update_workspace_visible_width(40); }},
+      {"board gesture", [&] { placement.set_ws_gesture_active(true); }},
+      {"a window hidden", [&] { sim.hide(WindowLabel::Workspace); }},
+      {"strip collapsed", [&] { placement.set_sticky_collapsed(true); }},
+  };
+  for (const auto& c : kCases) {
+    const uint64_t before = task->plan_runs();
+    c.change();
+    for (int i = 0; i < 3; ++i) {
+      clock.advance(kTickQuiet);
+      task->tick(30);
+    }
+    EXPECT_EQ(task->plan_runs(), before + 1) << c.what;
+    for (int i = 0; i < 10; ++i) tick();
+    EXPECT_EQ(task->plan_runs(), before + 1) << c.what;
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"menu-area=true", "menu-area=false"}));
+}
+
+TEST_F(PollingTick, WakesComeFromTheWindowSystemCommandsAndTheBusUntilTheTaskEnds) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } kCases[] = {
+      {"pointer",
+       [&] {
+         sim.set_cursor({10, 10});
+       }},
+      {"window frame",
+       [&] {
+         sim.set_frame(WindowLabel::Sticky, {0, 0, 270, 900});
+       }},
+      {"dock side", [&] { (void)placement.set_dock_edge(true); }},
+      {"collapse", [&] { placement.set_sticky_collapsed(true); }},
+      {"board drag", [&] { placement.set_workspace_drag_active(true); }},
+      {"power", [&] { handle_event(*bus, PowerEvent::ScreenLocked); }},
+  };
+  for (const auto& c : kCases) {
+    const int before = wakes;
+    c.change();
+    EXPECT_GT(wakes, before) << c.what;
+  }
+  task.reset();
+  const int before = wakes;
+  sim.set_cursor({20, 20});
+  placement.set_sticky_collapsed(false);
+  handle_event(*bus, PowerEvent::ScreenUnlocked);
+  EXPECT_EQ(wakes, before);
+}
+
+TEST_F(PollingTick, WaitsForChangesExceptDuringTimedSpellsOrWithoutReports) {
+  tick();
+  EXPECT_TRUE(task->waits_for_changes());
+  handle_event(*bus, PowerEvent::ScreensSleep);
+  EXPECT_FALSE(task->waits_for_changes());  // dormant: the 1 s tick
+  tick(kTickDormant);
+  handle_event(*bus, PowerEvent::ScreensWake);
+  tick();
+  EXPECT_FALSE(task->waits_for_changes());  // hold-off, then grace
+  tick(std::chrono::milliseconds(400));
+  EXPECT_FALSE(task->waits_for_changes());
+  tick(std::chrono::milliseconds(1200));
+  EXPECT_TRUE(task->waits_for_changes());
+
+  mc_guard::MC_DRIFT_PENDING = true;
+  EXPECT_FALSE(task->waits_for_changes());
+  mc_guard::MC_DRIFT_PENDING = false;
+  sim.set_reports_changes(false);
+  EXPECT_FALSE(task->waits_for_changes());
+}
+
 TEST_F(PollingTick, EdgeZoneFollowsTheCursorOnOtherScreens) {
   collapse_left();
   sim.set_cursor({1464, 400});  // within 24 points of screen 1's left edge
@@ -454,7 +553,11 @@ TEST_F(PollingTick, EdgeZoneFollowsTheCursorOnOtherScreens) {
       {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1280, 801.3}, {1440, 0, 1280, 801.3}}});
   clock.advance(std::chrono::seconds(3));
   sim.clear_calls();
-  for (int i = 0; i < 30; ++i) tick();
+  // Thirty plan runs, the pointer trembling within the same whole point.
+  for (int i = 0; i < 30; ++i) {
+    sim.set_cursor({i % 2 ? 1450.2 : 1450, 500});
+    tick();
+  }
   EXPECT_EQ(count_calls("set_frame(edge-zone"), 0u);
   EXPECT_EQ(win(WindowLabel::EdgeZone).frame.h, 320);
 
@@ -471,7 +574,7 @@ TEST_F(PollingTick, EdgeZoneFollowsTheCursorOnOtherScreens) {
   EXPECT_FALSE(EDGE_ZONE_SHOWN);
   EXPECT_EQ(EDGE_ZONE_LAST_X, kEdgeZoneUnset);
 
-  // Every 30th tick while collapsed writes the trace line.
+  // Every 30th plan run while collapsed writes the trace line.
   auto it = std::find_if(zone_lines.begin(), zone_lines.end(),
                          [](const std::string& l) { return l.rfind("tick ", 0) == 0; });
   ASSERT_NE(it, zone_lines.end());

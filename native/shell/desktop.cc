@@ -62,6 +62,26 @@ std::string ensure_icon(const std::string& data_dir) {
   return root;
 }
 
+bool env_is(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, value) == 0;
+}
+
+// KOVA_TRACE_START=1: one "[kova] start <step> <ms>" line per start-up step, counted from
+// the start of run_desktop, for start-up time work.
+// The pages mark their own steps too ("notes-rendered": the strip has drawn its notes, which
+// also lets the board's page load).
+bool tracing() {
+  static const bool on = env_is("KOVA_TRACE_START", "1");
+  return on;
+}
+void trace_step(const char* step) {
+  static const gint64 t0 = g_get_monotonic_time();
+  if (tracing()) {
+    std::fprintf(stderr, "[kova] start %s %.1f\n", step, (g_get_monotonic_time() - t0) / 1e3);
+  }
+}
+
 // The one owner of the desktop run: everything started, in the order of run_desktop, and
 // stopped in the order of the destructor. Lives on run_desktop's stack; the GTK windows and
 // the tray live as long as the process.
@@ -79,10 +99,22 @@ struct Desktop {
   GtkWindow* sticky = nullptr;
   GtkWindow* workspace = nullptr;
   GtkWindow* edge_zone = nullptr;
+  bool edge_zone_page = false;  // its view exists (made on the first need, see below)
+  gulong screens_changed = 0;
   int sticky_width = 0, sticky_height = 0;
 
   Desktop(AppCore& c, const std::string& data_dir, bool debug)
-      : core(c), web(c, bridge, data_dir, debug) {}
+      : core(c),
+        web(c, bridge, data_dir, debug, [this](const char* step) { on_page_step(step); }) {}
+
+  // The strip is what the user waits for at start, and all pages share one web process: the
+  // board's page, which nobody sees before the board is opened, is loaded once the strip has
+  // drawn its notes (or after kBoardLoadBound, should that never come).
+  static constexpr guint kBoardLoadBound = 2000;  // ms
+  void on_page_step(const char* step) {
+    trace_step(step);
+    if (std::strcmp(step, "notes-rendered") == 0) web.load_waiting();
+  }
 
   // Shutdown, once the main loop has ended (the pages have flushed or were given up on):
   //   1. guards: the polling thread is joined and the sources removed, so nothing touches
@@ -92,6 +124,7 @@ struct Desktop {
   //   4. then the members go in reverse order: the placement, the web views' host, the
   //      bridge, the main thread.
   ~Desktop() {
+    if (screens_changed) g_signal_handler_disconnect(gdk_screen_get_default(), screens_changed);
     if (reminder_sink) core.bus.unsubscribe(reminder_sink);
     reminders.reset();
     guards.reset();
@@ -133,20 +166,15 @@ struct Desktop {
   }
 };
 
-bool env_is(const char* name, const char* value) {
-  const char* v = std::getenv(name);
-  return v && std::strcmp(v, value) == 0;
+// Puts the web view for `page` into window `w`.
+void add_view(Desktop& d, GtkWidget* w, const char* label, const char* page, bool load_now = true) {
+  GtkWidget* view = d.web.create_view(label, page, load_now);
+  gtk_container_add(GTK_CONTAINER(w), view);
+  gtk_widget_show(view);
 }
 
-// KOVA_TRACE_START=1: one "[kova] start <step> <ms>" line per start-up step, counted from
-// the start of run_desktop, for start-up time work.
-void trace_step(const char* step) {
-  static const bool on = env_is("KOVA_TRACE_START", "1");
-  static const gint64 t0 = g_get_monotonic_time();
-  if (on) std::fprintf(stderr, "[kova] start %s %.1f\n", step, (g_get_monotonic_time() - t0) / 1e3);
-}
-
-// An undecorated, transparent window without task-bar or pager entries, holding `page`.
+// An undecorated, transparent window without task-bar or pager entries, holding `page`
+// (none yet when null).
 GtkWindow* make_window(Desktop& d, const char* label, const char* title, int width, int height,
                        const char* page) {
   GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -161,12 +189,24 @@ GtkWindow* make_window(Desktop& d, const char* label, const char* title, int wid
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w))) {
     gtk_widget_set_visual(w, rgba);
   }
-  GtkWidget* view = d.web.create_view(label, page);
-  gtk_container_add(GTK_CONTAINER(w), view);
-  gtk_widget_show(view);
+  if (page) add_view(d, w, label, page);
   // The windows live for the whole run: a close request from the window manager is refused.
   g_signal_connect(w, "delete-event", G_CALLBACK(gtk_true), nullptr);
   return win;
+}
+
+// The summon zone only ever appears beside a second screen, so on one screen its page (a
+// document, its scripts and its drawing in the shared web process) is not loaded at all. It is
+// loaded once there are more screens, and, should polling show the window before that was
+// noticed, as it is shown.
+void ensure_edge_zone_page(Desktop& d) {
+  if (d.edge_zone_page || !d.edge_zone) return;
+  d.edge_zone_page = true;
+  add_view(d, GTK_WIDGET(d.edge_zone), "edge-zone", "edge-zone.html");
+}
+
+void on_screens_changed(Desktop& d) {
+  if (d.placement.placement().window_system().screens().size() > 1) ensure_edge_zone_page(d);
 }
 
 gboolean on_focus_in(GtkWidget* widget, GdkEventFocus*, Desktop* d) {
@@ -233,6 +273,11 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   // shader compilation to the start of the UI process; the shared-memory path draws the same.
   // Set before GTK and WebKit start their threads (setenv is not thread-safe).
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  // WebKit's watch over the system's free memory reads /proc every second, byte by byte, on a
+  // thread of the UI process: most of what an idle KOVA would cost. Its only use is to have
+  // the web process drop caches when the system runs short, and KOVA's pages hold little to
+  // drop (the web process still trims itself by its own footprint).
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   trace_step("begin");
   g_set_prgname("kova");
   g_set_application_name("KOVA");
@@ -296,7 +341,15 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   g_signal_connect(d.sticky, "focus-in-event", G_CALLBACK(on_focus_in), &d);
 
   // 11. The board, click-through from the start: an empty input shape lets every click pass.
-  d.workspace = make_window(d, "workspace", "KOVA workspace", 1600, 900, "workspace.html");
+  d.workspace = make_window(d, "workspace", "KOVA workspace", 1600, 900, nullptr);
+  add_view(d, GTK_WIDGET(d.workspace), "workspace", "workspace.html", /*load_now=*/false);
+  g_timeout_add(
+      Desktop::kBoardLoadBound,
+      [](gpointer data) -> gboolean {
+        static_cast<Desktop*>(data)->web.load_waiting();
+        return G_SOURCE_REMOVE;
+      },
+      &d);
   cairo_region_t* nothing = cairo_region_create();
   gtk_widget_input_shape_combine_region(GTK_WIDGET(d.workspace), nothing);
   cairo_region_destroy(nothing);
@@ -305,9 +358,22 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   gtk_widget_show(GTK_WIDGET(d.workspace));
 
   // 12. The summon zone; cursor polling drives its position and visibility from here on.
-  d.edge_zone = make_window(d, "edge-zone", "KOVA edge", 16, 240, "edge-zone.html");
-  d.placement.prepare_edge_zone(d.edge_zone);
-  gtk_widget_show(GTK_WIDGET(d.edge_zone));
+  // On one screen its page waits until a second screen comes (ensure_edge_zone_page); the
+  // window exists on the server all the same, unmapped.
+  d.edge_zone = make_window(d, "edge-zone", "KOVA edge", 16, 240, nullptr);
+  g_signal_connect_swapped(d.edge_zone, "show",
+                           G_CALLBACK(+[](Desktop* d) { ensure_edge_zone_page(*d); }), &d);
+  d.screens_changed =
+      g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed",
+                               G_CALLBACK(+[](Desktop* d) { on_screens_changed(*d); }), &d);
+  const bool zone_page = d.placement.placement().window_system().screens().size() > 1;
+  d.placement.prepare_edge_zone(d.edge_zone, zone_page);
+  if (zone_page) {
+    // Shown once so that its page loads; the first polling tick hides it.
+    gtk_widget_show(GTK_WIDGET(d.edge_zone));
+  } else {
+    gtk_widget_realize(GTK_WIDGET(d.edge_zone));
+  }
 
   // Window commands need the windows; no page can call before the main loop runs.
   d.placement.install_window_commands(core.registry);

@@ -11,7 +11,8 @@
 //   10    resize of the strip -> placed again (throttled, settle period only); focus of the
 //         strip or the board -> the strip raised
 //   11    the board: created click-through, configured, placed beside the strip, shown
-//   12    the summon zone: created, configured; then the window and guard commands
+//   12    the summon zone: created, configured (its page loaded only once there is more
+//         than one screen); then the window and guard commands
 //   13-14 power and display observation, the desktop-switch guard
 //   15    cursor polling
 //   16    the swipe monitor

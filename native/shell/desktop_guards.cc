@@ -2,6 +2,9 @@
 
 #include <gdk/gdk.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "native/guards/dbus_sources.h"
 #include "native/guards/x11_sources.h"
 #include "native/placement/polling.h"
@@ -59,6 +62,10 @@ void DesktopGuards::start_polling(Placement& placement) {
   if (!s.bus) s.bus = setup_power_state();
   PollingTask::Options opt;
   opt.emit = s.emitter();
+  // KOVA_TRACE_PLAN=1: a line per cursor plan run, to see that a still pointer costs none.
+  if (const char* trace = std::getenv("KOVA_TRACE_PLAN"); trace && std::strcmp(trace, "1") == 0) {
+    opt.plan_trace = log_to_stderr;
+  }
   s.polling = start_cursor_polling(s.core.runtime.io(), placement, s.bus, std::move(opt));
 }
 

@@ -44,12 +44,12 @@ void DesktopPlacement::prepare_workspace(GtkWindow* workspace) {
   impl_->placement->startup_workspace();
 }
 
-void DesktopPlacement::prepare_edge_zone(GtkWindow* edge_zone) {
+void DesktopPlacement::prepare_edge_zone(GtkWindow* edge_zone, bool shown) {
   impl_->ws.attach(WindowLabel::EdgeZone, edge_zone);
   impl_->placement->startup_edge_zone();
-  // The shell shows the window once so that its page loads; recording that lets the first
-  // polling tick hide it when no zone is wanted.
-  EDGE_ZONE_SHOWN = true;
+  // Recording that the shell shows it lets the first polling tick hide it when no zone is
+  // wanted.
+  EDGE_ZONE_SHOWN = shown;
 }
 
 // The tray's summon keeps the current side.

@@ -38,8 +38,10 @@ class DesktopPlacement {
   // After `workspace` is created (not yet shown, already click-through): configure it, place
   // it at full height beside the strip, record the click-through state.
   void prepare_workspace(GtkWindow* workspace);
-  // After `edge-zone` is created (not shown): configure it. Polling drives it afterwards.
-  void prepare_edge_zone(GtkWindow* edge_zone);
+  // After `edge-zone` is created (not shown): configure it. Polling drives it afterwards;
+  // `shown` says whether the shell shows it now (to load its page), so that the first tick
+  // hides it again.
+  void prepare_edge_zone(GtkWindow* edge_zone, bool shown);
   // Tray item "KOVAを呼び出す": the strip to the monitor under the cursor, same dock side.
   void summon();
   // Registers the window commands (set_dock_edge, show_workspace, ...). Once all three

@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kScheme = "kova";
 constexpr const char* kHost = "app";
 constexpr const char* kHandlerName = "kova";
+constexpr const char* kStepHandlerName = "kovaStart";
 
 bool debug_events() {
   const char* v = std::getenv("KOVA_DEBUG_EVENTS");
@@ -66,6 +68,8 @@ std::string page_content_security_policy() { return page_csp(); }
 
 // One view with its bridge end.
 struct View {
+  const std::function<void(const char*)>* on_step = nullptr;  // the host's
+  std::string waiting_uri;                                    // the page to load at load_waiting()
   std::string label;
   WebKitWebView* view = nullptr;
   std::unique_ptr<PageLink> link;
@@ -80,8 +84,23 @@ struct WebHost::Impl {
   WebKitSettings* settings = nullptr;
   std::vector<std::unique_ptr<View>> views;
   unsigned debug_sink = 0;
+  std::function<void(const char*)> on_step;
 
   Impl(AppCore& c, Bridge& b, bool d) : core(c), bridge(b), debug(d) {}
+
+  // A start step marked by one of our pages: a short word of lower-case letters and "-".
+  static void on_start_step(WebKitUserContentManager*, WebKitJavascriptResult* result, View* v) {
+    if (!is_own_page(webkit_web_view_get_uri(v->view))) return;
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    char* text = jsc_value_to_string(value);
+    const std::string_view step(text);
+    const bool plain = !step.empty() && step.size() <= 32 &&
+                       std::all_of(step.begin(), step.end(),
+                                   [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+    if (plain && v->on_step && *v->on_step) (*v->on_step)(text);
+    g_free(text);
+  }
 
   void send(View* v, const Outgoing& out) {
     std::string script =
@@ -176,8 +195,10 @@ struct WebHost::Impl {
   }
 };
 
-WebHost::WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, bool debug)
+WebHost::WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, bool debug,
+                 std::function<void(const char* step)> on_step)
     : impl_(std::make_unique<Impl>(core, bridge, debug)) {
+  impl_->on_step = std::move(on_step);
   // Local storage must persist (the pages keep their settings there); nothing else is
   // worth keeping, so the cache model below turns the memory and disk caches off.
   std::string cache_dir = data_dir + "/cache";
@@ -231,14 +252,20 @@ WebHost::~WebHost() {
   g_clear_object(&impl_->context);
 }
 
-GtkWidget* WebHost::create_view(const std::string& label, std::string_view page) {
+GtkWidget* WebHost::create_view(const std::string& label, std::string_view page, bool load_now) {
   auto v = std::make_unique<View>();
   v->label = label;
+  v->on_step = &impl_->on_step;
   View* raw = v.get();
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, kHandlerName);
   g_signal_connect(content, "script-message-received::kova", G_CALLBACK(Impl::on_message), raw);
+  if (impl_->on_step) {
+    webkit_user_content_manager_register_script_message_handler(content, kStepHandlerName);
+    g_signal_connect(content, "script-message-received::kovaStart", G_CALLBACK(Impl::on_start_step),
+                     raw);
+  }
 
   // The first view starts the web process; the others are related to it, so all three pages
   // share one web process (and one network process).
@@ -297,9 +324,22 @@ GtkWidget* WebHost::create_view(const std::string& label, std::string_view page)
   raw->link = impl_->bridge.open(label, [impl, raw](const Outgoing& out) { impl->send(raw, out); });
 
   std::string uri = std::string(kPageOrigin) + "/" + std::string(page);
-  webkit_web_view_load_uri(raw->view, uri.c_str());
+  if (load_now) {
+    webkit_web_view_load_uri(raw->view, uri.c_str());
+  } else {
+    raw->waiting_uri = uri;
+  }
   impl_->views.push_back(std::move(v));
   return GTK_WIDGET(raw->view);
+}
+
+void WebHost::load_waiting() {
+  for (auto& v : impl_->views) {
+    if (v->waiting_uri.empty()) continue;
+    const std::string uri = std::move(v->waiting_uri);
+    v->waiting_uri.clear();
+    webkit_web_view_load_uri(v->view, uri.c_str());
+  }
 }
 
 void WebHost::close_all() {

@@ -6,6 +6,7 @@
 // their windows (the whole run).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,14 +29,20 @@ class WebHost {
  public:
   // Builds the shared context. `data_dir` keeps the pages' local storage (persistent);
   // `debug` turns on developer extras and console output.
-  WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, bool debug);
+  // `on_step`, when set, receives the start steps the pages mark (startStep in
+  // pages/lib/bridge.js, e.g. "notes-rendered"); it is not part of the bridge.
+  WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, bool debug,
+          std::function<void(const char* step)> on_step = {});
   ~WebHost();
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
   // A transparent web view for window `label` that loads `page` ("index.html", ...) and is
   // connected to the bridge. The widget is floating: the window that packs it owns it.
-  GtkWidget* create_view(const std::string& label, std::string_view page);
+  // With `load_now` false the page waits for load_waiting().
+  GtkWidget* create_view(const std::string& label, std::string_view page, bool load_now = true);
+  // Loads the pages of views made to wait (once each).
+  void load_waiting();
 
   // Stops every page's bridge (after the main loop has ended).
   void close_all();

@@ -191,6 +191,11 @@ std::optional<uint64_t> SimWindowSystem::change_sequence() {
   return sequence_.load();
 }
 
+void SimWindowSystem::set_change_listener(std::function<void()> listener) {
+  std::lock_guard lock(mu_);
+  listener_ = std::move(listener);
+}
+
 bool SimWindowSystem::has_window(WindowLabel w) {
   std::lock_guard lock(mu_);
   return find(w) != nullptr;

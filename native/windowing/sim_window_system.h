@@ -111,6 +111,7 @@ class SimWindowSystem final : public WindowSystem {
   std::vector<ScreenPair> screens() override;
   PointPts cursor() override;
   std::optional<uint64_t> change_sequence() override;
+  void set_change_listener(std::function<void()> listener) override;
   bool has_window(WindowLabel w) override;
   std::optional<ScreenPts> window_screen_frame(WindowLabel w) override;
   void set_frame(WindowLabel w, const ScreenPts& frame) override;
@@ -139,7 +140,10 @@ class SimWindowSystem final : public WindowSystem {
 
  private:
   void record(std::string text);
-  void changed() { sequence_.fetch_add(1); }
+  void changed() {
+    sequence_.fetch_add(1);
+    if (listener_) listener_();
+  }
   std::optional<std::string> failure(const std::string& op) const;
   std::vector<MonitorInfo> monitors_locked() const;
   std::optional<size_t> screen_of_frame_locked(const ScreenPts& f) const;
@@ -154,6 +158,7 @@ class SimWindowSystem final : public WindowSystem {
   std::map<std::string, std::string> failures_;
   std::vector<std::string> calls_;
   std::atomic<uint64_t> sequence_{0};
+  std::function<void()> listener_;  // guarded by mu_, like every caller of changed()
   std::atomic<bool> reports_changes_{true};
   std::atomic<size_t> cursor_reads_{0};
 };

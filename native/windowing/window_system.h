@@ -11,13 +11,14 @@
 //
 // Threading: every method runs on the main thread only, except has_window and
 // change_sequence, which any thread may call (the set of windows is fixed once start-up has
-// created them). Code on other
-// threads reaches the rest through dispatch_to_main (dispatch.h) or Placement's helpers.
+// created them). Code on other threads reaches the rest through dispatch_to_main (dispatch.h)
+// or Placement's helpers.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,10 @@ class WindowSystem {
   // A count that moves whenever the cursor, a window's frame or visibility, or the screens may
   // have changed. Any thread. Absent when the backend cannot tell, so every read is fresh.
   virtual std::optional<uint64_t> change_sequence() { return std::nullopt; }
+  // Called right after every move of the change sequence, on the thread that moved it (the
+  // main thread on a real backend), so that a reader can sleep until something changed
+  // instead of polling. Keep it short: it runs for every pointer motion. Empty to remove.
+  virtual void set_change_listener(std::function<void()> listener) { (void)listener; }
 
   // --- native window operations (a missing window makes each a no-op / absent) ---------
   virtual bool has_window(WindowLabel w) = 0;  // any thread

@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -215,8 +216,9 @@ struct X11WindowSystem::Impl {
   std::array<State, 3> state;
 
   // The monitor layout is read from the server on demand and kept until RandR or the work
-  // area reports a change (the polling task reads the cursor and the strip's monitor about
-  // 30 times a second). An age of kCacheAge bounds the damage of a change that went unreported.
+  // area reports a change (the polling task reads the cursor and the strip's monitor up to
+  // 30 times a second while the pointer moves). An age of kCacheAge bounds the damage of a
+  // change that went unreported.
   std::optional<Layout> layout;
   std::chrono::steady_clock::time_point layout_at;
   bool watching = false;
@@ -230,6 +232,11 @@ struct X11WindowSystem::Impl {
   // Moves on every event after which the per-tick reads may differ; see change_sequence().
   std::atomic<uint64_t> sequence{0};
   std::atomic<bool> sequence_complete{false};  // the pointer's moves are seen too
+  std::function<void()> on_change;             // main thread, like every bump
+  void bump() {
+    sequence.fetch_add(1);
+    if (on_change) on_change();
+  }
 
   // The strip's outer rectangle, which the polling task maps to a monitor on every tick, costs
   // server round trips to read. It is kept until any window is configured, mapped, unmapped or
@@ -294,7 +301,7 @@ struct X11WindowSystem::Impl {
     monitors_changed = g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed",
                                                 G_CALLBACK(+[](Impl* self) {
                                                   self->layout.reset();
-                                                  self->sequence.fetch_add(1);
+                                                  self->bump();
                                                 }),
                                                 this);
   }
@@ -304,6 +311,15 @@ struct X11WindowSystem::Impl {
     gdk_window_remove_filter(nullptr, &Impl::filter, this);
     if (monitors_changed) g_signal_handler_disconnect(gdk_screen_get_default(), monitors_changed);
     watching = false;
+  }
+
+  // Raw motion on the root, and the pointer crossing into or out of one of our windows
+  // (which GDK selects on them anyway).
+  static bool pointer_moved(const XEvent* ev, int xi_opcode) {
+    if (ev->type == EnterNotify || ev->type == LeaveNotify) return true;
+    if (ev->type != GenericEvent || ev->xcookie.extension != xi_opcode) return false;
+    const int t = ev->xcookie.evtype;
+    return t == XI_RawMotion || t == XI_Enter || t == XI_Leave;
   }
 
   static GdkFilterReturn filter(GdkXEvent* native, GdkEvent*, gpointer data) {
@@ -325,10 +341,9 @@ struct X11WindowSystem::Impl {
     }
     if (randr || area || root_resized || moved) {
       self->frames = {};
-      self->sequence.fetch_add(1);
-    } else if (ev->type == GenericEvent && ev->xcookie.extension == self->xi_opcode &&
-               ev->xcookie.evtype == XI_RawMotion) {
-      self->sequence.fetch_add(1);
+      self->bump();
+    } else if (pointer_moved(ev, self->xi_opcode)) {
+      self->bump();
     }
     return GDK_FILTER_CONTINUE;
   }
@@ -411,6 +426,10 @@ std::optional<uint64_t> X11WindowSystem::change_sequence() {
   return impl_->sequence.load();
 }
 
+void X11WindowSystem::set_change_listener(std::function<void()> listener) {
+  impl_->on_change = std::move(listener);
+}
+
 std::vector<ScreenPair> X11WindowSystem::screens() {
   const Layout& l = impl_->get();
   std::vector<ScreenPair> out;
@@ -452,7 +471,7 @@ void X11WindowSystem::set_frame(WindowLabel w, const ScreenPts& f) {
   const int width = std::max(1, static_cast<int>(std::lround(f.w)));
   const int height = std::max(1, static_cast<int>(std::lround(f.h)));
   impl_->frames[idx(w)].reset();
-  impl_->sequence.fetch_add(1);
+  impl_->bump();
   gtk_window_move(win, x, y);
   gtk_window_resize(win, width, height);
 }
@@ -604,7 +623,7 @@ ShellResult<void> X11WindowSystem::show(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
   impl_->frames[idx(w)].reset();
-  impl_->sequence.fetch_add(1);
+  impl_->bump();
   gtk_widget_show(GTK_WIDGET(win));
   return {};
 }
@@ -613,7 +632,7 @@ ShellResult<void> X11WindowSystem::hide(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
   impl_->frames[idx(w)].reset();
-  impl_->sequence.fetch_add(1);
+  impl_->bump();
   gtk_widget_hide(GTK_WIDGET(win));
   return {};
 }

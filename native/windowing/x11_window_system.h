@@ -18,7 +18,9 @@
 // drift made behind the app's back is seen.
 //
 // The change sequence moves on XInput 2 raw motion, on configure, map, unmap and reparent
-// events, frame-extent, work-area and desktop changes, and RandR and GDK monitor changes.
+// events, frame-extent, work-area and desktop changes, and RandR and GDK monitor changes; the
+// change listener hears each move, from GDK's event filter on the main thread, so a still
+// pointer costs nothing.
 //
 // All methods run on the GTK main thread, except has_window and change_sequence.
 #pragma once
@@ -46,6 +48,7 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<ScreenPair> screens() override;
   PointPts cursor() override;
   std::optional<uint64_t> change_sequence() override;
+  void set_change_listener(std::function<void()> listener) override;  // main thread
   bool has_window(WindowLabel w) override;
   std::optional<ScreenPts> window_screen_frame(WindowLabel w) override;
   void set_frame(WindowLabel w, const ScreenPts& frame) override;

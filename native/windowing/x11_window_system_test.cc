@@ -272,19 +272,33 @@ TEST_F(X11PlacementTest, ScreensAreReadInBottomLeftPoints) {
   EXPECT_EQ(c.y, 700 / s);
 }
 
-TEST_F(X11PlacementTest, ChangeSequenceMovesWhenThePointerMoves) {
+TEST_F(X11PlacementTest, ChangeSequenceMovesAndTheListenerHearsWhenThePointerMoves) {
   ASSERT_EQ(ws_.screens().size(), 2u);  // the first read starts watching the server
+  int heard = 0;
+  ws_.set_change_listener([&] { ++heard; });
   Display* other = XOpenDisplay(DisplayString(dpy()));
   ASSERT_NE(other, nullptr);
   for (int x : {300, 900, 1500}) {
     wait_until([] { return false; }, 20);  // nothing else pending
     const auto seq = ws_.change_sequence();
+    const int before = heard;
     ASSERT_TRUE(seq);
     // A device motion, as from a mouse or a touchpad (XTest events are raw events too).
     XTestFakeMotionEvent(other, -1, x, 400, CurrentTime);
     XSync(other, False);
     EXPECT_TRUE(wait_until([&] { return ws_.change_sequence() != seq; })) << "x " << x;
+    EXPECT_GT(heard, before) << "x " << x;
   }
+  // At rest, nothing is heard.
+  wait_until([] { return false; }, 100);
+  const int settled = heard;
+  wait_until([] { return false; }, 300);
+  EXPECT_EQ(heard, settled);
+  ws_.set_change_listener(nullptr);
+  XTestFakeMotionEvent(other, -1, 700, 500, CurrentTime);
+  XSync(other, False);
+  wait_until([] { return false; }, 100);
+  EXPECT_EQ(heard, settled);
   XCloseDisplay(other);
 }
 

@@ -135,6 +135,20 @@ const transport = (() => {
   return chosen;
 })();
 
+/**
+ * Tells the desktop app that a step of the start is done ("notes-rendered": it then loads
+ * the board's page; KOVA_TRACE_START=1 prints "[kova] start <step> <ms>"). Not a command and
+ * without an answer; nothing happens outside the desktop app.
+ * @param {string} step  lower-case words joined by "-"
+ */
+export function startStep(step) {
+  try {
+    g.webkit?.messageHandlers?.kovaStart?.postMessage(step);
+  } catch {
+    // tracing is best effort
+  }
+}
+
 /** @returns {boolean} whether a native side is reachable from this page */
 export function hasBridge() {
   return transport !== null;

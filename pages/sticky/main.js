@@ -10,7 +10,7 @@
 //   drag/           drag and drop, and the strip's side of notes changing scope
 //   capture/        photo to notes and the calendar export (behind the capture switch)
 
-import { emit } from '../lib/bridge.js';
+import { emit, startStep } from '../lib/bridge.js';
 import { LANG, applyStaticI18n } from './strip-i18n.js';
 import { EV } from '../lib/events.js';
 import { effectiveDueDeadline } from './sync-hooks.js';
@@ -42,6 +42,9 @@ async function start() {
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
   if (await initNotesFromDisk()) {
     renderNotes();
+    // After the frame that draws them: the moment the user stops waiting, and the board's
+    // page may start loading.
+    requestAnimationFrame(() => setTimeout(() => startStep('notes-rendered'), 0));
     // the picker waits for the user; the trash is pruned meanwhile
     runFirstRun();
     await pruneTrash();

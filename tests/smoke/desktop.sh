@@ -152,7 +152,7 @@ run_case() {
     fi
   done
 
-  # With one screen no summon zone is wanted: polling hides the window the shell showed.
+  # With one screen no summon zone is wanted: the window stays unmapped.
   id=$(window_id "KOVA edge" edge-zone)
   if [ -n "$id" ] && wait_for 10 sh -c "xwininfo -id $id | grep -q 'Map State: IsUnMapped'"; then
     echo "ok - $CASE: the summon zone is hidden on a single screen"
@@ -164,6 +164,13 @@ run_case() {
   # The strip page has to be up (its bridge receiver installed) before the key press counts.
   if ! wait_for 20 grep -q '^\[kova\] page sticky bridge ready$' "$dir/stderr.log"; then
     fail "the strip page did not finish loading"
+  fi
+  # Nor is its page loaded, on one screen.
+  if grep -q '^\[kova\] page edge-zone bridge ready$' "$dir/stderr.log"; then
+    fail "the summon zone's page was loaded on a single screen"
+  else
+    echo "ok - $CASE: the summon zone's page is not loaded on a single screen"
+    passed=$((passed + 1))
   fi
   xdotool key ctrl+alt+n
   if wait_for 10 grep -q '^\[kova\] delivered sticky quick-new-note$' "$dir/stderr.log"; then

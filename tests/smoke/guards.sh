@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Smoke test of the guards and the cursor polling in the real desktop app, under Xvfb with
 # openbox and a mocked logind on a private system bus: sleep cloaks the windows and wake
-# brings them back, a desktop switch turns the desktop-switch guard on, and moving the
-# pointer over the top of the strip makes the polling task emit "menu-area", and a shutdown
-# announced by logind makes kova save its pages and quit.
+# brings them back, a desktop switch turns the desktop-switch guard on, moving the pointer
+# over the top of the strip makes the polling task emit "menu-area" while a still pointer
+# runs no cursor plan at all, and a shutdown announced by logind makes kova save its pages
+# and quit.
 #
 # Env: KOVA_BIN (default build/kova), SMOKE_KEEP=1 keeps the logs folder.
 set -uo pipefail
@@ -80,7 +81,7 @@ logind --object-path /org/freedesktop/login1 --method org.freedesktop.DBus.Mock.
 
 env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" \
   DBUS_SYSTEM_BUS_ADDRESS="$SYSBUS" XDG_SESSION_ID=c1 \
-  KOVA_DEBUG_EVENTS=1 KOVA_MC_GUARD_LOG=1 NO_AT_BRIDGE=1 \
+  KOVA_DEBUG_EVENTS=1 KOVA_MC_GUARD_LOG=1 KOVA_TRACE_PLAN=1 NO_AT_BRIDGE=1 \
   dbus-run-session -- sh -c 'echo $$ >"$1"; exec "$2"' sh "$WORK/kova.pid" "$KOVA_BIN" \
   >"$WORK/stdout.log" 2>"$WORK/stderr.log" &
 wrapper=$!
@@ -107,11 +108,47 @@ STRIP=$(strip_id)
 position() { xdotool getwindowgeometry "$STRIP" | awk '/Position:/ {print $2}'; }
 
 # Polling: the pointer over the top band of the expanded strip (docked right) is the menu area.
+# The pointer moves as a mouse moves it (device motion), which wakes the polling task.
 wait_for 20 grep -q '^\[kova\] page sticky bridge ready$' "$WORK/stderr.log"
-xdotool mousemove 1800 10
+device_move 1500 300 1700 100 1800 10
 expect_line 5 "[kova] event menu-area true" "pointer over the strip's top band emits menu-area true"
-xdotool mousemove 1800 500
+device_move 1800 200 1800 500
 expect_line 5 "[kova] event menu-area false" "leaving the band emits menu-area false"
+# A warp, which no device reports, is seen by the periodic fresh read.
+xdotool mousemove 1800 10
+expect_line 5 "[kova] event menu-area true" "a pointer warped into the band is seen too"
+xdotool mousemove 1800 500
+wait_for 5 sh -c "[ \$(grep -cxF '[kova] event menu-area false' '$WORK/stderr.log') -ge 2 ]"
+
+# The pointer at rest: the polling task waits for it to move and plans nothing meanwhile
+# (one "[kova] cursor plan N" line per plan run); its thread wakes about once a second, for
+# the health check, where polling would wake it 30 times.
+plan_runs() { grep -c '^\[kova\] cursor plan ' "$WORK/stderr.log"; }
+polling_wakes() {
+  local t
+  for t in /proc/"$(cat "$WORK/kova.pid")"/task/*; do
+    if [ "$(cat "$t/comm" 2>/dev/null)" = kova-polling ]; then
+      awk '/^voluntary_ctxt_switches:/ {print $2}' "$t/status"
+      return 0
+    fi
+  done
+  echo "none"
+}
+sleep 1
+runs=$(plan_runs)
+wakes=$(polling_wakes)
+sleep 5
+wakes_after=$(polling_wakes)
+if [ "$runs" -gt 0 ] && [ "$(plan_runs)" = "$runs" ]; then
+  ok "a still pointer runs no cursor plan for 5 s"
+else
+  fail "plan runs went from $runs to $(plan_runs) in 5 s with the pointer still"
+fi
+if [ "$wakes" != none ] && [ $((wakes_after - wakes)) -le 15 ]; then
+  ok "a still pointer wakes the polling thread $((wakes_after - wakes)) times in 5 s"
+else
+  fail "the polling thread woke $wakes -> $wakes_after times in 5 s with the pointer still"
+fi
 
 # Sleep and wake from logind.
 emit_sleep() {

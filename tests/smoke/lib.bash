@@ -48,6 +48,26 @@ start_openbox() {
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
 
+# device_move X Y [X Y ...]: moves the pointer through the points as a mouse does, through
+# XTest, so that clients see device (raw) motion. (xdotool mousemove warps the pointer, which
+# no device reports.) Uses libXtst through python3's ctypes.
+device_move() {
+  /usr/bin/python3 - "$@" <<'PY'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+dpy = ctypes.c_void_p(x11.XOpenDisplay(None))
+if not dpy.value:
+    sys.exit("device_move: cannot open the display")
+points = [int(a) for a in sys.argv[1:]]
+for i in range(0, len(points) - 1, 2):
+    xtst.XTestFakeMotionEvent(dpy, -1, points[i], points[i + 1], 0)
+x11.XSync(dpy, 0)
+x11.XCloseDisplay(dpy)
+PY
+}
+
 MENU_PATH=/org/ayatana/NotificationItem/kova_tray/Menu
 
 # menu_layout PID: the tray menu's layout, from whichever of the process's session-bus
@@ -152,7 +172,7 @@ fail() {
 
 # start_app_with_note NAME ID X Y TEXT: Xvfb and openbox, then kova in a fresh HOME under
 # WORK/kova (sets `dir`) whose strip holds one note at (X, Y), so no first-run welcome covers it;
-# waits until all three pages are up. Sets `file` to that note's file.
+# waits until the strip's and the board's pages are up. Sets `file` to that note's file.
 start_app_with_note() {
   start_xvfb "$1" || exit 1
   start_openbox || { echo "openbox did not start"; exit 1; }
@@ -163,7 +183,8 @@ start_app_with_note() {
     "$2" "$3" "$4" "$5" >"$file"
   START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { echo "kova did not start"; exit 1; }
   local page
-  for page in sticky workspace edge-zone; do
+  # (The summon zone's page is loaded only beside a second screen.)
+  for page in sticky workspace; do
     if ! wait_for 30 grep -q "^\\[kova\\] page $page bridge ready\$" "$dir/stderr.log"; then
       fail "the $page page did not finish loading"
       tail -n 20 "$dir/stderr.log"

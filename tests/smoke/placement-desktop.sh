@@ -89,6 +89,9 @@ if [ -n "$strip" ] && [ -n "$board" ]; then
     check "window $w on every desktop" sh -c "xprop -id $w _NET_WM_DESKTOP | grep -q 4294967295"
   done
   check "dock side persisted" wait_for 5 grep -qx right "$WORK/home/.local/share/KOVA/dock_edge"
+  # With two monitors the summon zone may be wanted: its page is loaded.
+  check "the summon zone's page loads beside a second monitor" \
+    wait_for 20 grep -q '^\[kova\] page edge-zone bridge ready$' "$WORK/stderr"
   sleep 3  # a few health checks (one per second of polling)
   check "no health repair on a healthy pair" sh -c "! grep -q 'HEALTH' '$WORK/stdout'"
 

@@ -209,3 +209,18 @@ test('WebSocket: calls and emits before open are queued in order; close rejects 
     console.warn = warn;
   }
 });
+
+test('start steps reach the start handler where the app has one, never the bridge', async () => {
+  const posted = setUpWebKit();
+  /** @type {string[]} */
+  const traced = [];
+  let bridge = await loadBridge();
+  bridge.startStep('notes-rendered'); // no handler: nothing happens
+  g.webkit.messageHandlers.kovaStart = { postMessage: (step) => traced.push(step) };
+  bridge = await loadBridge();
+  bridge.startStep('notes-rendered');
+  assert.deepEqual(traced, ['notes-rendered']);
+  assert.deepEqual(posted, []);
+  g.webkit.messageHandlers.kovaStart = { postMessage: () => { throw new Error('gone'); } };
+  assert.doesNotThrow(() => bridge.startStep('notes-rendered'));
+});
