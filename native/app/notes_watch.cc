@@ -14,16 +14,6 @@ namespace {
 
 constexpr const char* kScopes[] = {"sticky", "workspace", "archive", "trash"};
 
-// A note file that does not parse (including one caught half-written).
-bool fails_to_parse(const std::string& path) {
-  gchar* text = nullptr;
-  gsize size = 0;
-  if (!g_file_get_contents(path.c_str(), &text, &size, nullptr)) return false;  // gone again
-  bool bad = !parse_md(std::string_view(text, size)).has_value();
-  g_free(text);
-  return bad;
-}
-
 }  // namespace
 
 bool is_watched_note_name(std::string_view name) {
@@ -33,12 +23,10 @@ bool is_watched_note_name(std::string_view name) {
 
 struct NotesWatch::Impl {
   Changed on_changed;
-  Unreadable on_unreadable;
   Options options;
   std::vector<GFileMonitor*> monitors;
   std::map<GFileMonitor*, std::string> scope_of;
   std::map<std::string, std::string> pending;  // path -> scope
-  std::set<std::string> reported_unreadable;
   guint timer = 0;
   gint64 first_pending_us = 0;
 
@@ -89,18 +77,9 @@ struct NotesWatch::Impl {
     std::set<std::string> scopes;
     auto marked = std::move(pending);
     pending.clear();
+    // Only a stat per file: the files are read once, by the listing the report leads to.
     for (const auto& [path, scope] : marked) {
-      if (is_own_state(path)) continue;
-      scopes.insert(scope);
-      if (fails_to_parse(path)) {
-        if (reported_unreadable.insert(path).second) {
-          std::fprintf(stderr, "[kova] %s is not a note file KOVA can read; left as it is\n",
-                       path.c_str());
-          if (on_unreadable) on_unreadable(scope, path);
-        }
-      } else {
-        reported_unreadable.erase(path);
-      }
+      if (!scopes.contains(scope) && !is_own_state(path)) scopes.insert(scope);
     }
     if (!scopes.empty() && on_changed) on_changed({scopes.begin(), scopes.end()});
   }
@@ -128,10 +107,8 @@ struct NotesWatch::Impl {
   }
 };
 
-NotesWatch::NotesWatch(Changed on_changed, Unreadable on_unreadable, Options options)
-    : impl_(std::make_unique<Impl>()) {
+NotesWatch::NotesWatch(Changed on_changed, Options options) : impl_(std::make_unique<Impl>()) {
   impl_->on_changed = std::move(on_changed);
-  impl_->on_unreadable = std::move(on_unreadable);
   impl_->options = options;
 }
 
@@ -168,10 +145,6 @@ std::unique_ptr<NotesWatch> start_notes_watch(EventBus& bus, NotesWatch::Options
         Json list = Json::array();
         for (const std::string& s : scopes) list.push_back(s);
         (void)bus.emit("notes-changed", Json{{"source", "disk"}, {"scopes", list}});
-      },
-      [&bus](const std::string& scope, const std::string& file) {
-        (void)bus.emit("disk-notice",
-                       Json{{"kind", "unreadable"}, {"scope", scope}, {"file", file}});
       },
       options);
   if (auto st = watch->start(); !st) {

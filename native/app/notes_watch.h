@@ -33,9 +33,8 @@ class NotesWatch {
     std::chrono::milliseconds max_wait{1000};
   };
   using Changed = std::function<void(const std::vector<std::string>& scopes)>;
-  using Unreadable = std::function<void(const std::string& scope, const std::string& file)>;
 
-  NotesWatch(Changed on_changed, Unreadable on_unreadable, Options options);
+  NotesWatch(Changed on_changed, Options options);
   ~NotesWatch();
   NotesWatch(const NotesWatch&) = delete;
   NotesWatch& operator=(const NotesWatch&) = delete;
@@ -50,8 +49,7 @@ class NotesWatch {
   std::unique_ptr<Impl> impl_;
 };
 
-// The watcher wired to the event bus: "notes-changed" { source "disk", scopes } for changes
-// and "disk-notice" { kind "unreadable", scope, file } for a file that is not a note.
+// The watcher wired to the event bus: "notes-changed" { source "disk", scopes }.
 std::unique_ptr<NotesWatch> start_notes_watch(EventBus& bus,
                                               NotesWatch::Options options = NotesWatch::Options{});
 

@@ -17,7 +17,6 @@ class NotesWatchTest : public testing_support::TempHome {
     TempHome::SetUp();
     watch_ = std::make_unique<NotesWatch>(
         [this](const std::vector<std::string>& scopes) { reports_.push_back(scopes); },
-        [this](const std::string&, const std::string& file) { unreadable_.push_back(file); },
         NotesWatch::Options{std::chrono::milliseconds(80), std::chrono::milliseconds(2000)});
     ASSERT_TRUE(watch_->start());
     dir_ = fs::canonical(notes());
@@ -53,7 +52,6 @@ class NotesWatchTest : public testing_support::TempHome {
 
   std::unique_ptr<NotesWatch> watch_;
   std::vector<std::vector<std::string>> reports_;
-  std::vector<std::string> unreadable_;
   fs::path dir_;
 };
 
@@ -118,19 +116,6 @@ TEST_F(NotesWatchTest, SwapBackupAndOtherFilesAreIgnored) {
   }
   pump(1);
   EXPECT_TRUE(reports_.empty());
-}
-
-TEST_F(NotesWatchTest, AFileThatDoesNotParseIsReportedOnceAndLeftAsItIs) {
-  const fs::path bad = dir_ / "sticky" / "bad.md";
-  write(bad, "---\nid: bad\ncolor: p-yel");
-  pump(1);
-  write(bad, "---\nid: bad\ncolor: p-yellow");  // still no end of the front matter
-  pump(2);
-  EXPECT_EQ(unreadable_.size(), 1u);
-  EXPECT_EQ(read(bad), "---\nid: bad\ncolor: p-yellow");
-  auto listed = notes_list("sticky");
-  ASSERT_TRUE(listed);
-  EXPECT_TRUE(listed->empty());
 }
 
 TEST(WatchedNames, NotesOnly) {

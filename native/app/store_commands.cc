@@ -1,5 +1,9 @@
 #include "native/app/store_commands.h"
 
+#include <cstdio>
+#include <memory>
+#include <set>
+
 #include "native/store/note.h"
 #include "native/store/store.h"
 
@@ -32,14 +36,40 @@ void tell_pages(EventBus* bus, const SaveReport& report, std::string_view scope,
   (void)bus->emit("disk-notice", notice);
 }
 
+// .md files of the notes folder that are no notes KOVA can read, reported once each while
+// they stay that way. Main thread only.
+struct Unreadable {
+  std::set<std::string> reported;  // "scope/name"
+
+  void seen(EventBus* bus, const std::string& scope, const std::vector<std::string>& names) {
+    const std::string prefix = scope + "/";
+    std::set<std::string> now;
+    for (const std::string& name : names) now.insert(prefix + name);
+    std::erase_if(reported,
+                  [&](const std::string& k) { return k.starts_with(prefix) && !now.contains(k); });
+    for (const std::string& key : now) {
+      if (!reported.insert(key).second) continue;
+      std::fprintf(stderr, "[kova] %s is not a note KOVA can read; it is left as it is\n",
+                   key.c_str());
+      if (bus)
+        (void)bus->emit(
+            "disk-notice",
+            Json{{"kind", "unreadable"}, {"scope", scope}, {"file", key.substr(prefix.size())}});
+    }
+  }
+};
+
 }  // namespace
 
 void register_store_commands(Registry& r, EventBus* bus) {
-  r.add("notes_list", RunOn::Main, [](const Args& a) -> CommandResult {
+  auto unreadable = std::make_shared<Unreadable>();
+  r.add("notes_list", RunOn::Main, [bus, unreadable](const Args& a) -> CommandResult {
     auto scope = a.text("scope");
     if (!scope) return std::unexpected(scope.error());
-    auto notes = notes_list(*scope);
+    std::vector<std::string> bad;
+    auto notes = notes_list(*scope, &bad);
     if (!notes) return std::unexpected(notes.error());
+    unreadable->seen(bus, *scope, bad);
     Json out = Json::array();
     for (const Note& n : *notes) out.push_back(note_to_json(n));
     return out;

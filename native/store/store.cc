@@ -266,7 +266,8 @@ void backup_if_exists(const fs::path& path) {
   if (read) (void)write_new_file(bak, old);
 }
 
-std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope) {
+std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope,
+                                                         std::vector<std::string>* unreadable) {
   auto folder = validate_scope(scope);
   if (!folder) return std::unexpected(folder.error());
   if (auto st = ensure_dirs(); !st) return std::unexpected(st.error());
@@ -296,10 +297,16 @@ std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope)
     if (ent->d_type == DT_DIR) continue;
     FileStamp seen;
     if (!read_regular_file(dfd, ent->d_name, raw, &seen)) continue;
-    if (!text::is_valid_utf8(raw)) continue;
+    if (!text::is_valid_utf8(raw)) {
+      if (unreadable) unreadable->emplace_back(name);
+      continue;
+    }
     bool legacy = needs_color_migration(raw);
     std::optional<Note> note = parse_md(raw);
-    if (!note) continue;
+    if (!note) {
+      if (unreadable) unreadable->emplace_back(name);
+      continue;
+    }
     fs::path path = real_dir / name;
     remember(path, seen);
     if (legacy && note->color == "post-blue") {

@@ -73,7 +73,10 @@ struct SaveReport {
 // the id shortened so that the whole stays within 64 characters.
 std::string conflict_copy_id(std::string_view id, std::string_view compact_utc);
 
-std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope);
+// `unreadable`, when given, receives the names of the scope's .md files that could not be read
+// as notes (not UTF-8, or no front matter); they are skipped and never written to.
+std::expected<std::vector<Note>, std::string> notes_list(
+    std::string_view scope, std::vector<std::string>* unreadable = nullptr);
 // Stamps created (when empty) and updated, then writes atomically. A front-matter value
 // holding a line break is refused before anything is written (see check_front_matter).
 // When the file was changed outside since the store last read or wrote it, the outside version
