@@ -21,4 +21,7 @@ struct AppCore {
 // Window commands are registered by the placement layer once a window system exists.
 void register_core_commands(AppCore& core);
 
+// The version of this build ("1.1.0"), as `app_version` answers it.
+const char* app_version();
+
 }  // namespace kova
