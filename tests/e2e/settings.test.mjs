@@ -209,7 +209,7 @@ describe('the settings panel with both pages', () => {
     await waitFor(() => isOn(en.on), { message: 'on when opened again' });
     await row.locator('button', { hasText: en.off }).click();
     await waitFor(() => !fs.existsSync(entry), { message: 'the entry removed' });
-    assert.equal(await isOn(en.off), true);
+    await waitFor(() => isOn(en.off), { message: 'shown off' });
   });
 
   test('a theme the native side refuses is taken back, and the user is told', async () => {
