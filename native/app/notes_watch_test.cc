@@ -99,6 +99,16 @@ TEST_F(NotesWatchTest, EachOutsideChangeRaisesOneReportOfItsScope) {
   }
 }
 
+TEST_F(NotesWatchTest, TheIndexReadingAChangedFileFirstDoesNotHideTheChange) {
+  ASSERT_TRUE(note_save("sticky", note("i", "kova")));
+  ASSERT_TRUE(notes_list("sticky"));
+  write(dir_ / "sticky" / "i.md", md("i", "edited elsewhere"));
+  ASSERT_TRUE(rebuild_index());  // the strip rebuilds the index after a burst of saves
+  pump(1);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0], std::vector<std::string>{"sticky"});
+}
+
 TEST_F(NotesWatchTest, ABurstOf500FilesIsOneReport) {
   for (int i = 0; i < 500; ++i) {
     std::string id = "b" + std::to_string(i);

@@ -266,8 +266,13 @@ void backup_if_exists(const fs::path& path) {
   if (read) (void)write_new_file(bak, old);
 }
 
-std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope,
-                                                         std::vector<std::string>* unreadable) {
+namespace {
+
+// The listing; `remember` records what was read as what KOVA holds (the pages' listings do,
+// the index's does not: the index reading a changed file must not hide it from the watch).
+std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
+                                                         std::vector<std::string>* unreadable,
+                                                         bool remember_read) {
   auto folder = validate_scope(scope);
   if (!folder) return std::unexpected(folder.error());
   if (auto st = ensure_dirs(); !st) return std::unexpected(st.error());
@@ -308,11 +313,11 @@ std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope,
       continue;
     }
     fs::path path = real_dir / name;
-    remember(path, seen);
+    if (remember_read) remember(path, seen);
     if (legacy && note->color == "post-blue") {
       if (write_file_durably(path, render_md(*note))) {
         ++migrated;
-        remember_current(path);
+        if (remember_read) remember_current(path);
       }
     }
     notes.push_back(std::move(*note));
@@ -324,6 +329,13 @@ std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope,
     std::fputs(line.c_str(), stderr);
   }
   return notes;
+}
+
+}  // namespace
+
+std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope,
+                                                         std::vector<std::string>* unreadable) {
+  return list_scope(scope, unreadable, true);
 }
 
 Status note_save(std::string_view scope, Note note, SaveReport* report) {
@@ -523,7 +535,7 @@ Status rebuild_index() {
   // fails the rebuild, and the previous INDEX.md stays.
   std::vector<Note> lists[4];
   for (size_t s = 0; s < 4; ++s) {
-    auto notes = notes_list(kScopes[s]);
+    auto notes = list_scope(kScopes[s], nullptr, false);
     if (!notes) return std::unexpected(notes.error());
     lists[s] = std::move(*notes);
   }

@@ -94,7 +94,8 @@ Status notes_clear(std::string_view scope);
 Status note_move(std::string_view from, std::string_view to, Note note,
                  SaveReport* report = nullptr);
 // Writes INDEX.md in the notes folder, like a note (temporary file, flush, rename). On
-// failure the previous INDEX.md is kept.
+// failure the previous INDEX.md is kept. Its reading of the notes does not count as KOVA
+// holding them (is_own_state): only the pages' listings do.
 Status rebuild_index();
 // The INDEX.md text for the given listings (sticky, workspace, archive, trash) and time.
 std::string render_index(const std::vector<Note> (&scopes)[4], std::string_view generated_at);

@@ -113,3 +113,37 @@ test('a note deleted outside leaves the strip; a file that is no note is left al
     await kova.stop();
   }
 });
+
+test('the board follows its folder too: changed, new and deleted notes, without a reload', async () => {
+  const kova = await startKova({
+    notes: {
+      'workspace/n_w.md': noteFile('n_w', 'board before'),
+      'workspace/n_x.md': noteFile('n_x', 'board leaves'),
+    },
+  });
+  try {
+    await kova.context.addInitScript(() => {
+      if (sessionStorage.getItem('seeded')) return;
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('kova-lang', 'en');
+      localStorage.setItem('ws-width', '900');
+    });
+    const board = await kova.newPage('board');
+    await board.setViewportSize({ width: 1000, height: 800 });
+    await board.waitForSelector('.ws-note[data-id="n_w"]');
+    await board.evaluate(() => { /** @type {any} */ (window).__sameLoad = true; });
+    const dir = path.join(kova.notesDir, 'workspace');
+    fs.writeFileSync(path.join(dir, 'n_w.md'), noteFile('n_w', 'board after'));
+    fs.writeFileSync(path.join(dir, 'n_y.md'), noteFile('n_y', 'board new'));
+    fs.rmSync(path.join(dir, 'n_x.md'));
+    const shown = () => board.$$eval('.ws-note', (els) => els.map((e) => [e.dataset.id, e.querySelector('.ws-note-text')?.textContent ?? '']).sort());
+    await waitFor(async () => JSON.stringify(await shown()) === JSON.stringify([['n_w', 'board after'], ['n_y', 'board new']]),
+      { message: 'the board as on disk' });
+    assert.ok(await sameLoad(board));
+    await board.waitForTimeout(800);
+    assert.ok(!fs.existsSync(path.join(dir, 'n_x.md')), 'the deleted note is not written back');
+    assert.match(fs.readFileSync(path.join(dir, 'n_w.md'), 'utf8'), /\nboard after\n$/);
+  } finally {
+    await kova.stop();
+  }
+});
