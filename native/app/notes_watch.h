@@ -5,11 +5,13 @@
 // no further event (at most `max_wait` after the first one, so a steady stream still reports)
 // each marked file is compared with what the store last read or wrote (is_own_state): the
 // store's own writes, moves and deletes fall away, and what is left is reported once, with
-// the scopes it touched. A git checkout of many files is one report.
+// the scopes it touched. A git checkout of many files is one report. The watch only stats
+// files: the pages' listing that the report leads to reads them once (and reports the ones
+// that are no notes, store_commands.h).
 //
 // Temporary and backup files of the store and of editors (x.md.tmp, x.md.bak, .x.md.swp,
-// x.md~, #x.md#, .#x.md) are not notes and raise nothing. A changed file that does not parse
-// as a note is reported once through `on_unreadable` and is never written to.
+// x.md~, #x.md#, .#x.md) are not notes and raise nothing. A scope folder removed and made
+// again is not watched again until the next start.
 #pragma once
 
 #include <chrono>
