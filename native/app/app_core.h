@@ -31,4 +31,7 @@ void register_core_commands(AppCore& core);
 // KOVA_CAPTURE_UI=1, which shows the photo and calendar export buttons; else empty.
 std::string strip_page_query();
 
+// The version of this build ("1.1.0"), as `app_version` answers it.
+const char* app_version();
+
 }  // namespace kova

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "native/store/store.h"
 #include "native/store/test_home.h"
 
@@ -147,6 +149,68 @@ TEST_F(StoreCommands, OpenUrlTakesOnlyWebLinks) {
   auto r = call("open_url", R"({"url":"https://example.com"})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "failed to open url: No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace kova
+
+namespace kova {
+namespace {
+
+// With a bus: what the pages are told when another program's version of a file was kept, and
+// about files that are no notes.
+class StoreNotices : public testing_support::TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    register_store_commands(registry_, &bus_);
+    bus_.subscribe([this](const std::string& name, const Json& payload) {
+      events_.emplace_back(name, payload);
+    });
+  }
+  Json note(const std::string& id, const std::string& text) {
+    return Json{{"scope", "sticky"}, {"note", {{"id", id}, {"text", text}, {"color", "p-yellow"}}}};
+  }
+  Registry registry_;
+  EventBus bus_;
+  std::vector<std::pair<std::string, Json>> events_;
+};
+
+TEST_F(StoreNotices, AConflictCopyIsAnnouncedAndTheScopeReadAgain) {
+  ASSERT_TRUE(registry_.call("note_save", note("a", "kova")));
+  ASSERT_TRUE(registry_.call("notes_list", Json{{"scope", "sticky"}}));
+  EXPECT_TRUE(events_.empty()) << "own saves and listings announce nothing";
+  write(notes() / "sticky" / "a.md", "---\nid: a\ncolor: p-yellow\n---\nchanged elsewhere\n");
+  ASSERT_TRUE(registry_.call("note_save", note("a", "kova again")));
+  ASSERT_EQ(events_.size(), 2u);
+  EXPECT_EQ(events_[0].first, "notes-changed");
+  EXPECT_EQ(events_[0].second, (Json{{"source", "disk"}, {"scopes", {"sticky"}}}));
+  EXPECT_EQ(events_[1].first, "disk-notice");
+  EXPECT_EQ(events_[1].second["kind"], "conflict");
+  EXPECT_EQ(events_[1].second["id"], "a");
+  const std::string copy = events_[1].second["copyId"];
+  EXPECT_TRUE(std::filesystem::exists(notes() / "sticky" / (copy + ".md")));
+}
+
+TEST_F(StoreNotices, AFileThatIsNoNoteIsReportedOnceWhileItStaysSo) {
+  const auto bad = notes() / "sticky" / "bad.md";
+  write(bad, "just text, no front matter\n");
+  const auto unreadable = [&] {
+    return std::count_if(events_.begin(), events_.end(), [](const auto& e) {
+      return e.first == "disk-notice" && e.second["kind"] == "unreadable";
+    });
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(registry_.call("notes_list", Json{{"scope", "sticky"}}));
+  EXPECT_EQ(unreadable(), 1);
+  EXPECT_EQ(events_.back().second,
+            (Json{{"kind", "unreadable"}, {"scope", "sticky"}, {"file", "bad.md"}}));
+  EXPECT_EQ(read(bad), "just text, no front matter\n");
+  // Mended, then broken again: told again.
+  write(bad, "---\nid: bad\n---\nfixed\n");
+  ASSERT_TRUE(registry_.call("notes_list", Json{{"scope", "sticky"}}));
+  write(bad, "broken again");
+  ASSERT_TRUE(registry_.call("notes_list", Json{{"scope", "sticky"}}));
+  EXPECT_EQ(unreadable(), 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "native/shell/desktop.h"
 
+#include <gio/gio.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <keybinder.h>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "native/app/guard_commands.h"
+#include "native/app/notes_watch.h"
 #include "native/app/page_link.h"
 #include "native/base/app_paths.h"
 #include "native/base/glib_main_thread.h"
@@ -92,6 +94,7 @@ struct Desktop {
   WebHost web;
   DesktopPlacement placement{core, *main_thread};
   std::unique_ptr<DesktopGuards> guards = std::make_unique<DesktopGuards>(core);
+  std::unique_ptr<NotesWatch> notes_watch;
   QuitSequence quitting{bridge, [] { gtk_main_quit(); }};
   StartupSettle settle{StartupSettle::Clock::now()};
   std::unique_ptr<ReminderService> reminders;
@@ -127,6 +130,7 @@ struct Desktop {
     if (screens_changed) g_signal_handler_disconnect(gdk_screen_get_default(), screens_changed);
     if (reminder_sink) core.bus.unsubscribe(reminder_sink);
     reminders.reset();
+    notes_watch.reset();
     guards.reset();
     web.close_all();
     core.runtime.stop();
@@ -266,9 +270,82 @@ bool build_tray(Desktop& d, const std::string& icon_theme_path) {
   return true;  // the indicator lives as long as the process
 }
 
+// The single-instance service. Returns the application when this process is the one KOVA
+// (or no bus is there), nullptr when the request went to the running KOVA. `code` is the
+// exit code for the caller when nullptr is returned.
+GApplication* claim_instance(CliVerb verb, int& code) {
+  GApplication* app = g_application_new(kAppId, G_APPLICATION_DEFAULT_FLAGS);
+  GError* error = nullptr;
+  if (!g_application_register(app, nullptr, &error)) {
+    std::fprintf(stderr, "[kova] no session bus, so no single instance and no verbs: %s\n",
+                 error ? error->message : "unknown error");
+    g_clear_error(&error);
+    g_object_unref(app);
+    if (verb != CliVerb::None) {
+      std::fprintf(stderr, "[kova] cannot reach a running KOVA without a session bus\n");
+      code = 1;
+      return nullptr;
+    }
+    return g_application_new(kAppId, G_APPLICATION_NON_UNIQUE);
+  }
+  if (!g_application_get_is_remote(app)) {
+    if (verb == CliVerb::Quit) {
+      std::fprintf(stderr, "[kova] KOVA is not running\n");
+      g_object_unref(app);
+      code = 0;
+      return nullptr;
+    }
+    return app;
+  }
+  g_action_group_activate_action(G_ACTION_GROUP(app), cli_action(verb), nullptr);
+  // The activation is a D-Bus message: it must leave before this process does.
+  GDBusConnection* bus = g_application_get_dbus_connection(app);
+  if (bus && !g_dbus_connection_flush_sync(bus, nullptr, &error)) {
+    std::fprintf(stderr, "[kova] could not reach the running KOVA: %s\n",
+                 error ? error->message : "unknown error");
+    g_clear_error(&error);
+    code = 1;
+  } else {
+    code = 0;
+  }
+  g_object_unref(app);
+  return nullptr;
+}
+
+// The actions the running KOVA offers to later `kova` starts.
+void add_actions(GApplication* app, Desktop& d) {
+  struct Action {
+    const char* name;
+    void (*run)(Desktop&);
+  };
+  static constexpr Action kActions[] = {
+      {"new-note", [](Desktop& d) { d.emit_quick_new_note(); }},
+      {"show", [](Desktop& d) { d.placement.summon(); }},
+      {"quit", [](Desktop& d) { d.quit("command line"); }},
+  };
+  for (const Action& a : kActions) {
+    GSimpleAction* action = g_simple_action_new(a.name, nullptr);
+    g_object_set_data(G_OBJECT(action), "kova-run", reinterpret_cast<gpointer>(a.run));
+    g_signal_connect(
+        action, "activate", G_CALLBACK(+[](GSimpleAction* action, GVariant*, Desktop* d) {
+          auto run =
+              reinterpret_cast<void (*)(Desktop&)>(g_object_get_data(G_OBJECT(action), "kova-run"));
+          std::fprintf(stderr, "[kova] command line: %s\n", g_action_get_name(G_ACTION(action)));
+          run(*d);
+        }),
+        &d);
+    g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(action));
+    g_object_unref(action);
+  }
+}
+
 }  // namespace
 
-int run_desktop(AppCore& core, int argc, char** argv) {
+int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv) {
+  int handed_over = 0;
+  GApplication* app = claim_instance(verb, handed_over);
+  if (!app) return handed_over;
+
   // With hardware acceleration off, WebKit's DMA-BUF renderer only adds a GL context and its
   // shader compilation to the start of the UI process; the shared-memory path draws the same.
   // Set before GTK and WebKit start their threads (setenv is not thread-safe).
@@ -384,10 +461,11 @@ int run_desktop(AppCore& core, int argc, char** argv) {
   d.guards->start_polling(d.placement.placement());
   d.guards->start_swipe();
 
-  // 17. Daily backup, on its own thread.
+  // 17. Daily backup, on its own thread; live pick-up of files other programs change.
   start_daily_backup();
   // Reminders of due notes: one timer for the next moment.
   d.start_reminders();
+  d.notes_watch = start_notes_watch(core.bus);
 
   // 18. The global new-note shortcut; start-up goes on without it.
   keybinder_init();
@@ -406,6 +484,19 @@ int run_desktop(AppCore& core, int argc, char** argv) {
 
   // 20. The calendar and reminder store observer comes with the sync adapter.
   trace_step("setup-done");
+
+  // Later `kova` starts hand their verbs over from here on.
+  add_actions(app, d);
+  if (verb == CliVerb::NewNote) {
+    // Started by `kova --new-note`: the popup opens once the pages have had time to load.
+    g_timeout_add(
+        2500,
+        [](gpointer data) -> gboolean {
+          static_cast<Desktop*>(data)->emit_quick_new_note();
+          return G_SOURCE_REMOVE;
+        },
+        &d);
+  }
 
   g_unix_signal_add(
       SIGTERM,
@@ -431,7 +522,8 @@ int run_desktop(AppCore& core, int argc, char** argv) {
       &d);
 
   gtk_main();
-  return 0;  // ~Desktop stops everything in its order
+  g_object_unref(app);  // leaves the bus name before the rest stops
+  return 0;             // ~Desktop stops everything in its order
 }
 
 }  // namespace kova

@@ -18,7 +18,8 @@ add_executable(kova
   ${KOVA_SHELL_DIR}/desktop.cc
   ${KOVA_SHELL_DIR}/desktop_webkit.cc)
 target_link_libraries(kova PRIVATE kova_desktop_core kova_serve kova_assets kova_base_glib
-  kova_desktop_placement kova_desktop_guards kova_guard_commands kova_reminder_commands PkgConfig::GUI
+  kova_desktop_placement kova_desktop_guards kova_guard_commands kova_reminder_commands kova_cli
+  PkgConfig::GUI
   PkgConfig::TRAY)
 
 # The 128 px icon, compiled in for windows and the tray when KOVA is not installed.

@@ -16,7 +16,8 @@
 //   13-14 power and display observation, the desktop-switch guard
 //   15    cursor polling
 //   16    the swipe monitor
-//   17    the daily backup; the reminders of due notes (native/reminders/service.h)
+//   17    the daily backup; the watch on the scope folders (notes_watch.h); the reminders of due
+//         notes (native/reminders/service.h)
 //   18-19 the shortcut, the tray
 //   20    (the calendar and reminder store observer comes with the sync adapter)
 //
@@ -27,11 +28,22 @@
 #pragma once
 
 #include "native/app/app_core.h"
+#include "native/shell/cli.h"
 
 namespace kova {
 
+// The D-Bus name of the one KOVA of a session (GApplication's single-instance service).
+inline constexpr const char* kAppId = "org.kova.Kova";
+
 // Runs the desktop app on the calling (main) thread. Registers the core commands into `core`.
+//
+// One KOVA per session: when one already runs on the session bus, `verb` (none: --show) is
+// handed to it as an action and this process returns 0 at once, without a display. The
+// running KOVA exports the actions "new-note", "show" and "quit". `kova --quit` with no KOVA
+// running says so and returns 0. Without a session bus KOVA runs alone, and a verb that
+// needs the running KOVA fails with 1.
+//
 // Returns the process exit code: 0 after a clean quit, 1 when the shell could not start.
-int run_desktop(AppCore& core, int argc, char** argv);
+int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv);
 
 }  // namespace kova

@@ -1,19 +1,38 @@
-// kova            the desktop app (GTK + WebKit windows, tray, shortcut)
+// kova            the desktop app (GTK + WebKit windows, tray, shortcut), one per session
 // kova --serve    the browser-hosted mode (no windows; pages served on 127.0.0.1)
+// kova --help     the other options (cli.h)
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "native/app/app_core.h"
+#include "native/shell/cli.h"
 #include "native/shell/desktop.h"
 #include "native/shell/serve.h"
 
 int main(int argc, char** argv) {
-  bool serve = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--serve") == 0) serve = true;
+  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  auto request = kova::parse_cli(args);
+  if (!request) {
+    std::fprintf(stderr, "kova: %s\nTry 'kova --help' for the options.\n", request.error().c_str());
+    return 2;
   }
-  kova::AppCore core;
-  if (serve) return kova::run_browser_hosted(core, argc, argv);
+  switch (request->mode) {
+    case kova::CliMode::Help:
+      std::fputs(kova::cli_usage().c_str(), stdout);
+      return 0;
+    case kova::CliMode::Version:
+      std::printf("KOVA %s\n", kova::app_version());
+      return 0;
+    case kova::CliMode::Serve: {
+      kova::AppCore core;
+      return kova::run_browser_hosted(core, argc, argv);
+    }
+    case kova::CliMode::Desktop:
+      break;
+  }
 
   // Positioning, keep-above and input shapes need X11; on a Wayland session run through
   // XWayland unless the user chose a backend.
@@ -22,5 +41,6 @@ int main(int argc, char** argv) {
   bool on_wayland = (wayland && *wayland) || (session && std::strcmp(session, "wayland") == 0);
   if (on_wayland && !std::getenv("GDK_BACKEND")) setenv("GDK_BACKEND", "x11", 1);
 
-  return kova::run_desktop(core, argc, argv);
+  kova::AppCore core;
+  return kova::run_desktop(core, request->verb, argc, argv);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "native/app/notes_watch.h"
 #include "native/app/page_link.h"
 #include "native/base/glib_main_thread.h"
 #include "native/reminders/commands.h"
@@ -401,6 +402,9 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
       QuitSequence quit(host.bridge(), [loop] { g_main_loop_quit(loop); });
       guint term = g_unix_signal_add(SIGTERM, on_quit_signal, &quit);
       guint intr = g_unix_signal_add(SIGINT, on_quit_signal, &quit);
+
+      // Files changed by other programs reach the pages as in the desktop app.
+      std::unique_ptr<NotesWatch> watch = start_notes_watch(core.bus);
 
       const std::string base = "http://127.0.0.1:" + std::to_string(*port) + "/" + host.token();
       std::printf("[kova] serve strip %s/index.html%s\n", base.c_str(), strip_page_query().c_str());

@@ -41,7 +41,7 @@ gtest_discover_tests(kova_serve_auth_tests DISCOVERY_MODE PRE_TEST)
 pkg_check_modules(SERVE REQUIRED IMPORTED_TARGET libsoup-3.0 glib-2.0)
 add_library(kova_serve STATIC serve.cc serve_windows.cc quit_sequence.cc)
 target_link_libraries(kova_serve PUBLIC kova_app_core kova_assets kova_serve_auth kova_base_glib
-                                        PkgConfig::SERVE)
+                                        kova_notes_watch PkgConfig::SERVE)
 add_executable(kova_serve_options_tests serve_options_test.cc)
 target_link_libraries(kova_serve_options_tests PRIVATE kova_serve GTest::gtest_main)
 gtest_discover_tests(kova_serve_options_tests DISCOVERY_MODE PRE_TEST)

@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "native/base/durable_file.h"
 #include "native/base/file_ops.h"
@@ -22,6 +25,11 @@ extern char** environ;
 namespace kova {
 
 namespace {
+
+bool path_exists(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
 
 constexpr std::string_view kScopes[] = {"sticky", "workspace", "archive", "trash"};
 
@@ -41,9 +49,40 @@ bool has_md_extension(std::string_view name) {
   return name.size() > 3 && name.ends_with(".md");
 }
 
+FileStamp stamp_from(const struct stat& st) {
+  return FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                   static_cast<int64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// What the store last read or wrote, by note path. Saves run on the main thread; the lock
+// only keeps a listing on another thread (a benchmark, a test) safe.
+struct KnownFiles {
+  std::mutex mu;
+  std::unordered_map<std::string, FileStamp> stamps;
+};
+KnownFiles& known_files() {
+  static KnownFiles k;
+  return k;
+}
+void remember(const fs::path& path, const FileStamp& stamp) {
+  KnownFiles& k = known_files();
+  std::lock_guard lock(k.mu);
+  k.stamps.insert_or_assign(path.native(), stamp);
+}
+void remember_current(const fs::path& path) {
+  if (auto st = stamp_of(path)) remember(path, *st);
+}
+void forget(const fs::path& path) {
+  KnownFiles& k = known_files();
+  std::lock_guard lock(k.mu);
+  k.stamps.erase(path.native());
+}
+
 // Reads a regular file into `out` with as few calls as possible. False when the entry is
-// not a readable regular file (a FIFO named x.md must not block the listing).
-bool read_regular_file(int dirfd, const char* name, std::string& out) {
+// not a readable regular file (a FIFO named x.md must not block the listing). `stamp` gets
+// the state of the file that was read.
+bool read_regular_file(int dirfd, const char* name, std::string& out, FileStamp* stamp = nullptr) {
   int fd = ::openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
@@ -51,6 +90,7 @@ bool read_regular_file(int dirfd, const char* name, std::string& out) {
     ::close(fd);
     return false;
   }
+  if (stamp) *stamp = stamp_from(st);
   // One read of the size fstat reported. Only a file that reports no size (some virtual
   // file systems) is read until the end of file.
   size_t size = static_cast<size_t>(st.st_size);
@@ -83,18 +123,41 @@ bool needs_color_migration(std::string_view raw) {
 Status atomic_write_note(const fs::path& path, const Note& note) {
   std::string md = render_md(note);
   backup_if_exists(path);
-  return write_file_durably(path, md);
+  Status st = write_file_durably(path, md);
+  if (st) remember_current(path);
+  return st;
+}
+
+// "YYYYMMDDTHHMMSSZ" for now.
+std::string compact_utc_now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  char buf[20];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+// How the file at `path` stands against what the store last saw of it.
+enum class Drift { None, ChangedOutside, DeletedOutside };
+Drift drift_of(const fs::path& path) {
+  std::optional<FileStamp> known = known_stamp(path);
+  if (!known) return Drift::None;  // never seen: nothing KOVA read can be stale
+  std::optional<FileStamp> now = stamp_of(path);
+  if (!now) return path_exists(path) ? Drift::ChangedOutside : Drift::DeletedOutside;
+  return *now == *known ? Drift::None : Drift::ChangedOutside;
+}
+
+void set_report(SaveReport* report, SaveReport::Kind kind, std::string copy_id = {}) {
+  if (!report) return;
+  report->kind = kind;
+  report->copy_id = std::move(copy_id);
 }
 
 void stamp(Note& note) {
   std::string now = now_iso();
   if (note.created.empty()) note.created = now;
   note.updated = std::move(now);
-}
-
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
 }
 
 // Component-wise prefix test, so /a/KOVA2 is not inside /a/KOVA.
@@ -107,6 +170,32 @@ bool is_within(const fs::path& inner, const fs::path& root) {
 }
 
 }  // namespace
+
+std::optional<FileStamp> stamp_of(const fs::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return stamp_from(st);
+}
+
+std::optional<FileStamp> known_stamp(const fs::path& path) {
+  KnownFiles& k = known_files();
+  std::lock_guard lock(k.mu);
+  auto it = k.stamps.find(path.native());
+  if (it == k.stamps.end()) return std::nullopt;
+  return it->second;
+}
+
+bool is_own_state(const fs::path& path) {
+  std::optional<FileStamp> known = known_stamp(path);
+  std::optional<FileStamp> now = stamp_of(path);
+  return known == now;
+}
+
+std::string conflict_copy_id(std::string_view id, std::string_view compact_utc) {
+  const std::string suffix = "-conflict-" + std::string(compact_utc);
+  const size_t room = suffix.size() < 64 ? 64 - suffix.size() : 0;
+  return std::string(id.substr(0, std::min(id.size(), room))) + suffix;
+}
 
 Status ensure_dirs() {
   fs::path root = tevra_dir();
@@ -177,7 +266,13 @@ void backup_if_exists(const fs::path& path) {
   if (read) (void)write_new_file(bak, old);
 }
 
-std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope) {
+namespace {
+
+// The listing; `remember` records what was read as what KOVA holds (the pages' listings do,
+// the index's does not: the index reading a changed file must not hide it from the watch).
+std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
+                                                         std::vector<std::string>* unreadable,
+                                                         bool remember_read) {
   auto folder = validate_scope(scope);
   if (!folder) return std::unexpected(folder.error());
   if (auto st = ensure_dirs(); !st) return std::unexpected(st.error());
@@ -185,6 +280,10 @@ std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope)
   DIR* d = ::opendir(dir.c_str());
   if (!d) return os_fail(errno);
   int dfd = ::dirfd(d);
+  // Files are remembered under the paths note_path_for gives, which resolve links.
+  std::error_code canon_ec;
+  fs::path real_dir = fs::canonical(dir, canon_ec);
+  if (canon_ec) real_dir = dir;
 
   // Counting first lets the result be allocated once; a note record is large to move.
   size_t expected = 0;
@@ -201,14 +300,25 @@ std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope)
     std::string_view name = ent->d_name;
     if (!has_md_extension(name)) continue;
     if (ent->d_type == DT_DIR) continue;
-    if (!read_regular_file(dfd, ent->d_name, raw)) continue;
-    if (!text::is_valid_utf8(raw)) continue;
+    FileStamp seen;
+    if (!read_regular_file(dfd, ent->d_name, raw, &seen)) continue;
+    if (!text::is_valid_utf8(raw)) {
+      if (unreadable) unreadable->emplace_back(name);
+      continue;
+    }
     bool legacy = needs_color_migration(raw);
     std::optional<Note> note = parse_md(raw);
-    if (!note) continue;
+    if (!note) {
+      if (unreadable) unreadable->emplace_back(name);
+      continue;
+    }
+    fs::path path = real_dir / name;
+    if (remember_read) remember(path, seen);
     if (legacy && note->color == "post-blue") {
-      fs::path path = dir / name;
-      if (write_file_durably(path, render_md(*note))) ++migrated;
+      if (write_file_durably(path, render_md(*note))) {
+        ++migrated;
+        if (remember_read) remember_current(path);
+      }
     }
     notes.push_back(std::move(*note));
   }
@@ -221,18 +331,61 @@ std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope)
   return notes;
 }
 
-Status note_save(std::string_view scope, Note note) {
+}  // namespace
+
+std::expected<std::vector<Note>, std::string> notes_list(std::string_view scope,
+                                                         std::vector<std::string>* unreadable) {
+  return list_scope(scope, unreadable, true);
+}
+
+Status note_save(std::string_view scope, Note note, SaveReport* report) {
+  set_report(report, SaveReport::Kind::Written);
   if (auto st = check_front_matter(note); !st) return st;
   if (auto st = ensure_dirs(); !st) return st;
   auto path = note_path_for(scope, note.id);
   if (!path) return std::unexpected(path.error());
   stamp(note);
-  return atomic_write_note(*path, note);
+  switch (drift_of(*path)) {
+    case Drift::None:
+      return atomic_write_note(*path, note);
+    case Drift::ChangedOutside: {
+      // Both versions stay: the other program's in place, KOVA's as a note of its own.
+      const std::string stamp_text = compact_utc_now();
+      std::string copy = conflict_copy_id(note.id, stamp_text);
+      auto copy_path = note_path_for(scope, copy);
+      for (int n = 2; copy_path && path_exists(*copy_path) && n < 100; ++n) {
+        copy = conflict_copy_id(note.id, stamp_text + "-" + std::to_string(n));
+        copy_path = note_path_for(scope, copy);
+      }
+      if (!copy_path) return std::unexpected(copy_path.error());
+      note.id = copy;
+      if (auto st = atomic_write_note(*copy_path, note); !st) return st;
+      set_report(report, SaveReport::Kind::ConflictCopy, copy);
+      return {};
+    }
+    case Drift::DeletedOutside: {
+      // Deleted by another program while KOVA held it: not brought back, but not lost either.
+      forget(*path);
+      if (scope == "trash") return atomic_write_note(*path, note);
+      auto trash = note_path_for("trash", note.id);
+      if (!trash) return std::unexpected(trash.error());
+      if (auto st = atomic_write_note(*trash, note); !st) return st;
+      set_report(report, SaveReport::Kind::SentToTrash);
+      return {};
+    }
+  }
+  return {};
 }
 
-Status note_delete(std::string_view scope, std::string_view id) {
+Status note_delete(std::string_view scope, std::string_view id, SaveReport* report) {
+  set_report(report, SaveReport::Kind::Written);
   auto path = note_path_for(scope, id);
   if (!path) return std::unexpected(path.error());
+  if (drift_of(*path) == Drift::ChangedOutside) {
+    set_report(report, SaveReport::Kind::KeptOutside);
+    return {};
+  }
+  forget(*path);
   if (!path_exists(*path)) return {};
   if (file_ops::unlink(path->c_str()) != 0) return os_fail(errno);
   return {};
@@ -266,7 +419,8 @@ Status notes_clear(std::string_view scope) {
   return {};
 }
 
-Status note_move(std::string_view from, std::string_view to, Note note) {
+Status note_move(std::string_view from, std::string_view to, Note note, SaveReport* report) {
+  set_report(report, SaveReport::Kind::Written);
   if (auto st = check_front_matter(note); !st) return st;
   if (auto st = ensure_dirs(); !st) return st;
   auto dest = note_path_for(to, note.id);
@@ -274,16 +428,25 @@ Status note_move(std::string_view from, std::string_view to, Note note) {
   auto src = note_path_for(from, note.id);
   if (!src) return std::unexpected(src.error());
   stamp(note);
-  if (from == to || *src == *dest) return atomic_write_note(*dest, note);
+  if (from == to || *src == *dest) return note_save(to, std::move(note), report);
   const bool replaced = path_exists(*dest);
   if (auto st = atomic_write_note(*dest, note); !st) return st;
+  if (drift_of(*src) == Drift::ChangedOutside) {
+    // The other program's version stays in `from`; KOVA's is in `to`.
+    set_report(report, SaveReport::Kind::KeptOutside);
+    return {};
+  }
+  forget(*src);
   if (!path_exists(*src) || file_ops::unlink(src->c_str()) == 0 || errno == ENOENT) return {};
   // The source cannot be removed: take the new copy back out of the destination (restoring
   // what it replaced from its backup), so the note stays where it was and the move fails.
   const std::string why = os_error_text(errno);
   const std::string moving = "failed to move note out of " + std::string(from) + ": " + why;
+  remember_current(*src);
   const bool undone = replaced ? file_ops::rename(sibling(*dest, "bak").c_str(), dest->c_str()) == 0
                                : file_ops::unlink(dest->c_str()) == 0;
+  if (undone && replaced) remember_current(*dest);
+  if (undone && !replaced) forget(*dest);
   if (!undone)
     return std::unexpected(moving + "; it is now in both " + std::string(from) + " and " +
                            std::string(to));
@@ -372,7 +535,7 @@ Status rebuild_index() {
   // fails the rebuild, and the previous INDEX.md stays.
   std::vector<Note> lists[4];
   for (size_t s = 0; s < 4; ++s) {
-    auto notes = notes_list(kScopes[s]);
+    auto notes = list_scope(kScopes[s], nullptr, false);
     if (!notes) return std::unexpected(notes.error());
     lists[s] = std::move(*notes);
   }

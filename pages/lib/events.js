@@ -12,7 +12,14 @@
  * @typedef {{dir: 'left' | 'right'}} SummonKova
  * @typedef {boolean} MenuArea
  * @typedef {boolean} TabHover
- * @typedef {{source: 'sticky' | 'sticky-sync' | 'workspace' | 'workspace-gantt'}} NotesChanged
+ * @typedef {{source: 'sticky' | 'sticky-sync' | 'workspace' | 'workspace-gantt'} |
+ *   {source: 'disk', scopes: string[]}} NotesChanged
+ *   'disk': the native side saw other programs change note files of those scopes (or kept their
+ *   version over a save); the pages read those scopes again
+ * @typedef {{kind: 'conflict' | 'trashed' | 'kept' | 'unreadable', scope: string, id?: string,
+ *   copyId?: string, file?: string}} DiskNotice  what the native side did about a file changed
+ *   outside: kept both versions, sent a note deleted outside to the trash, left a changed file
+ *   in place, or found a file it cannot read (left untouched); the strip tells the user once
  * @typedef {{lang: string}} LangChanged
  * @typedef {{fontScale?: number, tevraStyle?: string, tevraAlpha?: number, weekStart?: 0 | 1,
  *   enterSaves?: boolean, colorCategories?: Record<string, string>}} SettingsChanged
@@ -56,6 +63,7 @@ export const EV = Object.freeze({
   tabHover: 'tab-hover',
   externalChanged: 'external-changed',
   notesChanged: 'notes-changed',
+  diskNotice: 'disk-notice',
   langChanged: 'lang-changed',
   settingsChanged: 'settings-changed',
   dockEdgeChanged: 'dock-edge-changed',

@@ -14,6 +14,11 @@ export const EN_ONLY_KEYS = Object.freeze([
 ]);
 
 const ja = {
+  startAtLogin: 'ログイン時に起動', startAtLoginHint: 'デスクトップにログインすると KOVA が自動で起動します。', startAtLoginFailed: 'ログイン時の起動を切り替えられませんでした。',
+  diskConflict: 'ほかのアプリがこの付箋を同時に変更していました。両方を残し、KOVA 側の内容は別の付箋として保存しました。',
+  diskTrashed: 'ほかのアプリで削除された付箋を編集していたため、KOVA 側の内容をゴミ箱に保存しました。',
+  diskKept: 'ほかのアプリが変更した付箋はそのまま残しました。',
+  diskUnreadable: '付箋フォルダに読み込めないファイルがあります。変更せずにそのまま残しています。',
   deleteNoteTitle: '付箋を削除しますか？', deleteNoteMessage: 'この付箋を削除します。\nカレンダーやタスクリストに同期されている場合はそちらからも消えます。', deleteNoteOk: '削除する',
   resizeTip: '下に引くと正方形、戻すと標準', ghostPlaceholder: '新しい付箋…',
   saveFailed: '付箋を保存できませんでした。自動で再試行しています。',
@@ -89,6 +94,11 @@ const ja = {
 };
 
 const en = {
+  startAtLogin: 'Start at login', startAtLoginHint: 'KOVA starts by itself when you log in to the desktop.', startAtLoginFailed: 'Couldn\'t change starting at login.',
+  diskConflict: 'Another app changed this note at the same time. Both versions are kept; KOVA\'s is saved as a separate note.',
+  diskTrashed: 'This note was deleted by another app while you edited it. KOVA\'s version is in the trash.',
+  diskKept: 'A note changed by another app was left as it is.',
+  diskUnreadable: 'A file in the notes folder can\'t be read as a note. It is left untouched.',
   deleteNoteTitle: 'Delete this note?', deleteNoteMessage: 'This note will be deleted.\nIf it is synced to your calendar or task list, it is removed there too.', deleteNoteOk: 'Delete',
   resizeTip: 'Drag down for a square note, back up for the standard size', ghostPlaceholder: 'New note…',
   saveFailed: 'Couldn\'t save your notes. Retrying automatically.',
@@ -164,6 +174,11 @@ const en = {
 };
 
 const fr = {
+  startAtLogin: 'Lancer à l’ouverture de session', startAtLoginHint: 'KOVA démarre tout seul quand vous ouvrez votre session.', startAtLoginFailed: 'Impossible de modifier le lancement à l’ouverture de session.',
+  diskConflict: 'Une autre application a modifié cette note en même temps. Les deux versions sont conservées ; celle de KOVA est enregistrée comme une note à part.',
+  diskTrashed: 'Cette note a été supprimée par une autre application pendant que vous la modifiiez. La version de KOVA est dans la corbeille.',
+  diskKept: 'Une note modifiée par une autre application a été laissée telle quelle.',
+  diskUnreadable: 'Un fichier du dossier des notes ne peut pas être lu comme une note. Il n’a pas été modifié.',
   deleteNoteTitle: 'Supprimer cette note ?', deleteNoteMessage: 'Cette note sera supprimée.\nSi elle est synchronisée avec votre calendrier ou votre liste de tâches, elle y sera aussi supprimée.', deleteNoteOk: 'Supprimer',
   resizeTip: 'Tirer vers le bas pour une note carrée, remonter pour la taille standard', ghostPlaceholder: 'Nouvelle note…',
   saveFailed: 'Impossible d’enregistrer vos notes. Nouvel essai automatique.',
@@ -215,6 +230,11 @@ const fr = {
 };
 
 const de = {
+  startAtLogin: 'Beim Anmelden starten', startAtLoginHint: 'KOVA startet von selbst, wenn Sie sich am Desktop anmelden.', startAtLoginFailed: 'Der Start beim Anmelden konnte nicht geändert werden.',
+  diskConflict: 'Eine andere App hat diese Notiz gleichzeitig geändert. Beide Fassungen bleiben erhalten; die von KOVA ist als eigene Notiz gespeichert.',
+  diskTrashed: 'Diese Notiz wurde von einer anderen App gelöscht, während Sie sie bearbeitet haben. Die Fassung von KOVA liegt im Papierkorb.',
+  diskKept: 'Eine von einer anderen App geänderte Notiz wurde so belassen.',
+  diskUnreadable: 'Eine Datei im Notizordner kann nicht als Notiz gelesen werden. Sie bleibt unverändert.',
   deleteNoteTitle: 'Diese Notiz löschen?', deleteNoteMessage: 'Diese Notiz wird gelöscht.\nIst sie mit deinem Kalender oder deiner Aufgabenliste synchronisiert, verschwindet sie auch dort.', deleteNoteOk: 'Löschen',
   resizeTip: 'Nach unten ziehen für eine quadratische Notiz, zurück für die Standardgröße', ghostPlaceholder: 'Neue Notiz…',
   saveFailed: 'Notizen konnten nicht gespeichert werden. Neuer Versuch läuft automatisch.',
@@ -266,6 +286,11 @@ const de = {
 };
 
 const es = {
+  startAtLogin: 'Iniciar al entrar en la sesión', startAtLoginHint: 'KOVA se abre solo cuando inicias sesión en el escritorio.', startAtLoginFailed: 'No se pudo cambiar el inicio al entrar en la sesión.',
+  diskConflict: 'Otra aplicación cambió esta nota al mismo tiempo. Se conservan las dos versiones; la de KOVA se guardó como una nota aparte.',
+  diskTrashed: 'Otra aplicación eliminó esta nota mientras la editabas. La versión de KOVA está en la papelera.',
+  diskKept: 'Se dejó tal cual una nota cambiada por otra aplicación.',
+  diskUnreadable: 'Un archivo de la carpeta de notas no se puede leer como nota. Se ha dejado sin tocar.',
   deleteNoteTitle: '¿Eliminar esta nota?', deleteNoteMessage: 'Esta nota se eliminará.\nSi está sincronizada con tu calendario o tu lista de tareas, también se quitará allí.', deleteNoteOk: 'Eliminar',
   resizeTip: 'Arrastra hacia abajo para una nota cuadrada, hacia arriba para el tamaño estándar', ghostPlaceholder: 'Nueva nota…',
   saveFailed: 'No se pudieron guardar las notas. Reintentando automáticamente.',
@@ -317,6 +342,11 @@ const es = {
 };
 
 const zh = {
+  startAtLogin: '登录时启动', startAtLoginHint: '登录桌面时自动启动 KOVA。', startAtLoginFailed: '无法更改登录时启动。',
+  diskConflict: '另一个应用同时修改了这条便签。两个版本都已保留，KOVA 的版本另存为一条新便签。',
+  diskTrashed: '这条便签在你编辑时被另一个应用删除了。KOVA 的版本已放入废纸篓。',
+  diskKept: '被另一个应用修改的便签已保持原样。',
+  diskUnreadable: '便签文件夹中有一个文件无法作为便签读取，已原样保留。',
   deleteNoteTitle: '删除这张便签？', deleteNoteMessage: '这张便签将被删除。\n如果已同步到日历或任务列表，那里的副本也会被删除。', deleteNoteOk: '删除',
   resizeTip: '向下拖动变为正方形，拖回恢复标准大小', ghostPlaceholder: '新便签…',
   saveFailed: '无法保存便签，正在自动重试。',
@@ -366,6 +396,11 @@ const zh = {
 };
 
 const ko = {
+  startAtLogin: '로그인할 때 시작', startAtLoginHint: '데스크톱에 로그인하면 KOVA가 자동으로 시작됩니다.', startAtLoginFailed: '로그인할 때 시작 설정을 바꾸지 못했습니다.',
+  diskConflict: '다른 앱이 이 메모를 동시에 변경했습니다. 두 버전을 모두 남기고 KOVA 쪽 내용은 별도 메모로 저장했습니다.',
+  diskTrashed: '편집하는 동안 다른 앱이 이 메모를 삭제했습니다. KOVA 쪽 내용은 휴지통에 있습니다.',
+  diskKept: '다른 앱이 변경한 메모는 그대로 두었습니다.',
+  diskUnreadable: '메모 폴더에 메모로 읽을 수 없는 파일이 있습니다. 그대로 두었습니다.',
   deleteNoteTitle: '이 메모를 삭제할까요?', deleteNoteMessage: '이 메모가 삭제됩니다.\n캘린더나 할 일 목록과 동기화되어 있다면 그곳에서도 삭제됩니다.', deleteNoteOk: '삭제',
   resizeTip: '아래로 끌면 정사각형, 되돌리면 기본 크기', ghostPlaceholder: '새 메모…',
   saveFailed: '메모를 저장하지 못했습니다. 자동으로 다시 시도합니다.',
@@ -415,6 +450,11 @@ const ko = {
 };
 
 const pt = {
+  startAtLogin: 'Iniciar ao entrar na sessão', startAtLoginHint: 'O KOVA abre sozinho quando você entra na sessão.', startAtLoginFailed: 'Não foi possível mudar o início ao entrar na sessão.',
+  diskConflict: 'Outro aplicativo alterou esta nota ao mesmo tempo. As duas versões foram mantidas; a do KOVA foi salva como uma nota separada.',
+  diskTrashed: 'Esta nota foi excluída por outro aplicativo enquanto você a editava. A versão do KOVA está na lixeira.',
+  diskKept: 'Uma nota alterada por outro aplicativo foi mantida como estava.',
+  diskUnreadable: 'Um arquivo da pasta de notas não pode ser lido como nota. Ele foi deixado intacto.',
   deleteNoteTitle: 'Excluir esta nota?', deleteNoteMessage: 'Esta nota será excluída.\nSe estiver sincronizada com seu calendário ou sua lista de tarefas, também será removida de lá.', deleteNoteOk: 'Excluir',
   resizeTip: 'Arraste para baixo para uma nota quadrada, de volta para o tamanho padrão', ghostPlaceholder: 'Nova nota…',
   saveFailed: 'Não foi possível salvar as notas. Tentando novamente automaticamente.',
@@ -466,6 +506,11 @@ const pt = {
 };
 
 const id = {
+  startAtLogin: 'Mulai saat masuk', startAtLoginHint: 'KOVA mulai sendiri saat Anda masuk ke desktop.', startAtLoginFailed: 'Tidak dapat mengubah mulai saat masuk.',
+  diskConflict: 'Aplikasi lain mengubah catatan ini pada saat yang sama. Kedua versi disimpan; versi KOVA disimpan sebagai catatan terpisah.',
+  diskTrashed: 'Catatan ini dihapus oleh aplikasi lain saat Anda mengeditnya. Versi KOVA ada di tempat sampah.',
+  diskKept: 'Catatan yang diubah oleh aplikasi lain dibiarkan apa adanya.',
+  diskUnreadable: 'Ada file di folder catatan yang tidak dapat dibaca sebagai catatan. File itu dibiarkan apa adanya.',
   deleteNoteTitle: 'Hapus catatan ini?', deleteNoteMessage: 'Catatan ini akan dihapus.\nJika disinkronkan ke kalender atau daftar tugas Anda, catatan di sana juga dihapus.', deleteNoteOk: 'Hapus',
   resizeTip: 'Tarik ke bawah untuk catatan persegi, kembalikan untuk ukuran standar', ghostPlaceholder: 'Catatan baru…',
   saveFailed: 'Catatan tidak dapat disimpan. Mencoba lagi secara otomatis.',

@@ -7,8 +7,9 @@
 // sees no difference. Failed saves stay owed and are retried on a back-off.
 
 import { hasBridge, invoke, invokeRaw, emit } from '../lib/bridge.js';
-import { normalizeNote, keepUnlisted, toSaveForm } from '../lib/note/record.js';
+import { normalizeNote, keepUnlisted, toSaveForm, snapshotOf } from '../lib/note/record.js';
 import { SaveEngine } from '../lib/save/engine.js';
+import { mergeFromDisk } from '../lib/save/disk-merge.js';
 import { serializeSettings } from '../lib/settings.js';
 import { KEYS } from '../lib/storage-keys.js';
 import { showToast } from '../lib/dialogs.js';
@@ -156,6 +157,43 @@ export async function initNotesFromDisk() {
   if (rewritten.length) console.warn(`[kova] cleared the deadline flag of ${rewritten.length} notes`);
   ui.loaded = true;
   return true;
+}
+
+/**
+ * Reads the strip's scopes again after another program changed their files, keeping what the
+ * page has not written yet (lib/save/disk-merge.js). Runs in the save chain, so no save pass
+ * is half-way when the lists are taken in.
+ * @param {string[] | undefined} scopes  the scopes that changed; all when not given
+ * @returns {Promise<boolean>} whether the lists changed
+ */
+export function reloadFromDisk(scopes) {
+  if (!ui.loaded) return Promise.resolve(false);
+  return saver.enqueue(async () => {
+    let changed = false;
+    for (const scope of /** @type {const} */ (['sticky', 'archive'])) {
+      if (Array.isArray(scopes) && !scopes.includes(scope)) continue;
+      /** @type {any} */ let list;
+      try { list = await call('notes_list', { scope }); } catch (e) {
+        console.warn('[kova] reading changed notes failed', scope, e);
+        continue;
+      }
+      if (!Array.isArray(list)) continue;
+      const current = scope === 'sticky' ? state.notes : state.archive;
+      const merged = mergeFromDisk(current, list.map(normalizeNote), (id) => saver.snapshotText(scope, id),
+        (id) => saver.pendingMoves.has(id));
+      if (!merged.changed) continue;
+      for (const n of merged.taken) saver.restoreSnapshot(scope, n.id, snapshotOf(n));
+      for (const id of merged.dropped) saver.restoreSnapshot(scope, id, undefined);
+      if (scope === 'sticky') state.notes = merged.notes;
+      else state.archive = merged.notes;
+      if (merged.copies.length) {
+        emit(EV.diskNotice, { kind: 'conflict', scope, copyId: merged.copies[0].id });
+        scheduleSync();
+      }
+      changed = true;
+    }
+    return changed;
+  });
 }
 
 export async function pruneTrash() {

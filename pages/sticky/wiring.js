@@ -6,7 +6,9 @@ import { KEYS } from '../lib/storage-keys.js';
 import { byId, isTextFieldFocused } from '../lib/dom.js';
 import { EV } from '../lib/events.js';
 import { planSwipe } from './swipe.js';
-import { flushSaves, scheduleIndexRebuild } from './persistence.js';
+import { flushSaves, scheduleIndexRebuild, reloadFromDisk } from './persistence.js';
+import { showToast } from '../lib/dialogs.js';
+import { t } from './strip-i18n.js';
 import { renderNotes, setSortMode, openSortMenu, closeSortMenu, focusNote } from './views/render.js';
 import { setCollapsed, adoptDockEdge, checkEdgeButton } from './views/chrome.js';
 import { startResize } from './views/resize.js';
@@ -131,6 +133,12 @@ function onSwipe(p) {
   else emit(EV.wsOpenRequest, {});
 }
 
+/** @param {unknown} kind  a "disk-notice" kind @returns {string | null} its text key */
+export function diskNoticeKey(kind) {
+  return kind === 'conflict' ? 'diskConflict' : kind === 'trashed' ? 'diskTrashed'
+    : kind === 'kept' ? 'diskKept' : kind === 'unreadable' ? 'diskUnreadable' : null;
+}
+
 function listenToEvents() {
   listen(EV.menuArea, (on) => document.body.classList.toggle('menu-area-active', on === true));
   listen(EV.tabHover, (on) => {
@@ -140,7 +148,15 @@ function listenToEvents() {
   listen(EV.focusStickyNote, (p) => focusNote(p?.id));
   listen(EV.notesChanged, (p) => {
     scheduleIndexRebuild();
+    if (p?.source === 'disk') {
+      reloadFromDisk(p.scopes).then((changed) => { if (changed) renderNotes(); });
+      return;
+    }
     if (p?.source === 'workspace' && settings.sortMode === 'schedule' && ui.loaded) renderNotes();
+  });
+  listen(EV.diskNotice, (p) => {
+    const key = diskNoticeKey(p?.kind);
+    if (key) showToast(t(key), p.kind === 'unreadable' ? 'err' : '');
   });
   listen(EV.expandHere, (p) => {
     adoptDockEdge(p?.left === true ? 'left' : 'right');

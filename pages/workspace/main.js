@@ -262,7 +262,11 @@ function initEvents() {
   listen('sticky-collapsed-changed', (p) => document.body.classList.toggle('sticky-collapsed', !!(p && p.collapsed)));
   listen('settings-changed', applySettings);
   listen('notes-changed', (p) => {
-    if (!p || p.source !== 'sticky' || !scheduleListening()) return;
+    if (p && p.source === 'disk' && (!Array.isArray(p.scopes) || p.scopes.includes('workspace'))) {
+      app.store.reloadFromDisk().then((changed) => { if (changed) views.render(); });
+    }
+    const stripChanged = p && (p.source === 'sticky' || (p.source === 'disk' && (!Array.isArray(p.scopes) || p.scopes.includes('sticky'))));
+    if (!stripChanged || !scheduleListening()) return;
     clearTimeout(notesChangedTimer);
     notesChangedTimer = window.setTimeout(() => {
       if (scheduleListening()) views.render();

@@ -6,6 +6,7 @@
 
 import { normalizeNote, toSaveForm, snapshotOf, keepUnlisted } from '../lib/note/record.js';
 import { SaveEngine } from '../lib/save/engine.js';
+import { mergeFromDisk } from '../lib/save/disk-merge.js';
 import { KEYS } from '../lib/storage-keys.js';
 import { moveInChain, takeOut } from '../lib/drag/transfer.js';
 
@@ -102,6 +103,36 @@ export class WorkspaceStore {
     this.loaded = true;
     this.loadError = null;
     return true;
+  }
+
+  /**
+   * Reads the scope again after another program changed its files, keeping what the page has
+   * not written yet (lib/save/disk-merge.js). Runs in the save chain, between passes.
+   * @returns {Promise<boolean>} whether the notes changed
+   */
+  reloadFromDisk() {
+    if (!this.loaded) return Promise.resolve(false);
+    return this.engine.enqueue(async () => {
+      let list;
+      try {
+        list = await this.deps.call('notes_list', { scope: SCOPE });
+      } catch (err) {
+        this.warn('workspace reload', err);
+        return false;
+      }
+      if (!Array.isArray(list)) return false;
+      const merged = mergeFromDisk(this.notes, list.map(normalizeNote), (id) => this.engine.snapshotText(SCOPE, id),
+        (id) => this.engine.pendingMoves.has(id));
+      if (!merged.changed) return false;
+      for (const n of merged.taken) this.engine.restoreSnapshot(SCOPE, n.id, snapshotOf(n));
+      for (const id of merged.dropped) this.engine.restoreSnapshot(SCOPE, id, undefined);
+      this.notes = merged.notes;
+      if (merged.copies.length) {
+        this.deps.emit('disk-notice', { kind: 'conflict', scope: SCOPE, copyId: merged.copies[0].id });
+        this.saveState();
+      }
+      return true;
+    });
   }
 
   /**

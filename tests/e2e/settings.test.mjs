@@ -49,6 +49,7 @@ describe('the settings panel with both pages', () => {
         'workspace/n_box.md': noteFile('n_box', 'Errands', { color: 'post-green', x: 300, y: 160, isProject: true }),
         'workspace/n_t.md': noteFile('n_t', 'Posted the letter', { color: 'post-blue', project: 'n_box', checkbox: true, done: true }),
       },
+      env: { XDG_CONFIG_HOME: '' }, // the autostart entry goes under the temporary HOME
     });
     await kova.context.addInitScript(spyOnCalls);
     await kova.context.addInitScript(seedStorage, [['kova-lang', 'en'], ['ws-width', '900']]);
@@ -90,7 +91,7 @@ describe('the settings panel with both pages', () => {
     const labels = await strip.$$eval('#settingsPop .st-label', (els) => els.map((e) => e.textContent));
     assert.deepEqual(labels, [
       en.weekStart, en.enterSaves, en.tevraTheme, en.dockEdge, en.fontSize, en.swipeSummon, en.howToGuide,
-      en.alwaysFloatingTitle, en.remindTitle, en.storageLocation, en.language, '💬 Send Feedback', '🔄 Updates',
+      en.alwaysFloatingTitle, en.startAtLogin, en.remindTitle, en.storageLocation, en.language, '💬 Send Feedback', '🔄 Updates',
     ]);
     await waitFor(async () => (await strip.textContent('.st-version')) === 'Current version: v1.1.0', { message: 'version line' });
     await waitFor(async () => (await strip.textContent('.st-path')) === path.join(kova.home, 'Documents', 'KOVA'), { message: 'notes folder path' });
@@ -220,6 +221,24 @@ describe('the settings panel with both pages', () => {
     assert.equal(await section.locator('input.st-time').inputValue(), '07:30');
     await section.locator('button', { hasText: new RegExp(`^${en.on}$`) }).click();
     await waitFor(() => kept().enabled === true, { message: 'switched on again' });
+  });
+
+  test('start at login writes the autostart entry and takes it away again', async () => {
+    await strip.bringToFront();
+    await openPanel(strip);
+    const entry = path.join(kova.home, '.config', 'autostart', 'kova.desktop');
+    const row = strip.locator('#settingsPop .st-section', { hasText: en.startAtLogin });
+    const isOn = async (label) => /\bis-on\b/.test(await row.locator('button', { hasText: label }).getAttribute('class') ?? '');
+    await waitFor(() => isOn(en.off), { message: 'off at first' });
+    await row.locator('button', { hasText: en.on }).click();
+    await waitFor(() => fs.existsSync(entry), { message: 'the entry' });
+    assert.match(fs.readFileSync(entry, 'utf8'), /^\[Desktop Entry\]\nType=Application\n(.*\n)*Exec=\S+\n/);
+    await strip.keyboard.press('Escape');
+    await openPanel(strip);
+    await waitFor(() => isOn(en.on), { message: 'on when opened again' });
+    await row.locator('button', { hasText: en.off }).click();
+    await waitFor(() => !fs.existsSync(entry), { message: 'the entry removed' });
+    await waitFor(() => isOn(en.off), { message: 'shown off' });
   });
 
   test('a theme the native side refuses is taken back, and the user is told', async () => {

@@ -182,15 +182,17 @@ test('a failed save is retried until it lands, and a failure streak is shown', a
   const file = path.join(kova.notesDir, 'sticky/n_fail.md');
   try {
     await page.waitForSelector('.note[data-id="n_fail"]');
-    // a folder in place of the note file makes every write of it fail
-    fs.rmSync(file);
-    fs.mkdirSync(path.join(file, 'blocker'), { recursive: true });
+    // A folder where the save writes its temporary file makes every write of the note fail. (The
+    // note file itself stays: a note file removed by another program is an outside delete.)
+    const tmp = file + '.tmp';
+    fs.mkdirSync(path.join(tmp, 'blocker'), { recursive: true });
     await page.click('.note[data-id="n_fail"]', { button: 'right' });
     await page.waitForSelector('#kovaToast.is-shown.err', { timeout: 15_000 });
     assert.equal(await page.textContent('#kovaToast'), STICKY_DICT.en.saveFailed);
     assert.ok((await calls(page, 'note_save')).length >= 3);
-    fs.rmSync(file, { recursive: true });
-    await waitFor(() => exists(file) && fs.statSync(file).isFile(), { timeout: 40_000, message: 'the retried save' });
+    assert.match(fs.readFileSync(file, 'utf8'), /\ncolor: p-yellow\n/, 'the failed saves left the note as it was');
+    fs.rmSync(tmp, { recursive: true });
+    await waitFor(() => /\ncolor: ultra-yellow\n/.test(fs.readFileSync(file, 'utf8')), { timeout: 40_000, message: 'the retried save' });
     assert.match(fs.readFileSync(file, 'utf8'), /\ncolor: ultra-yellow\n/);
   } finally {
     await kova.stop();

@@ -198,6 +198,17 @@ export function updateNote(s, p, ctx, opts = {}) {
   // values from an event may have the wrong types
   const next = { ...normalizeNote(note), updated: ctx.now() };
   const notes = s.notes.slice();
+  // The popup started from another text than the note has now: another program's edit came in
+  // while it was open. Both stay: the edit becomes a note of its own beside it.
+  if (!opts.dueOnly && typeof p.baseText === 'string' && p.baseText !== s.notes[index].text) {
+    next.id = newNoteId();
+    notes.splice(index + 1, 0, next);
+    return {
+      state: { ...s, notes },
+      effects: [{ type: 'saveNow', note: next }, notesChanged(),
+        { type: 'emit', name: EV.diskNotice, payload: { kind: 'conflict', scope: 'sticky', id: p.id, copyId: next.id } }],
+    };
+  }
   notes[index] = next;
   return {
     state: { ...s, notes },

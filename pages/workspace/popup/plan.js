@@ -150,6 +150,8 @@ export function planDone(opts, w) {
     const payload = {
       id: n.id, text: w.text, color: w.color, due: w.due, dueDeadline: w.dueDeadline, hasCheckbox: w.hasCheckbox,
     };
+    // What the edit started from: the strip keeps both when the note changed meanwhile.
+    if (typeof n.text === 'string') payload.baseText = n.text;
     if (w.startTime !== undefined) payload.startTime = w.startTime;
     if (w.durationMin !== undefined) payload.durationMin = durationOut(w.durationMin);
     return { kind: 'update-sticky', payload };

@@ -9,6 +9,7 @@ import { app } from '../app.js';
 import { el } from '../../lib/dom.js';
 import { EV } from '../../lib/events.js';
 import { newNoteId, normalizeNote, nowIso } from '../../lib/note/record.js';
+import { conflictCopyOf } from '../../lib/save/disk-merge.js';
 import { COLORS, applyColorChange, safeColorKey, setColorClass } from '../../lib/note/colors.js';
 import { appendNoteText } from '../../lib/note/text.js';
 import { closeCalPicker, openCalPicker } from './cal-picker.js';
@@ -40,6 +41,7 @@ const TIME_RE = /^([01]?\d|2[0-3]):[0-5]\d$/;
  * @property {HTMLElement|null} boardGhost
  * @property {HTMLElement|null} cellGhost
  * @property {ReturnType<typeof previewSnapshot>|null} snapshot the board note before the live edit
+ * @property {any} [stored] the board note the edit started on
  * @property {boolean} stripGhost
  * @property {(e: KeyboardEvent) => void} onKey
  * @property {() => void} refresh redraws the parts that show the working values
@@ -172,7 +174,10 @@ function build(s) {
   const stored = edit && edit.scope === 'workspace' ? boardNote(edit.id) : undefined;
   s.w = initialWorking(opts, stored);
   const w = s.w;
-  if (edit && edit.scope === 'workspace' && stored) s.snapshot = previewSnapshot(stored);
+  if (edit && edit.scope === 'workspace' && stored) {
+    s.snapshot = previewSnapshot(stored);
+    s.stored = stored;
+  }
 
   const anchor = anchorRect(opts.anchor);
   const arrow = anchor ? el('div', 'ws-pop-arrow') : null;
@@ -542,8 +547,17 @@ function done() {
       closeCreateNotePopup({ committed: true });
       return;
     case 'update-workspace': {
-      const note = boardNote(plan.id);
-      if (note && s.snapshot) Object.assign(note, s.snapshot);
+      let note = boardNote(plan.id);
+      if (note && s.stored && note !== s.stored) {
+        // Another program's version of the note came in while the popup was open: it stays, and
+        // the edit becomes a note of its own (the one the reload made, or a new one).
+        note = conflictCopyOf(s.stored) || s.stored;
+        if (note === s.stored) {
+          note = { ...s.stored, id: newNoteId() };
+          app.store.notes.push(note);
+        }
+        app.emit(EV.diskNotice, { kind: 'conflict', scope: 'workspace', id: plan.id, copyId: note.id });
+      } else if (note && s.snapshot) Object.assign(note, s.snapshot);
       closeCreateNotePopup({ committed: true });
       if (!note) return;
       applyWorking(note, w, { setColor: (n, c) => applyColorChange(n, c, app.colorCategories, nowIso), full: true });

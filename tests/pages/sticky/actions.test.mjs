@@ -47,6 +47,18 @@ test('updates copy only the listed fields that differ; a due update always count
   assert.deepEqual(kinds(again.effects), ['saveNow', 'emit notes-changed', 'push']);
 });
 
+test('an edit that started from another text than the note has now is kept beside it', () => {
+  const s = state([N('a', { text: 'edited elsewhere' }), N('b')]);
+  const r = actions.updateNote(s, { id: 'a', text: 'typed in the popup', baseText: 'before' }, ctx);
+  assert.deepEqual(r.state.notes.map((n) => n.text), ['edited elsewhere', 'typed in the popup', 'b']);
+  assert.notEqual(r.state.notes[1].id, 'a');
+  assert.deepEqual(kinds(r.effects), ['saveNow', 'emit notes-changed', 'emit disk-notice']);
+  assert.equal(r.effects[0].note, r.state.notes[1]);
+  // Started from the text it still has: an ordinary update.
+  const plain = actions.updateNote(s, { id: 'a', text: 'typed', baseText: 'edited elsewhere' }, ctx);
+  assert.deepEqual(plain.state.notes.map((n) => [n.id, n.text]), [['a', 'typed'], ['b', 'b']]);
+});
+
 test('archive, delete and undo keep one undo entry and put notes back at a free slot', () => {
   const s = state([N('a', { freePos: { x: 100, y: 300 } }), N('b')], [N('old')]);
   const archived = actions.archiveNote(s, 'a', { ...ctx, markDoneOnArchive: (n) => { n.done = true; } });

@@ -51,6 +51,7 @@ test('editing a strip note keeps its time block unless the popup knows it', () =
   assert.equal(plan.kind, 'update-sticky');
   assert.deepEqual(plan.kind === 'update-sticky' && plan.payload, {
     id: 'n_1', text: 'Call back', color: 'post-red', due: '2026-05-01', dueDeadline: false, hasCheckbox: true,
+    baseText: 'Call',
   });
   // Carried in the request: sent back as it is (a non-positive duration as 0).
   const carried = { ...base, startTime: '9:30', durationMin: 45 };

@@ -110,6 +110,30 @@ export function setAlwaysFloating(on) {
   invoke('set_always_floating', { floating: settings.alwaysFloating });
 }
 
+/** Start at login lives on disk (the desktop's autostart entry); null until the native side answers. */
+export const autostart = { /** @type {boolean | null} */ on: null };
+
+/** Reads whether KOVA starts at login; resolves to the answer (null when it is not known). */
+export async function readAutostart() {
+  const on = await invoke('autostart_enabled');
+  autostart.on = typeof on === 'boolean' ? on : null;
+  return autostart.on;
+}
+
+/**
+ * Writes or removes the autostart entry; a refusal is shown and the row keeps the state that holds.
+ * @param {boolean} on
+ */
+export async function setAutostart(on) {
+  try {
+    await invokeRaw('set_autostart', { enabled: on === true });
+  } catch (e) {
+    console.warn('[kova] set_autostart failed', e);
+    showToast(t('startAtLoginFailed'), 'err');
+  }
+  await readAutostart();
+}
+
 /**
  * What the native side needs to remind of due notes: the switch, the two times and, in the
  * page's language, the texts of its notifications.

@@ -3,8 +3,9 @@
 // once (apply.js); the mirror's sections have their places here and are filled by the mirror.
 //
 //   head (title, ✕)  week start · Enter · background · bar position · text size · swipe ·
-//   guide · [mirror switches] · always on top · [colour categories] · [mirror status] ·
-//   due notifications · storage · language · [connection test] · feedback · updates
+//   guide · [mirror switches] · always on top · start at login · [colour categories] ·
+//   [mirror status] · due notifications · storage · language · [connection test] · feedback ·
+//   updates
 
 import { invoke } from '../../../lib/bridge.js';
 import { el, byId } from '../../../lib/dom.js';
@@ -17,7 +18,7 @@ import {
 } from './model.js';
 import {
   currentLook, setFontScale, setTevraStyle, setTevraAlpha, setWeekStart, setEnterSaves, setSwipeSummon,
-  swipeSummonOn, setAlwaysFloating, setReminders,
+  swipeSummonOn, setAlwaysFloating, setReminders, autostart, readAutostart, setAutostart,
 } from './apply.js';
 import { showOnboardCard } from './onboarding.js';
 import { FEEDBACK_FORM_URL, WEBSITE_URL } from './links.js';
@@ -220,6 +221,15 @@ function aboutSections() {
   return [feedback, updates];
 }
 
+/** Start at login: the row shows the entry on disk once the native side has answered. */
+function autostartSection() {
+  const s = section(t('startAtLogin'), seg(onOff(), (v) => autostart.on === v, setAutostart),
+    hint(t('startAtLoginHint'), 'st-hint-small'));
+  s.classList.add('st-autostart');
+  readAutostart().then(() => { if (pop) refreshSettings(); });
+  return s;
+}
+
 /** @param {boolean} debug */
 function buildPanel(debug) {
   const slots = syncSlots({
@@ -254,6 +264,7 @@ function buildPanel(debug) {
     mirror('switches'),
     section(t('alwaysFloatingTitle'), seg(onOff(), (v) => settings.alwaysFloating === v, setAlwaysFloating),
       hint(t('alwaysFloatingHint'))),
+    autostartSection(),
     mirror('categories'),
     mirror('status'),
     remindersSection(),
