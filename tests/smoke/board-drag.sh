@@ -19,8 +19,9 @@ shot() {
 # drag X Y TX TY STEPS: presses at X,Y, moves to TX,TY in STEPS moves, then lets go.
 drag() {
   local x=$1 y=$2 tx=$3 ty=$4 steps=$5 i
-  xdotool mousemove "$x" "$y"
-  sleep 0.2
+  # the pointer arrives as a mouse moves it (a warp is no device motion), then rests
+  device_move "$((x - 12))" "$((y - 6))" "$((x - 4))" "$((y - 2))" "$x" "$y"
+  sleep 0.6
   xdotool mousedown 1
   for ((i = 1; i <= steps; i++)); do
     xdotool mousemove "$((x + (tx - x) * i / steps))" "$((y + (ty - y) * i / steps))"
@@ -51,6 +52,13 @@ drag "$((SX + SW / 2))" "$((SY + 165))" "$((SX - 400))" "$((SY + 300))" 25
 if wait_for 10 test -e "$notes/workspace/n_top.md" && ! test -e "$notes/sticky/n_top.md"; then
   echo "ok - $CASE: a strip card dropped on the board moves to workspace/"
   passed=$((passed + 1))
+  # let go of beside the closed board: it lands wholly inside the board, not off its edge
+  x=$(sed -n 's/^x: //p' "$notes/workspace/n_top.md")
+  if [ -n "$x" ] && ((x >= 0)); then
+    passed=$((passed + 1))
+  else
+    fail "the note landed off the board (x: $x)"
+  fi
 else
   fail "n_top.md did not move to workspace/ (sticky: $(ls "$notes/sticky"))"
 fi
@@ -60,10 +68,9 @@ shot 1-strip-to-board
 # drag the board's card past that edge into the strip.
 CASE=board-to-strip
 # (the window takes the click once the cursor polling has seen the pointer over the button)
-xdotool mousemove "$((BX + BW - 52))" "$((BY + BH / 2))"
-sleep 0.5
-xdotool mousemove "$((BX + BW - 51))" "$((BY + BH / 2 + 1))"
-sleep 0.5
+device_move "$((BX + BW - 70))" "$((BY + BH / 2))" "$((BX + BW - 60))" "$((BY + BH / 2))" \
+  "$((BX + BW - 51))" "$((BY + BH / 2 + 1))"
+sleep 0.6
 xdotool mousedown 1
 sleep 0.1
 xdotool mouseup 1

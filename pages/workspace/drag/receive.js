@@ -81,7 +81,11 @@ export function initBoardReceive() {
     const store = app.store;
     if (!store.loaded || held().has(note.id)) return;
     const o = board.getBoundingClientRect();
-    note.freePos = landingPos(stripPointInBoard(p, window.innerWidth, dockLeftOf(p)), grabOf(p), { x: o.left, y: o.top });
+    // Wholly inside the board: a card let go of beside the panel (or over a closed board) would
+    // otherwise land where at most its edge shows.
+    note.freePos = restorePos(
+      landingPos(stripPointInBoard(p, window.innerWidth, dockLeftOf(p)), grabOf(p), { x: o.left, y: o.top }),
+      board.clientWidth, board.clientHeight);
     note.project = ''; // top level: its box, if any, stays behind
     const out = await store.takeIn('sticky', planIncoming(note, p.subtree, held()));
     if (out.moved.length) {
