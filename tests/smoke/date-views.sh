@@ -31,12 +31,10 @@ id=$(window_id KOVA sticky)
 eval "$(xdotool getwindowgeometry --shell "$id")"
 strip_x=$X
 
-# click X Y: a pointer that arrives, rests and clicks (the window under it takes the click only
+# click X Y: a pointer that arrives (as a mouse moves it: a warp is no device motion), rests and clicks (the window under it takes the click only
 # once the cursor plan has seen it there)
 click() {
-  xdotool mousemove "$(($1 - 8))" "$(($2 - 8))"
-  sleep 0.3
-  xdotool mousemove "$1" "$2"
+  device_move "$(($1 - 8))" "$(($2 - 8))" "$(($1 - 3))" "$(($2 - 3))" "$1" "$2"
   sleep 0.6
   xdotool click 1
 }
