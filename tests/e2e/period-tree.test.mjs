@@ -114,3 +114,101 @@ test('tree mode: a click on a row switches to the board inside that box', async 
     await kova.stop();
   }
 });
+
+/**
+ * Presses on a point of an element and moves the pointer sideways by `dx` in steps.
+ * @param {import('playwright-core').Page} page @param {string} sel @param {number} dx @param {'middle'|'edge'} at
+ */
+async function dragSideways(page, sel, dx, at = 'middle') {
+  const b = await page.locator(sel).boundingBox();
+  const x = at === 'edge' ? b.x + b.width - 2 : b.x + Math.min(20, b.width / 2);
+  const y = b.y + b.height / 2;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + dx / 2, y, { steps: 4 });
+  await page.mouse.move(x + dx, y, { steps: 4 });
+  await page.mouse.up();
+}
+
+const bar = (/** @type {string} */ id) => `#wsSchedule .gantt-row:not(.is-undated) .gantt-bar[data-id="${id}"]:not(.gantt-ghost)`;
+
+test('period view: rows, box band and a board bar dragged by three days moves due, dueStart and dueEnd', async () => {
+  const { kova, board, read } = await open({
+    'workspace/n_box.md': noteFile('n_box', 'Launch', { isProject: true, x: 40, y: 40 }),
+    'workspace/n_a.md': noteFile('n_a', 'Write copy', { project: 'n_box', due: day(0), dueStart: day(0), dueEnd: day(2), x: 20, y: 20 }),
+    'workspace/n_b.md': noteFile('n_b', 'Print', { project: 'n_box', due: day(4), dueStart: day(4), color: 'post-blue', x: 20, y: 90 }),
+    'workspace/n_u.md': noteFile('n_u', 'Someday', { x: 300, y: 300 }),
+  }, { strip: false, storage: { 'ws-view-mode': 'gantt', 'ws-gantt-step': 'day' } });
+  try {
+    await board.waitForSelector(bar('n_a'));
+    const rows = await board.$$eval('#wsSchedule .gantt-row', (els) => els.map((e) => `${e.className.replace('gantt-row is-', '')}:${e.dataset.id ?? ''}`));
+    assert.deepEqual(rows, ['project:n_box', 'task:n_a', 'task:n_b', 'undated-head:', 'undated:n_u']);
+    // the band runs from the first to the last day of the box's notes: 5 day columns of 40 px
+    const band = await board.locator('#wsSchedule .gantt-band').boundingBox();
+    assert.equal(Math.round(band.width), 200);
+    assert.equal(await board.textContent('#wsSchedule .gantt-badge'), '[2]');
+    assert.equal(Math.round((await board.locator(bar('n_a')).boundingBox()).width), 120);
+    await shot(board, 'period-day-en');
+
+    await dragSideways(board, bar('n_a'), 3 * 40 + 6);
+    await waitFor(() => field(read('workspace/n_a.md'), 'dueEnd') === day(5), { message: 'dueEnd moved' });
+    const text = read('workspace/n_a.md');
+    assert.equal(field(text, 'due'), day(3));
+    assert.equal(field(text, 'dueStart'), day(3));
+
+    // a step button re-renders in that scale and is remembered
+    await board.click('#wsSchedule .gantt-step[data-step="week"]');
+    await waitFor(async () => (await board.getAttribute('#wsSchedule', 'data-step')) === 'week', { message: 'week scale' });
+    assert.equal(Math.round((await board.locator(bar('n_a')).boundingBox()).width), 48);
+    assert.equal(await board.evaluate(() => localStorage.getItem('ws-gantt-step')), 'week');
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('period view: resizing a strip note writes its file, and a later edit on the strip keeps the new end', async () => {
+  const { kova, strip, board, read } = await open({
+    'sticky/n_s.md': noteFile('n_s', 'strip period', { due: day(1), dueStart: day(1) }),
+  }, { storage: { 'ws-view-mode': 'gantt', 'ws-gantt-step': 'day', 'kova-lang': 'ja' } });
+  try {
+    await board.waitForSelector(bar('n_s'));
+    await strip.waitForSelector('.note[data-id="n_s"]');
+    await dragSideways(board, bar('n_s'), 2 * 40 + 4, 'edge');
+    await waitFor(() => field(read('sticky/n_s.md'), 'dueEnd') === day(3), { message: 'dueEnd written' });
+    await board.waitForSelector(bar('n_s'));
+    assert.equal(Math.round((await board.locator(bar('n_s')).boundingBox()).width), 120);
+    await shot(board, 'period-day-ja');
+
+    // an edit on the strip (a right click changes the colour) is saved with the new end
+    await board.waitForTimeout(300);
+    await strip.click('.note[data-id="n_s"] .note-text', { button: 'right' });
+    await waitFor(() => field(read('sticky/n_s.md'), 'color') !== 'p-yellow', { message: 'strip edit saved' });
+    await strip.waitForTimeout(500);
+    const text = read('sticky/n_s.md');
+    assert.equal(field(text, 'dueEnd'), day(3));
+    assert.equal(field(text, 'due'), day(1));
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('period view: on the hour scale a drag moves the start time; an all-day bar stays put', async () => {
+  const { kova, board, read } = await open({
+    'workspace/n_t.md': noteFile('n_t', 'meeting', { due: day(0), dueStart: day(0), startTime: '09:00', durationMin: 60, x: 20, y: 20 }),
+    'workspace/n_d.md': noteFile('n_d', 'all day', { due: day(0), dueStart: day(0), x: 20, y: 90 }),
+  }, { strip: false, storage: { 'ws-view-mode': 'gantt', 'ws-gantt-step': 'hour' } });
+  try {
+    await board.waitForSelector(bar('n_t'));
+    assert.equal(Math.round((await board.locator(bar('n_t')).boundingBox()).width), 56);
+    await shot(board, 'period-hour-en');
+    await dragSideways(board, bar('n_t'), 2 * 56);
+    await waitFor(() => field(read('workspace/n_t.md'), 'startTime') === '11:00', { message: 'start time moved' });
+    assert.equal(field(read('workspace/n_t.md'), 'due'), day(0));
+    await dragSideways(board, bar('n_d'), 3 * 56);
+    await board.waitForTimeout(700);
+    assert.equal(field(read('workspace/n_d.md'), 'due'), day(0));
+    assert.equal(field(read('workspace/n_d.md'), 'startTime'), null);
+  } finally {
+    await kova.stop();
+  }
+});
