@@ -212,3 +212,25 @@ test('period view: on the hour scale a drag moves the start time; an all-day bar
     await kova.stop();
   }
 });
+
+test('period view: a strip note whose file cannot be written keeps its dates, and the user is told', async () => {
+  const { kova, board, read } = await open({
+    'sticky/n_s.md': noteFile('n_s', 'stuck', { due: day(1), dueStart: day(1) }),
+  }, { strip: false, storage: { 'ws-view-mode': 'gantt', 'ws-gantt-step': 'day' } });
+  try {
+    await board.waitForSelector(bar('n_s'));
+    const leftOf = () => board.$eval(bar('n_s'), (e) => e.style.left);
+    const before = await leftOf();
+    const original = read('sticky/n_s.md');
+    // a folder where the store writes its temporary file makes the save fail
+    fs.mkdirSync(path.join(kova.notesDir, 'sticky', 'n_s.md.tmp'));
+    await dragSideways(board, bar('n_s'), 2 * 40 + 4);
+    await board.waitForSelector('.ws-toast.show');
+    assert.match(await board.textContent('.ws-toast.show'), /Couldn't save the new dates/);
+    await board.waitForSelector(bar('n_s'));
+    assert.equal(await leftOf(), before);
+    assert.equal(read('sticky/n_s.md'), original);
+  } finally {
+    await kova.stop();
+  }
+});
