@@ -156,6 +156,19 @@ test('period view: rows, box band and a board bar dragged by three days moves du
     assert.equal(field(text, 'due'), day(3));
     assert.equal(field(text, 'dueStart'), day(3));
 
+    // resting on a one-day bar opens its panel; one day earlier sets the end to its start
+    await board.hover(bar('n_b'));
+    await board.waitForSelector('.gantt-popup[data-id="n_b"]');
+    assert.equal(await board.textContent('.gantt-popup-range'), day(4));
+    await shot(board, 'period-panel-en');
+    await board.click('.gantt-popup-btn[data-dir="-1"]');
+    await waitFor(() => field(read('workspace/n_b.md'), 'dueEnd') === day(4), { message: 'dueEnd set to the start' });
+    assert.equal(await board.$('.gantt-popup'), null);
+    await board.hover(bar('n_b'));
+    await board.waitForSelector('.gantt-popup[data-id="n_b"]');
+    await board.click('.gantt-popup-btn[data-dir="1"]');
+    await waitFor(() => field(read('workspace/n_b.md'), 'dueEnd') === day(5), { message: 'one day later' });
+
     // a step button re-renders in that scale and is remembered
     await board.click('#wsSchedule .gantt-step[data-step="week"]');
     await waitFor(async () => (await board.getAttribute('#wsSchedule', 'data-step')) === 'week', { message: 'week scale' });

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   readGanttStep, startOf, endOf, noteShortLabel, chooseGanttNotes, computeProjectSummary, buildGanttRows,
-  ganttRange, dayBar, hourBar, shiftPeriod, resizeEnd, shiftStartTime, resizeDuration, barDateLabel, GANTT_STEPS,
+  ganttRange, dayBar, hourBar, shiftPeriod, resizeEnd, shiftStartTime, resizeDuration, barDateLabel, GANTT_STEPS, stepEnd, rangeText,
 } from '../../../pages/workspace/views/gantt/gantt-model.js';
 import { normalizeNote } from '../../../pages/lib/note/record.js';
 
@@ -103,4 +103,16 @@ test('hour scale: a drag moves the start time in 5-minute steps inside the day, 
   assert.equal(resizeDuration(timed, -3), 5);
   assert.equal(resizeDuration(timed, 40), 900);
   assert.equal(barDateLabel('2026-03-15'), '3/15 (日)');
+});
+
+test('detail panel: one day earlier never ends before the start; the range reads start → end', () => {
+  const one = W('o', { due: '2026-03-01' });
+  assert.equal(stepEnd(one, -1), '2026-03-01'); // still a one-day span
+  assert.equal(stepEnd(one, 1), '2026-03-02');
+  const span = W('s', { due: '2026-02-27', dueEnd: '2026-03-01' });
+  assert.equal(stepEnd(span, -1), '2026-02-28');
+  assert.equal(stepEnd(span, 1), '2026-03-02');
+  assert.equal(rangeText(one), '2026-03-01');
+  assert.equal(rangeText(span), '2026-02-27 → 2026-03-01');
+  assert.equal(rangeText(W('u')), '');
 });

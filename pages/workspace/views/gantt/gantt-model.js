@@ -282,3 +282,24 @@ export function barDateLabel(ymd) {
   const wd = '日月火水木金土'[new Date(Date.UTC(Number(ymd.slice(0, 4)), Number(ymd.slice(5, 7)) - 1, Number(ymd.slice(8, 10)))).getUTCDay()];
   return `${Number(ymd.slice(5, 7))}/${Number(ymd.slice(8, 10))} (${wd})`;
 }
+
+/**
+ * The detail panel's one-day steps of the last day: from the end (or the start), one day back but
+ * never before the start, or one day on.
+ * @param {WsNote} n
+ * @param {-1|1} dir
+ * @returns {string} the new `dueEnd`
+ */
+export function stepEnd(n, dir) {
+  const s = startOf(n);
+  const next = shiftYmd(endOf(n), dir);
+  return next < s ? s : next;
+}
+
+/** The detail panel's range: "start", "start → end", or '' when undated. @param {WsNote} n */
+export function rangeText(n) {
+  const s = startOf(n);
+  if (!s) return '';
+  const e = endOf(n);
+  return e === s ? s : `${s} → ${e}`;
+}

@@ -17,7 +17,7 @@ import { todayYmd, shiftYmd, weekdayOf, nowMinutes } from '../schedule/time.js';
 import {
   GANTT_STEPS, STEP_ORDER, ROW_H, LABEL_W, readGanttStep, startOf, endOf, noteShortLabel,
   chooseGanttNotes, buildGanttRows, ganttRange, dayBar, hourBar, shiftPeriod, resizeEnd, shiftStartTime,
-  resizeDuration, barDateLabel, dayDiff,
+  resizeDuration, barDateLabel, dayDiff, stepEnd, rangeText,
 } from './gantt-model.js';
 
 /** @typedef {import('./gantt-model.js').ViewNote} ViewNote */
@@ -27,6 +27,64 @@ import {
 export const STEP_KEY = 'ws-gantt-step';
 const STEP_LABELS = { hour: '時', day: '日', week: '週', month: '月' };
 const DRAG_PX = 4;
+const PANEL_DELAY_MS = 350;
+const PANEL_MARGIN = 8;
+
+/** @type {HTMLElement|null} */
+let popup = null;
+/** @type {HTMLElement|null} */
+let popupBar = null;
+
+export function hideGanttPopup() {
+  popup?.remove();
+  popup = null;
+  popupBar = null;
+}
+
+/** @param {MouseEvent} e */
+function onOutsideDown(e) {
+  const t = /** @type {Element} */ (e.target);
+  if (!popup || popup.contains(t) || (popupBar && popupBar.contains(t))) return;
+  hideGanttPopup();
+}
+document.addEventListener('mousedown', onOutsideDown, true);
+
+/**
+ * The detail panel beside a bar: the label, the range and one-day steps of the last day.
+ * @param {ViewNote} note
+ * @param {HTMLElement} bar
+ * @param {(change: {dueEnd: string}) => void} commitEnd
+ */
+export function showGanttPopup(note, bar, commitEnd) {
+  hideGanttPopup();
+  const t = app.t;
+  const p = el('div', 'gantt-popup');
+  p.dataset.id = note.id;
+  p.append(el('div', 'gantt-popup-title', noteShortLabel(note.text) || t('newNotePlaceholder')),
+    el('div', 'gantt-popup-range', rangeText(note) || t('noDue')));
+  const btns = el('div', 'gantt-popup-btns');
+  for (const [dir, key] of /** @type {const} */ ([[-1, 'dueMinusOne'], [1, 'duePlusOne']])) {
+    const b = el('button', 'gantt-popup-btn', t(key));
+    b.dataset.dir = String(dir);
+    /** @type {HTMLButtonElement} */ (b).disabled = !startOf(note);
+    b.addEventListener('click', () => {
+      hideGanttPopup();
+      commitEnd({ dueEnd: stepEnd(note, dir) });
+    });
+    btns.append(b);
+  }
+  p.append(btns);
+  document.body.append(p);
+  const r = bar.getBoundingClientRect();
+  const w = p.offsetWidth;
+  const h = p.offsetHeight;
+  const left = Math.min(Math.max(PANEL_MARGIN, r.right + 8), window.innerWidth - w - PANEL_MARGIN);
+  const top = Math.min(Math.max(PANEL_MARGIN, r.top - 4), window.innerHeight - h - PANEL_MARGIN);
+  p.style.left = `${left}px`;
+  p.style.top = `${top}px`;
+  popup = p;
+  popupBar = bar;
+}
 
 /** @typedef {{step: GanttStep, colW: number, t0: string, days: number, today: string}} Axis */
 
@@ -198,7 +256,17 @@ export function createGanttView(container) {
     const edge = el('div', 'gantt-resize');
     if (canMove) bar.append(edge);
     else bar.title = `${bar.title}\n${app.msg.hourDragOff}`;
+    let hover = 0;
+    bar.addEventListener('mouseenter', () => {
+      clearTimeout(hover);
+      hover = window.setTimeout(() => {
+        if (!bar.isConnected || bar.classList.contains('is-dragging')) return;
+        showGanttPopup(note, bar, (change) => commit(note, change));
+      }, PANEL_DELAY_MS);
+    });
+    bar.addEventListener('mouseleave', () => clearTimeout(hover));
     bar.addEventListener('mousedown', (e) => {
+      clearTimeout(hover);
       if (e.button !== 0 || !canMove) return;
       e.preventDefault();
       e.stopPropagation();
@@ -284,6 +352,7 @@ export function createGanttView(container) {
     const box = container();
     if (!box) return;
     box.classList.add('mode-gantt-view');
+    hideGanttPopup();
     const step = readGanttStep(app.kv.get(STEP_KEY));
     const colW = GANTT_STEPS[step];
     box.replaceChildren();
@@ -360,6 +429,7 @@ export function createGanttView(container) {
     },
     unmount() {
       renderSeq++;
+      hideGanttPopup();
       const box = container();
       box?.classList.remove('mode-gantt-view');
       if (box) delete box.dataset.step;
