@@ -221,6 +221,25 @@ test('period view: on the hour scale a drag moves the start time; an all-day bar
     await board.waitForTimeout(700);
     assert.equal(field(read('workspace/n_d.md'), 'due'), day(0));
     assert.equal(field(read('workspace/n_d.md'), 'startTime'), null);
+
+    // a double-click on the axis creates a board note for today at the hour under the pointer
+    const col = await board.locator('#wsSchedule .gantt-head-track .gantt-col:nth-child(16)').boundingBox();
+    const row = await board.locator('#wsSchedule .gantt-row[data-id="n_t"] .gantt-track').boundingBox();
+    await board.mouse.dblclick(col.x + 2, row.y + row.height / 2);
+    await board.waitForSelector('.ws-pop.is-shown');
+    await board.keyboard.type('call back');
+    await board.click('.ws-pop-done');
+    const dir = path.join(kova.notesDir, 'workspace');
+    /** @type {string} */
+    let made = '';
+    await waitFor(() => {
+      made = fs.readdirSync(dir).filter((f) => f.endsWith('.md')).map((f) => fs.readFileSync(path.join(dir, f), 'utf8'))
+        .find((t) => t.includes('call back')) ?? '';
+      return made !== '';
+    }, { message: 'the new note written' });
+    assert.equal(field(made, 'due'), day(0));
+    assert.equal(field(made, 'startTime'), '15:00');
+    assert.equal(field(made, 'durationMin'), '60');
   } finally {
     await kova.stop();
   }

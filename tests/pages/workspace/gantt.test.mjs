@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   readGanttStep, startOf, endOf, noteShortLabel, chooseGanttNotes, computeProjectSummary, buildGanttRows,
-  ganttRange, dayBar, hourBar, shiftPeriod, resizeEnd, shiftStartTime, resizeDuration, barDateLabel, GANTT_STEPS, stepEnd, rangeText,
+  ganttRange, dayBar, hourBar, shiftPeriod, resizeEnd, shiftStartTime, resizeDuration, barDateLabel, GANTT_STEPS, stepEnd, rangeText, createPreset,
 } from '../../../pages/workspace/views/gantt/gantt-model.js';
 import { normalizeNote } from '../../../pages/lib/note/record.js';
 
@@ -115,4 +115,15 @@ test('detail panel: one day earlier never ends before the start; the range reads
   assert.equal(rangeText(one), '2026-03-01');
   assert.equal(rangeText(span), '2026-02-27 → 2026-03-01');
   assert.equal(rangeText(W('u')), '');
+});
+
+test('double-click presets: the hour under the pointer today, or the day; nothing off the axis', () => {
+  const ax = { t0: '2026-02-26', days: 55, today: TODAY };
+  assert.deepEqual(createPreset('hour', 56 * 9.99, ax),
+    { due: TODAY, dueStart: TODAY, dueEnd: TODAY, startTime: '09:55', durationMin: 60 });
+  assert.equal(createPreset('hour', 56 * 14.26, ax).startTime, '14:15');
+  assert.equal(createPreset('hour', 56 * 24, ax), null);
+  assert.deepEqual(createPreset('day', 40 * 3 + 39, ax), { due: '2026-03-01', dueStart: '2026-03-01', dueEnd: '2026-03-01' });
+  assert.equal(createPreset('week', 16 * 55, ax), null);
+  assert.equal(createPreset('day', -1, ax), null);
 });

@@ -303,3 +303,25 @@ export function rangeText(n) {
   const e = endOf(n);
   return e === s ? s : `${s} → ${e}`;
 }
+
+/**
+ * What a double-click on the axis creates: on the hour scale today at the hour under the pointer
+ * (minutes rounded to 5, at most :55) for an hour; on the day scales that day. Null off the axis.
+ * @param {GanttStep} step
+ * @param {number} x px from the axis start
+ * @param {{t0: string, days: number, today: string}} ax
+ * @returns {{due: string, dueStart: string, dueEnd: string, startTime?: string, durationMin?: number}|null}
+ */
+export function createPreset(step, x, ax) {
+  const colW = GANTT_STEPS[step];
+  if (step === 'hour') {
+    const h = x / colW;
+    if (!(h >= 0 && h < 24)) return null;
+    const min = Math.min(55, Math.round(((h % 1) * 60) / 5) * 5);
+    return { due: ax.today, dueStart: ax.today, dueEnd: ax.today, startTime: hhmm(Math.floor(h) * 60 + min), durationMin: 60 };
+  }
+  const i = Math.floor(x / colW);
+  if (!(i >= 0 && i < ax.days)) return null;
+  const d = shiftYmd(ax.t0, i);
+  return { due: d, dueStart: d, dueEnd: d };
+}

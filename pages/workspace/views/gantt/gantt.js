@@ -13,11 +13,12 @@ import { invokeRaw } from '../../../lib/bridge.js';
 import { EV } from '../../../lib/events.js';
 import { colorClass } from '../../../lib/note/colors.js';
 import { setNoteDue, nowIso, toSaveForm } from '../../../lib/note/record.js';
+import { openCreateNotePopup } from '../../popup/popup.js';
 import { todayYmd, shiftYmd, weekdayOf, nowMinutes } from '../schedule/time.js';
 import {
   GANTT_STEPS, STEP_ORDER, ROW_H, LABEL_W, readGanttStep, startOf, endOf, noteShortLabel,
   chooseGanttNotes, buildGanttRows, ganttRange, dayBar, hourBar, shiftPeriod, resizeEnd, shiftStartTime,
-  resizeDuration, barDateLabel, dayDiff, stepEnd, rangeText,
+  resizeDuration, barDateLabel, dayDiff, stepEnd, rangeText, createPreset,
 } from './gantt-model.js';
 
 /** @typedef {import('./gantt-model.js').ViewNote} ViewNote */
@@ -409,6 +410,16 @@ export function createGanttView(container) {
     canvas.append(body);
     scroll.append(canvas);
     box.append(scroll);
+    // a double-click on the axis (not on a bar, band or label) creates a note on the board for
+    // the day or hour under the pointer
+    scroll.addEventListener('dblclick', (e) => {
+      const t = /** @type {Element} */ (e.target);
+      if (t.closest('.gantt-bar, .gantt-band, .gantt-badge, .gantt-label, .gantt-head')) return;
+      const r = scroll.getBoundingClientRect();
+      const preset = createPreset(step, e.clientX - r.left + scroll.scrollLeft - LABEL_W, ax);
+      if (!preset) return;
+      openCreateNotePopup({ ...preset, wsFree: true, wsFreePos: { x: 60, y: 60 }, anchor: { x: e.clientX, y: e.clientY } });
+    });
     requestAnimationFrame(() => {
       const visible = scroll.clientWidth || 600;
       scroll.scrollLeft = Math.max(0, nowIndex * colW - (visible - LABEL_W) / 2);
