@@ -147,7 +147,7 @@ export function makeGanttBar(note, left, width) {
 
 /**
  * @param {() => HTMLElement | null} container the schedule container
- * @returns {import('../registry.js').View}
+ * @returns {import('../registry.js').View & {draw: (all: ViewNote[]) => void}}
  */
 export function createGanttView(container) {
   let renderSeq = 0;
@@ -438,6 +438,8 @@ export function createGanttView(container) {
     render() {
       render().catch((err) => console.warn('period view render', err));
     },
+    // the build itself, from notes already loaded (benchmarks time it without the load)
+    draw,
     unmount() {
       renderSeq++;
       hideGanttPopup();
