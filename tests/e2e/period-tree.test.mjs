@@ -86,10 +86,18 @@ test('tree in the drawer: nested boxes, a cycle shown once per member, toggling,
     await board.click(`${tree} .ws-tree-item[data-id="n_outer"] > .ws-tree-row .ws-tree-twirl`);
     await board.waitForSelector(`${tree} .ws-tree-item[data-id="n_leaf"]`);
 
+    // double-clicking a box enters it and leaves it open in the tree; the bar leads back out
+    await board.dblclick(`${tree} .ws-tree-item[data-id="n_outer"] > .ws-tree-row .ws-tree-name`);
+    await board.waitForSelector('#wsNotes [data-id="n_inner"]');
+    assert.equal(await board.getAttribute(`${tree} .ws-tree-item[data-id="n_outer"] .ws-tree-twirl`, 'aria-expanded'), 'true');
+    await board.locator('.ws-project-bar').dispatchEvent('click'); // the bar keeps moving, so no pointer wait
+    await board.waitForSelector(`${tree} .ws-tree-item[data-id="n_leaf"]`);
+
     // double-clicking the leaf enters the box it sits in
     await board.dblclick(`${tree} .ws-tree-item[data-id="n_leaf"] > .ws-tree-row`);
     await board.waitForSelector('#wsNotes [data-id="n_leaf"]');
     assert.equal(await board.$('#wsNotes [data-id="n_free"]'), null);
+    assert.equal(await board.$('.ws-pop.is-shown'), null, 'no create popup from the double-click');
   } finally {
     await kova.stop();
   }
@@ -174,6 +182,7 @@ test('period view: rows, box band and a board bar dragged by three days moves du
     await waitFor(async () => (await board.getAttribute('#wsSchedule', 'data-step')) === 'week', { message: 'week scale' });
     assert.equal(Math.round((await board.locator(bar('n_a')).boundingBox()).width), 48);
     assert.equal(await board.evaluate(() => localStorage.getItem('ws-gantt-step')), 'week');
+    await shot(board, 'period-week-en');
   } finally {
     await kova.stop();
   }

@@ -112,8 +112,14 @@ export function renderDrawerTree(body) {
   wrap.addEventListener('dblclick', (e) => {
     const hit = rowOf(e);
     if (!hit) return;
+    // the drawer owns this double-click: the panel's own (create a note) must not see it once the
+    // row it hit has been redrawn away
+    e.stopPropagation();
+    // the first click of the pair toggled the box: put it back as it was
+    if (hit.note.isProject) toggleBox(hit.note.id);
     const target = clickTarget(app.store.notes, hit.note);
     if (target) enterFromTree(target);
+    app.renderDrawer();
   });
   body.append(wrap);
 }
