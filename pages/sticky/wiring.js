@@ -152,6 +152,12 @@ function listenToEvents() {
       reloadFromDisk(p.scopes).then((changed) => { if (changed) renderNotes(); });
       return;
     }
+    // The board's period view writes strip notes itself: the strip's copy follows the file, or
+    // its next save would write the old dates back.
+    if (p?.source === 'workspace-gantt') {
+      reloadFromDisk(['sticky']).then((changed) => { if (changed) renderNotes(); });
+      return;
+    }
     if (p?.source === 'workspace' && settings.sortMode === 'schedule' && ui.loaded) renderNotes();
   });
   listen(EV.diskNotice, (p) => {

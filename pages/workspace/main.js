@@ -21,7 +21,8 @@ import { showNotice } from './ui.js';
 import { initBoard } from './views/board/board.js';
 import { ViewRegistry } from './views/registry.js';
 import { createBoardView } from './views/board/index.js';
-import { createPendingView } from './views/pending.js';
+import { createGanttView } from './views/gantt/gantt.js';
+import { createTreeView, renderDrawerTree } from './views/tree/tree.js';
 import { createCalendarView } from './views/calendar/calendar.js';
 import { createArchiveView } from './views/archive/archive.js';
 import { createTimelineView } from './views/timeline/timeline.js';
@@ -177,11 +178,11 @@ views
   .register('free', createBoardView())
   .register('timeline', createTimelineView(scheduleBox))
   .register('calendar', createCalendarView(scheduleBox))
-  // the period view and the tree are built next
-  .register('gantt', createPendingView(scheduleBox))
-  .register('sitemap', createPendingView(() => byIdOrNull('wsSitemap')))
+  .register('gantt', createGanttView(scheduleBox))
+  .register('sitemap', createTreeView(() => byIdOrNull('wsSitemap')))
   .register('archive', createArchiveView(() => byIdOrNull('wsArchive')));
 app.views = views;
+app.hooks.renderDrawerTree = renderDrawerTree;
 app.hooks.scheduleRenderSuppressed = shouldSuppressScheduleRender;
 
 function applyWsViewMode() {
@@ -241,7 +242,7 @@ function applySettings(s) {
 }
 
 let notesChangedTimer = 0;
-const scheduleListening = () => isScheduleMode(app.wsViewMode) && !app.hooks.scheduleRenderSuppressed?.();
+const scheduleListening = () => (isScheduleMode(app.wsViewMode) || app.wsViewMode === 'gantt') && !app.hooks.scheduleRenderSuppressed?.();
 
 function initEvents() {
   // A change made less than 350 ms ago is written before the page goes away.

@@ -44,6 +44,9 @@ export function messagesFor(lang) {
     archiveFailed: (n) =>
       m(`${n} 件の付箋をアーカイブに移せませんでした。ボードに残しています。`,
         `Couldn't move ${n} note(s) to the archive. They stay on the board.`),
+    periodSaveFailed: m('期間を保存できませんでした。元の日付に戻しています。',
+      "Couldn't save the new dates. The note keeps its old ones."),
+    hourDragOff: m('終日の付箋は時間軸では動かせません', 'All-day notes cannot be moved on the hour scale'),
     trashFailed: m('付箋をゴミ箱に移せませんでした。ボードに残しています。',
       "Couldn't move the note to the trash. It stays on the board."),
     knobTitle: m('他の付箋へドラッグで接続／何もない所へ離すと子付箋を作成',

@@ -1,0 +1,125 @@
+// Speed of the period view in Debian's Chromium against `kova --serve`, beside a no-logic
+// baseline measured in the same page:
+//   first render — 1,000 dated board notes in 40 boxes (day scale): the view's build of rows, bars,
+//                  bands, header and background plus layout, against building the very same
+//                  elements (tags, classes, texts, inline styles) from a plain description,
+//                  without row building, date arithmetic or handlers;
+//   drag frame   — 60 pointer moves of a bar drag: the view's move handler plus the style and
+//                  layout it causes (forced at once), against moving a plain element the same way.
+//
+//   node bench/period-view.mjs [--rounds 5]        (KOVA_BIN / KOVA_PAGES_DIR as for the e2e tests)
+
+import { startKova, noteFile } from '../tests/e2e/harness.mjs';
+
+const arg = (name, dflt) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? Number(process.argv[i + 1]) : dflt;
+};
+const ROUNDS = arg('--rounds', 5);
+const colors = ['p-yellow', 'ultra-yellow', 'post-red', 'post-green', 'post-blue'];
+const pad = (n) => String(n).padStart(2, '0');
+
+const notes = {};
+const now = new Date();
+for (let b = 0; b < 40; b++) {
+  notes[`workspace/n_b${b}.md`] = noteFile(`n_b${b}`, `Box ${b}`, { isProject: true, x: 20 + b, y: 20 + b });
+}
+for (let i = 0; i < 1000; i++) {
+  const d = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 20 + (i % 60));
+  const due = `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+  const e = new Date(d.getFullYear(), d.getMonth(), d.getDate() + (i % 5));
+  const dueEnd = `${e.getFullYear()}-${pad(e.getMonth() + 1)}-${pad(e.getDate())}`;
+  notes[`workspace/n_p${i}.md`] = noteFile(`n_p${i}`, `Task ${i} ${'word '.repeat(i % 6)}`, {
+    due, dueStart: due, dueEnd, color: colors[i % 5], project: `n_b${i % 40}`, x: 30, y: 30,
+  });
+}
+
+const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const fmt = (ms) => `${ms.toFixed(2)} ms`;
+
+const kova = await startKova({ notes, startTimeout: 60_000 });
+try {
+  await kova.context.addInitScript(() => {
+    localStorage.setItem('kova-lang', 'en');
+    localStorage.setItem('ws-width', '1100');
+    localStorage.setItem('ws-gantt-step', 'day');
+  });
+  const board = await kova.newPage('board');
+  await board.setViewportSize({ width: 1200, height: 900 });
+  await board.waitForTimeout(1500);
+  const r = await board.evaluate(async ({ rounds }) => {
+    const { app } = await import('./workspace/app.js');
+    const frame = () => new Promise((res) => requestAnimationFrame(() => res(undefined)));
+    const box = /** @type {HTMLElement} */ (document.getElementById('wsSchedule'));
+    app.wsViewMode = 'gantt';
+    app.applyWsViewMode();
+    await new Promise((res) => setTimeout(res, 1500));
+    const view = /** @type {any} */ (app.views.views.get('gantt'));
+    const all = await app.loadAllNotesForSchedule();
+    const out = { view: [], base: [], dragView: [], dragBase: [], bars: 0, rows: 0 };
+    for (let i = 0; i < rounds; i++) {
+      await frame();
+      let t0 = performance.now();
+      view.draw(all);
+      void box.offsetHeight;
+      out.view.push(performance.now() - t0);
+      out.bars = box.querySelectorAll('.gantt-bar').length;
+      out.rows = box.querySelectorAll('.gantt-row').length;
+      const describe = (/** @type {Node} */ n) => (n.nodeType === 3 ? n.textContent
+        : { tag: /** @type {Element} */ (n).tagName, cls: /** @type {Element} */ (n).className,
+          style: /** @type {HTMLElement} */ (n).getAttribute('style') || '', kids: [...n.childNodes].map(describe) });
+      const shape = [...box.childNodes].map(describe);
+      const build = (d) => {
+        if (typeof d === 'string') return document.createTextNode(d);
+        const e = document.createElement(d.tag);
+        e.className = d.cls;
+        if (d.style) e.setAttribute('style', d.style);
+        for (const k of d.kids) e.append(build(k));
+        return e;
+      };
+      await frame();
+      t0 = performance.now();
+      box.replaceChildren(...shape.map(build));
+      void box.offsetHeight;
+      out.base.push(performance.now() - t0);
+    }
+    // drag frames: a bar of the view, then a plain element, each moved 60 times by 3 px
+    const MOVES = 60;
+    const drag = async (target, onMove, list) => {
+      const r0 = target.getBoundingClientRect();
+      const x = r0.left + 10;
+      const y = r0.top + r0.height / 2;
+      target.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, clientX: x, clientY: y, button: 0 }));
+      for (let s = 1; s <= MOVES; s++) {
+        await frame();
+        const t0 = performance.now();
+        onMove(x + 3 * s, y);
+        void target.parentElement.offsetWidth;
+        void document.body.getBoundingClientRect();
+        list.push(performance.now() - t0);
+      }
+      window.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, clientX: x, clientY: y, button: 0 }));
+    };
+    view.draw(all);
+    await frame();
+    const bar = /** @type {HTMLElement} */ (box.querySelector('.gantt-row.is-task .gantt-bar'));
+    bar.scrollIntoView({ block: 'center', inline: 'center' });
+    await frame();
+    await drag(bar, (x, y) => window.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: x, clientY: y })), out.dragView);
+    await frame();
+    const bare = /** @type {HTMLElement} */ (bar.cloneNode(true));
+    bar.parentElement.append(bare);
+    const bx = bare.getBoundingClientRect().left;
+    await drag(bare, (x) => { bare.style.translate = `${x - bx - 10}px 0`; }, out.dragBase);
+    return out;
+  }, { rounds: ROUNDS });
+  const v = median(r.view);
+  const b = median(r.base);
+  console.log(`period view, ${r.rows} rows, ${r.bars} bars (day scale), median of ${ROUNDS}:`);
+  console.log(`  first render  view ${fmt(v)}  baseline ${fmt(b)}  ratio ${(v / b).toFixed(2)}x`);
+  const dv = median(r.dragView);
+  const db = median(r.dragBase);
+  console.log(`  drag frame    view ${fmt(dv)}  baseline ${fmt(db)}  (median of 60 moves, worst view move ${fmt(Math.max(...r.dragView))}; a 60 Hz frame is 16.7 ms)`);
+} finally {
+  await kova.stop();
+}
