@@ -96,8 +96,26 @@ function setWidth(w) {
   kv.set(KEYS.width, String(c.width));
   invoke('update_workspace_visible_width', { width: c.visibleWidth });
   if (c.pairExpanded !== null) invoke('set_pair_expanded', { expanded: c.pairExpanded });
+  placePinRow(c.width);
 }
 app.setWidth = setWidth;
+
+/** The mode switcher's inset from the panel's side, and the room kept between it and the pin. */
+const SWITCHER_INSET = 30;
+const PIN_GAP = 8;
+
+/**
+ * The drawer pin hangs centred in the switcher's row; a panel too narrow for both side by side
+ * moves the pin below the switcher (class `pin-below`) instead of over its buttons.
+ * @param {number} width  the panel's width
+ */
+function placePinRow(width) {
+  const toggle = document.getElementById('wsModeToggle');
+  const pin = /** @type {HTMLElement | null} */ (panel.querySelector('.ws-drawer-pin'));
+  const tw = toggle?.offsetWidth ?? 0;
+  const pw = pin?.offsetWidth ?? 0;
+  panel.classList.toggle('pin-below', tw > 0 && pw > 0 && SWITCHER_INSET + tw + PIN_GAP > (width - pw) / 2);
+}
 
 const openPanel = () => setWidth(widthModel.openTarget);
 const collapsePanel = () => setWidth(MIN_WIDTH);
@@ -394,6 +412,7 @@ function start() {
   initDrawer();
   initWidthControls();
   initModeSwitcher();
+  placePinRow(widthModel.width);
   initEvents();
   initFlick();
   initPopup();

@@ -10,12 +10,6 @@ cd "$(dirname "$0")/../.."
 source tests/smoke/lib.bash
 smoke_setup board-drag Xvfb xdotool xwininfo dbus-run-session openbox
 
-shot() {
-  [ -n "${SMOKE_SHOTS:-}" ] && command -v import >/dev/null || return 0
-  mkdir -p "$SMOKE_SHOTS"
-  import -window root "$SMOKE_SHOTS/$1.png" 2>/dev/null
-}
-
 # drag X Y TX TY STEPS: presses at X,Y, moves to TX,TY in STEPS moves, then lets go.
 drag() {
   local x=$1 y=$2 tx=$3 ty=$4 steps=$5 i

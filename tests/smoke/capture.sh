@@ -10,12 +10,6 @@ cd "$(dirname "$0")/../.."
 source tests/smoke/lib.bash
 smoke_setup capture Xvfb xdotool xwininfo dbus-run-session openbox convert
 
-shot() {
-  [ -n "${SMOKE_SHOTS:-}" ] && command -v import >/dev/null || return 0
-  mkdir -p "$SMOKE_SHOTS"
-  import -window root "$SMOKE_SHOTS/$1.png" 2>/dev/null
-}
-
 start_xvfb capture || exit 1
 start_openbox || { echo "openbox did not start"; exit 1; }
 dir=$WORK/kova

@@ -12,12 +12,6 @@ cd "$(dirname "$0")/../.."
 source tests/smoke/lib.bash
 smoke_setup date-views Xvfb xdotool xwininfo dbus-run-session openbox
 
-shot() {
-  [ -n "${SMOKE_SHOTS:-}" ] && command -v import >/dev/null || return 0
-  mkdir -p "$SMOKE_SHOTS"
-  import -window root "$SMOKE_SHOTS/$1.png" 2>/dev/null
-}
-
 notes=$WORK/kova/home/Documents/KOVA
 mkdir -p "$notes/workspace" "$notes/archive"
 today=$(date +%F)

@@ -48,6 +48,13 @@ start_openbox() {
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
 
+# shot NAME: a screenshot of the whole screen as SMOKE_SHOTS/NAME.png, when SMOKE_SHOTS is set.
+shot() {
+  [ -n "${SMOKE_SHOTS:-}" ] && command -v import >/dev/null || return 0
+  mkdir -p "$SMOKE_SHOTS"
+  import -window root "$SMOKE_SHOTS/$1.png" 2>/dev/null
+}
+
 # device_move X Y [X Y ...]: moves the pointer through the points as a mouse does, through
 # XTest, so that clients see device (raw) motion. (xdotool mousemove warps the pointer, which
 # no device reports.) Uses libXtst through python3's ctypes.

@@ -14,12 +14,6 @@ if ! /usr/bin/python3 -c 'import dbusmock' 2>/dev/null; then
   exit 1
 fi
 
-shot() {
-  [ -n "${SMOKE_SHOTS:-}" ] && command -v import >/dev/null || return 0
-  mkdir -p "$SMOKE_SHOTS"
-  import -window root "$SMOKE_SHOTS/$1.png" 2>/dev/null
-}
-
 # notify_calls: the Notify calls the mock has had, as gdbus prints them.
 notify_calls() {
   gdbus call --session --dest org.freedesktop.Notifications \
