@@ -34,7 +34,9 @@ if compgen -G "tests/e2e/*.test.mjs" >/dev/null; then
 fi
 for s in tests/smoke/*.sh; do
   [ -e "$s" ] || continue
-  stage "smoke $(basename "$s")" bash "$s"
+  # a smoke test that hangs (a lost window, a tool waiting for input) fails instead of
+  # holding the whole run
+  stage "smoke $(basename "$s")" timeout --kill-after=10 600 bash "$s"
 done
 
 if ((${#failed[@]})); then

@@ -47,8 +47,10 @@ fail() {
 has_window() { [ -n "$(window_id "$1" "$2")" ]; }
 
 # size_of ID: "WIDTHxHEIGHT" of the window's inside.
+# (Without an id xwininfo would wait for a click on a window: never call it so.)
 size_of() {
-  xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+  [ -n "$1" ] || { echo "unknown"; return; }
+  timeout 10 xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
 
 
@@ -141,7 +143,12 @@ run_case() {
       sed 's/^/    /' "$dir/stderr.log" | tail -n 20
       continue
     fi
-    id=$(window_id "$title" "$role")
+    # a search can miss a window the X server is busy with: ask again for a moment
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      id=$(window_id "$title" "$role")
+      [ -n "$id" ] && break
+      sleep 0.3
+    done
     size=$(size_of "$id")
     # shellcheck disable=SC2053  # $expected is a pattern
     if [[ $size == $expected ]]; then

@@ -69,7 +69,7 @@ check() {
   shift
   if "$@"; then echo "ok - $what"; else echo "not ok - $what"; status=1; fi
 }
-geometry() { xwininfo -id "$1" | sed -n 's/^ *-geometry \(.*\)$/\1/p'; }
+geometry() { [ -n "$1" ] && timeout 10 xwininfo -id "$1" | sed -n 's/^ *-geometry \(.*\)$/\1/p'; }
 window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 
 wait_for 20 sh -c "xdotool search --onlyvisible --name '^KOVA\$' && xdotool search --onlyvisible --name '^KOVA workspace\$'"

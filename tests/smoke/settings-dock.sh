@@ -56,7 +56,7 @@ check() {
 # WIDTHxHEIGHT+X+Y from the absolute position (the -geometry line counts from the far edge
 # for a window against the right edge)
 geometry() {
-  xwininfo -id "$1" | awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2}
+  [ -n "$1" ] && timeout 10 xwininfo -id "$1" | awk -F: '/Absolute upper-left X/{x=$2} /Absolute upper-left Y/{y=$2}
     /^ *Width/{w=$2} /^ *Height/{h=$2} END{gsub(/ /,"",x); gsub(/ /,"",y); gsub(/ /,"",w); gsub(/ /,"",h); print w "x" h "+" x "+" y}'
 }
 at() { [ "$(geometry "$1")" = "$2" ]; }
