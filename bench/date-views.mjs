@@ -11,21 +11,16 @@
 //
 //   node bench/date-views.mjs [--rounds 5]        (KOVA_BIN / KOVA_PAGES_DIR as for the e2e tests)
 
-import { startKova, noteFile } from '../tests/e2e/harness.mjs';
+import { noteFile } from '../tests/e2e/harness.mjs';
+import { arg, median, COLORS as colors, ymd, openBoard } from './lib.mjs';
 
-const arg = (name, dflt) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? Number(process.argv[i + 1]) : dflt;
-};
 const ROUNDS = arg('--rounds', 5);
-const colors = ['p-yellow', 'ultra-yellow', 'post-red', 'post-green', 'post-blue'];
-const pad = (n) => String(n).padStart(2, '0');
 
 const notes = {};
 const now = new Date();
 for (let i = 0; i < 2000; i++) {
   const d = new Date(now.getFullYear(), now.getMonth() - 12 + (i % 24), 1 + (i % 28));
-  const due = `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+  const due = ymd(d);
   notes[`sticky/n_c${i}.md`] = noteFile(`n_c${i}`, `Calendar note ${i} ${'word '.repeat(i % 12)}`, { due, color: colors[i % 5] });
 }
 for (let i = 0; i < 5000; i++) {
@@ -35,18 +30,10 @@ for (let i = 0; i < 5000; i++) {
   });
 }
 
-const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 
-const kova = await startKova({ notes, startTimeout: 60_000 });
+const { kova, board } = await openBoard(notes, { 'ws-width': '1100' });
 try {
-  await kova.context.addInitScript(() => {
-    localStorage.setItem('kova-lang', 'en');
-    localStorage.setItem('ws-width', '1100');
-  });
-  const board = await kova.newPage('board');
-  await board.setViewportSize({ width: 1200, height: 900 });
-  await board.waitForTimeout(1500);
   const r = await board.evaluate(async ({ rounds }) => {
     const { app } = await import('./workspace/app.js');
     const frame = () => new Promise((res) => requestAnimationFrame(() => res(undefined)));

@@ -12,9 +12,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "native/base/durable_file.h"
 #include "native/store/note.h"
 #include "native/sync/ics_export.h"
@@ -88,25 +88,6 @@ BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond)->MinTime(1)->UseReal
 BENCHMARK(BM_ReadNotesWriteSameBytes)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_ExportIcs)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  struct Sum {
-    double real = 0, cpu = 0;
-    int runs = 0;
-  };
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      Sum& s = sums[r.run_name.function_name];
-      s.real += r.GetAdjustedRealTime();
-      s.cpu += r.GetAdjustedCPUTime();
-      ++s.runs;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, Sum> sums;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,25 +115,13 @@ int main(int argc, char** argv) {
   }
   std::printf("KOVA.ics: %zu bytes for %d notes\n", ics_bytes.size(), kNotes);
 
-  RatioReporter reporter;
+  kova::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  auto ratio = [&](const char* label, const char* subject, const char* base, double aim) {
-    auto s = reporter.sums.find(subject), b = reporter.sums.find(base);
-    if (s == reporter.sums.end() || b == reporter.sums.end() || b->second.real <= 0 ||
-        b->second.cpu <= 0)
-      return;
-    double real = (s->second.real / s->second.runs) / (b->second.real / b->second.runs);
-    double cpu = (s->second.cpu / s->second.runs) / (b->second.cpu / b->second.runs);
-    if (aim > 0)
-      std::printf("RATIO %-44s wall %6.2fx  cpu %6.2fx  (aim <= %.1fx)\n", label, real, cpu, aim);
-    else
-      std::printf("RATIO %-44s wall %6.2fx  cpu %6.2fx\n", label, real, cpu);
-  };
   std::printf("\n");
-  ratio("export_ics / write the same bytes", "BM_ExportIcs", "BM_WriteSameBytes", 0);
-  ratio("export_ics / read the notes + write the bytes", "BM_ExportIcs",
-        "BM_ReadNotesWriteSameBytes", 1.5);
+  reporter.print_ratio("export_ics / write the same bytes", "BM_ExportIcs", "BM_WriteSameBytes");
+  reporter.print_ratio("export_ics / read the notes + write the bytes", "BM_ExportIcs",
+                       "BM_ReadNotesWriteSameBytes", 1.5);
 
   std::error_code ec;
   fs::remove_all(templ, ec);

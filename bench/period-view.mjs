@@ -9,15 +9,10 @@
 //
 //   node bench/period-view.mjs [--rounds 5]        (KOVA_BIN / KOVA_PAGES_DIR as for the e2e tests)
 
-import { startKova, noteFile } from '../tests/e2e/harness.mjs';
+import { noteFile } from '../tests/e2e/harness.mjs';
+import { arg, median, COLORS as colors, ymd, openBoard } from './lib.mjs';
 
-const arg = (name, dflt) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? Number(process.argv[i + 1]) : dflt;
-};
 const ROUNDS = arg('--rounds', 5);
-const colors = ['p-yellow', 'ultra-yellow', 'post-red', 'post-green', 'post-blue'];
-const pad = (n) => String(n).padStart(2, '0');
 
 const notes = {};
 const now = new Date();
@@ -26,27 +21,18 @@ for (let b = 0; b < 40; b++) {
 }
 for (let i = 0; i < 1000; i++) {
   const d = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 20 + (i % 60));
-  const due = `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+  const due = ymd(d);
   const e = new Date(d.getFullYear(), d.getMonth(), d.getDate() + (i % 5));
-  const dueEnd = `${e.getFullYear()}-${pad(e.getMonth() + 1)}-${pad(e.getDate())}`;
+  const dueEnd = ymd(e);
   notes[`workspace/n_p${i}.md`] = noteFile(`n_p${i}`, `Task ${i} ${'word '.repeat(i % 6)}`, {
     due, dueStart: due, dueEnd, color: colors[i % 5], project: `n_b${i % 40}`, x: 30, y: 30,
   });
 }
 
-const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (ms) => `${ms.toFixed(2)} ms`;
 
-const kova = await startKova({ notes, startTimeout: 60_000 });
+const { kova, board } = await openBoard(notes, { 'ws-width': '1100', 'ws-gantt-step': 'day' });
 try {
-  await kova.context.addInitScript(() => {
-    localStorage.setItem('kova-lang', 'en');
-    localStorage.setItem('ws-width', '1100');
-    localStorage.setItem('ws-gantt-step', 'day');
-  });
-  const board = await kova.newPage('board');
-  await board.setViewportSize({ width: 1200, height: 900 });
-  await board.waitForTimeout(1500);
   const r = await board.evaluate(async ({ rounds }) => {
     const { app } = await import('./workspace/app.js');
     const frame = () => new Promise((res) => requestAnimationFrame(() => res(undefined)));

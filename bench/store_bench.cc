@@ -13,10 +13,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "native/store/note.h"
 #include "native/store/store.h"
 
@@ -162,27 +162,6 @@ BENCHMARK(BM_NoteSave)->Unit(benchmark::kMicrosecond)->MinTime(1)->UseRealTime()
 BENCHMARK(BM_ListFourScopes)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_RebuildIndex)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// Averages the real and CPU time per iteration of every run (repetitions included) so the
-// ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  struct Sum {
-    double real = 0, cpu = 0;
-    int runs = 0;
-  };
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      Sum& s = sums[r.run_name.function_name];
-      s.real += r.GetAdjustedRealTime();
-      s.cpu += r.GetAdjustedCPUTime();
-      ++s.runs;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, Sum> sums;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,26 +177,17 @@ int main(int argc, char** argv) {
   for (int s = 0; s < 4; ++s) fill(fx.index_home, kScopes[s], s * (kNotes / 4), kNotes / 4);
   fs::create_directories(fx.save_home / "Documents" / "KOVA" / "sticky");
 
-  RatioReporter reporter;
+  kova::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  // Wall time is what the user waits for; CPU time is steadier on a busy machine and shows
-  // the store's own work when the disk or the scheduler dominate the wall time.
-  auto ratio = [&](const char* label, const char* subject, const char* base, double aim) {
-    auto s = reporter.sums.find(subject), b = reporter.sums.find(base);
-    if (s == reporter.sums.end() || b == reporter.sums.end() || b->second.real <= 0 ||
-        b->second.cpu <= 0)
-      return;
-    double real = (s->second.real / s->second.runs) / (b->second.real / b->second.runs);
-    double cpu = (s->second.cpu / s->second.runs) / (b->second.cpu / b->second.runs);
-    std::printf("RATIO %-42s wall %5.2fx  cpu %5.2fx  (aim <= %.1fx)\n", label, real, cpu, aim);
-  };
   std::printf("\n");
-  ratio("notes_list / read loop (10,000 notes)", "BM_NotesList", "BM_ReadFilesBaseline", 1.3);
-  ratio("note_save / write+fsync+rename", "BM_NoteSave", "BM_WriteFsyncRename", 1.2);
-  ratio("note_save / same + fsync of the folder", "BM_NoteSave", "BM_WriteFsyncRenameFsyncDir",
-        1.2);
-  ratio("rebuild_index / list four scopes", "BM_RebuildIndex", "BM_ListFourScopes", 1.5);
+  reporter.print_ratio("notes_list / read loop (10,000 notes)", "BM_NotesList",
+                       "BM_ReadFilesBaseline", 1.3);
+  reporter.print_ratio("note_save / write+fsync+rename", "BM_NoteSave", "BM_WriteFsyncRename", 1.2);
+  reporter.print_ratio("note_save / same + fsync of the folder", "BM_NoteSave",
+                       "BM_WriteFsyncRenameFsyncDir", 1.2);
+  reporter.print_ratio("rebuild_index / list four scopes", "BM_RebuildIndex", "BM_ListFourScopes",
+                       1.5);
 
   std::error_code ec;
   fs::remove_all(templ, ec);

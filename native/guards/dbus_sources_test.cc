@@ -5,16 +5,11 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "native/base/test_bus.h"
 
 namespace kova {
 
@@ -23,77 +18,13 @@ void PrintTo(PowerState s, std::ostream* os) { *os << power_state_name(s); }
 
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
-
-bool have_tools() {
-  if (access("/usr/bin/dbus-daemon", X_OK) != 0 || access(kPython, X_OK) != 0) return false;
-  return std::system("/usr/bin/python3 -c 'import dbusmock' >/dev/null 2>&1") == 0;
-}
-
-struct Child {
-  GPid pid = 0;
-  ~Child() {
-    if (pid) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-// A private dbus-daemon; returns its address.
-std::string start_bus(Child& child) {
-  const char* argv[] = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1",
-                        nullptr};
-  gint out = -1;
-  if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
-                                G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child.pid, nullptr,
-                                &out, nullptr, nullptr)) {
-    return "";
-  }
-  std::string addr;
-  char c;
-  while (read(out, &c, 1) == 1 && c != '\n') addr.push_back(c);
-  close(out);
-  return addr;
-}
-
-void spawn(Child& child, std::vector<const char*> argv) {
-  argv.push_back(nullptr);
-  // The mocks log every call on standard output; keep the test output readable.
-  auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL);
-  g_spawn_async(nullptr, const_cast<char**>(argv.data()), nullptr, flags, nullptr, nullptr,
-                &child.pid, nullptr);
-}
-
-GDBusConnection* connect(const std::string& addr) {
-  auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  return g_dbus_connection_new_for_address_sync(addr.c_str(), flags, nullptr, nullptr, nullptr);
-}
-
-// Iterates `ctx` until `cond` holds; the bound only keeps a broken run from hanging.
-bool pump_until(GMainContext* ctx, const std::function<bool()>& cond) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    while (g_main_context_iteration(ctx, FALSE)) {
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-bool owned(GDBusConnection* c, const char* name) {
-  GVariant* r = g_dbus_connection_call_sync(c, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                            "org.freedesktop.DBus", "NameHasOwner",
-                                            g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
-                                            G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-  if (!r) return false;
-  gboolean b = FALSE;
-  g_variant_get(r, "(b)", &b);
-  g_variant_unref(r);
-  return b;
-}
+using testing_support::Child;
+using testing_support::connect_bus;
+using testing_support::kPython;
+using testing_support::name_owned;
+using testing_support::pump_until;
+using testing_support::spawn_quiet;
+using testing_support::start_bus;
 
 void call(GDBusConnection* c, const char* dest, const char* path, const char* iface,
           const char* method, GVariant* args) {
@@ -134,7 +65,8 @@ class DbusSources : public ::testing::Test {
 };
 
 TEST_F(DbusSources, MockedLogindAndScreenSaverDriveTheStateMachine) {
-  if (!have_tools()) GTEST_SKIP() << "dbus-daemon or python3-dbusmock not installed";
+  if (!testing_support::have_dbus_mocks())
+    GTEST_SKIP() << "dbus-daemon or python3-dbusmock not installed";
   Child system_bus, session_bus, logind, saver;
   std::string sys_addr = start_bus(system_bus);
   std::string ses_addr = start_bus(session_bus);
@@ -144,14 +76,15 @@ TEST_F(DbusSources, MockedLogindAndScreenSaverDriveTheStateMachine) {
   setenv("DBUS_SESSION_BUS_ADDRESS", ses_addr.c_str(), 1);
   setenv("XDG_SESSION_ID", "c7", 1);
 
-  spawn(logind, {kPython, "-m", "dbusmock", "--template", "logind", "--system"});
-  spawn(saver, {kPython, "-m", "dbusmock", "--session", "org.freedesktop.ScreenSaver",
-                "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"});
-  GDBusConnection* sys = connect(sys_addr);
-  GDBusConnection* ses = connect(ses_addr);
+  spawn_quiet(logind, {kPython, "-m", "dbusmock", "--template", "logind", "--system"});
+  spawn_quiet(saver, {kPython, "-m", "dbusmock", "--session", "org.freedesktop.ScreenSaver",
+                      "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"});
+  GDBusConnection* sys = connect_bus(sys_addr);
+  GDBusConnection* ses = connect_bus(ses_addr);
   ASSERT_TRUE(sys && ses);
   ASSERT_TRUE(pump_until(ctx_, [&] {
-    return owned(sys, "org.freedesktop.login1") && owned(ses, "org.freedesktop.ScreenSaver");
+    return name_owned(sys, "org.freedesktop.login1") &&
+           name_owned(ses, "org.freedesktop.ScreenSaver");
   }));
   call(sys, "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.DBus.Mock",
        "AddSession", g_variant_new("(ssusb)", "c7", "seat0", 1000u, "someone", TRUE));
@@ -232,7 +165,8 @@ TEST_F(DbusSources, MockedLogindAndScreenSaverDriveTheStateMachine) {
 }
 
 TEST_F(DbusSources, MissingBusIsReportedOnceAndTheRestStarts) {
-  if (!have_tools()) GTEST_SKIP() << "dbus-daemon or python3-dbusmock not installed";
+  if (!testing_support::have_dbus_mocks())
+    GTEST_SKIP() << "dbus-daemon or python3-dbusmock not installed";
   Child session_bus;
   std::string ses_addr = start_bus(session_bus);
   ASSERT_FALSE(ses_addr.empty());

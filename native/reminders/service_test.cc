@@ -7,66 +7,24 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "native/base/test_bus.h"
 #include "native/store/store.h"
 #include "native/store/test_home.h"
 
 namespace kova {
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
+using testing_support::Child;
+using testing_support::start_bus;
 
-bool have_tools() {
-  if (access("/usr/bin/dbus-daemon", X_OK) != 0 || access(kPython, X_OK) != 0) return false;
-  return std::system("/usr/bin/python3 -c 'import dbusmock' >/dev/null 2>&1") == 0;
-}
-
-struct Child {
-  GPid pid = 0;
-  ~Child() {
-    if (pid) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-std::string start_bus(Child& child) {
-  const char* argv[] = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1",
-                        nullptr};
-  gint out = -1;
-  if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
-                                G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &child.pid, nullptr,
-                                &out, nullptr, nullptr)) {
-    return "";
-  }
-  std::string addr;
-  char c;
-  while (read(out, &c, 1) == 1 && c != '\n') addr.push_back(c);
-  close(out);
-  return addr;
-}
-
-bool pump_until(const std::function<bool()>& cond, int seconds = 10) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+bool pump_until(const std::function<bool()>& cond) {
+  return testing_support::pump_until(nullptr, cond);
 }
 
 void pump_for(int ms) {
@@ -162,7 +120,9 @@ class ReminderService_ : public testing_support::TempHome {
  protected:
   void SetUp() override {
     TempHome::SetUp();
-    if (!have_tools()) GTEST_SKIP() << "dbus-daemon or python3-dbusmock not installed";
+    if (!testing_support::have_dbus_mocks()) {
+      GTEST_SKIP() << "dbus-daemon or python3-dbusmock not installed";
+    }
     ::setenv("TZ", "UTC", 1);
     ASSERT_TRUE(ensure_dirs());
   }
@@ -179,40 +139,39 @@ class ReminderService_ : public testing_support::TempHome {
     };
   }
   static int64_t ten_o_clock() { return *LocalZone::local().to_unix(2030, 1, 10, 10, 0); }
+
+  // Starts a private session bus with a mocked notification server (extra `--parameters` for its
+  // template when given) and returns a connection to it once the server owns its name.
+  GDBusConnection* start_server(const char* parameters = nullptr) {
+    std::string addr = start_bus(bus_);
+    if (addr.empty()) return nullptr;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", addr.c_str(), 1);
+    std::vector<const char*> argv = {testing_support::kPython, "-m", "dbusmock", "--template",
+                                     "notification_daemon"};
+    if (parameters) argv.insert(argv.end(), {"--parameters", parameters});
+    if (!testing_support::spawn_quiet(server_, argv)) return nullptr;
+    GDBusConnection* c = testing_support::connect_bus(addr);
+    if (c && !pump_until(
+                 [&] { return testing_support::name_owned(c, "org.freedesktop.Notifications"); })) {
+      g_object_unref(c);
+      return nullptr;
+    }
+    return c;
+  }
+
+  // The Notify calls once there are `n` of them and no more arrive for half a second.
+  static std::vector<Shown> settled_calls(GDBusConnection* c, size_t n) {
+    EXPECT_TRUE(pump_until([&] { return notify_calls(c).size() >= n; }));
+    pump_for(500);
+    return notify_calls(c);
+  }
+
+  Child bus_, server_;
 };
 
 TEST_F(ReminderService_, NotifiesOnceThenSnoozesAndMarksDone) {
-  Child bus, server;
-  std::string addr = start_bus(bus);
-  ASSERT_FALSE(addr.empty());
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", addr.c_str(), 1);
-  const char* argv[] = {kPython,
-                        "-m",
-                        "dbusmock",
-                        "--template",
-                        "notification_daemon",
-                        "--parameters",
-                        R"({"capabilities": "body body-markup actions"})",
-                        nullptr};
-  ASSERT_TRUE(g_spawn_async(
-      nullptr, const_cast<char**>(argv), nullptr,
-      static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
-      nullptr, &server.pid, nullptr));
-  GDBusConnection* c = g_dbus_connection_new_for_address_sync(
-      addr.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
+  GDBusConnection* c = start_server(R"({"capabilities": "body body-markup actions"})");
   ASSERT_TRUE(c);
-  ASSERT_TRUE(pump_until([&] {
-    GVariant* r = g_dbus_connection_call_sync(
-        c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", "org.freedesktop.Notifications"), G_VARIANT_TYPE("(b)"),
-        G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-    gboolean owned = FALSE;
-    if (r) g_variant_get(r, "(b)", &owned), g_variant_unref(r);
-    return owned == TRUE;
-  }));
 
   // Due at 10:00; the clock reads 09:59:58. The archived copy never reminds.
   ASSERT_TRUE(note_save(
@@ -233,9 +192,7 @@ TEST_F(ReminderService_, NotifiesOnceThenSnoozesAndMarksDone) {
     pump_for(500);
     EXPECT_TRUE(notify_calls(c).empty()) << "nothing is due before 10:00";
 
-    ASSERT_TRUE(pump_until([&] { return notify_calls(c).size() == 1; }));
-    pump_for(500);
-    auto calls = notify_calls(c);
+    auto calls = settled_calls(c, 1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].summary, "Call Anna");
     EXPECT_EQ(calls[0].body, "about the &lt;keys&gt; &amp; locks");
@@ -269,22 +226,8 @@ TEST_F(ReminderService_, NotifiesOnceThenSnoozesAndMarksDone) {
 }
 
 TEST_F(ReminderService_, FourMissedNotesMakeOneGroupedNotification) {
-  Child bus, server;
-  std::string addr = start_bus(bus);
-  ASSERT_FALSE(addr.empty());
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", addr.c_str(), 1);
-  const char* argv[] = {kPython, "-m", "dbusmock", "--template", "notification_daemon", nullptr};
-  ASSERT_TRUE(g_spawn_async(
-      nullptr, const_cast<char**>(argv), nullptr,
-      static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
-      nullptr, &server.pid, nullptr));
-  GDBusConnection* c = g_dbus_connection_new_for_address_sync(
-      addr.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
+  GDBusConnection* c = start_server();
   ASSERT_TRUE(c);
-  pump_for(1500);  // the mock takes its name
 
   // A start at 10:00 after being away since 08:00: four fell due meanwhile, one long before.
   for (const char* start : {"08:30", "09:00", "09:15", "09:59"}) {
@@ -302,9 +245,7 @@ TEST_F(ReminderService_, FourMissedNotesMakeOneGroupedNotification) {
     o.now_sec = [clock = clock_at(ten_o_clock()), &later] { return clock() + later; };
     ReminderService service(std::move(o));
     service.start();
-    ASSERT_TRUE(pump_until([&] { return notify_calls(c).size() == 1; }));
-    pump_for(500);
-    auto calls = notify_calls(c);
+    auto calls = settled_calls(c, 1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].summary, "4 notes are due");
     EXPECT_EQ(calls[0].body, "• 08:30\n• 09:00\n• 09:15\n• 09:59");

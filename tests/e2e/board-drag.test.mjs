@@ -4,40 +4,25 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startKova, waitFor, noteFile, spyOnCalls, sentCommands } from './harness.mjs';
+import { openPages, waitFor, noteFile, sentCommands, field } from './harness.mjs';
 
 const BOARD = { width: 1000, height: 800 };
-const STRIP = { width: 270, height: 800 };
 
 /**
- * Starts kova with the files given and opens the board (and the strip unless `strip` is false).
+ * Opens the board (and the strip unless `strip` is false) on the files given, with every command
+ * the pages send recorded, and waits for the board's cards to be drawn in place.
  * @param {Record<string, string>} notes
  * @param {{strip?: boolean, storage?: Record<string, string>}} [opts]
  */
 async function open(notes, opts = {}) {
-  const kova = await startKova({ notes });
+  const storage = { 'ws-width': '900', 'ws-drawer-state': 'closed', ...opts.storage };
+  const pages = await openPages(notes, { ...opts, spy: true, storage, boardSize: BOARD });
   try {
-    await kova.context.addInitScript(spyOnCalls);
-    await kova.context.addInitScript((entries) => {
-      if (sessionStorage.getItem('seeded')) return;
-      sessionStorage.setItem('seeded', '1');
-      for (const [k, v] of entries) localStorage.setItem(k, v);
-    }, Object.entries({ 'kova-lang': 'en', 'ws-width': '900', 'ws-drawer-state': 'closed', ...opts.storage }));
-    let strip = null;
-    if (opts.strip !== false) {
-      strip = await kova.newPage('strip');
-      await strip.setViewportSize(STRIP);
-    }
-    const board = await kova.newPage('board');
-    await board.setViewportSize(BOARD);
-    await board.waitForSelector('#wsNotes > [data-id]');
-    await settle(board);
-    const file = (/** @type {string} */ rel) => path.join(kova.notesDir, rel);
-    const has = (/** @type {string} */ rel) => fs.existsSync(file(rel));
-    const read = (/** @type {string} */ rel) => fs.readFileSync(file(rel), 'utf8');
-    return { kova, strip, board, file, has, read };
+    await pages.board.waitForSelector('#wsNotes > [data-id]');
+    await settle(pages.board);
+    return pages;
   } catch (err) {
-    await kova.stop();
+    await pages.kova.stop();
     throw err;
   }
 }
@@ -74,8 +59,6 @@ const lastDragActive = async (page) => {
 };
 
 const card = (/** @type {string} */ id) => `#wsNotes > [data-id="${id}"]`;
-/** @param {string} text @param {string} field */
-const field = (text, f) => (text.match(new RegExp(`\\n${f}: (.*)\\n`)) || [])[1];
 
 test('a board note goes into a box; a box onto the drawer and back out; the window never keeps the clicks', async () => {
   const { kova, board, read } = await open({

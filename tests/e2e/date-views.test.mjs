@@ -5,50 +5,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startKova, waitFor, noteFile, bridgeCall } from './harness.mjs';
-
-const STRIP = { width: 270, height: 800 };
-const BOARD = { width: 1200, height: 900 };
-
-/** Local "YYYY-MM-DD" of today moved by `days`. @param {number} days */
-function day(days) {
-  const d = new Date();
-  d.setDate(d.getDate() + days);
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-}
+import { openPages, waitFor, noteFile, bridgeCall, field, day } from './harness.mjs';
 
 /**
- * Starts kova with the files given and opens the board (and the strip unless `strip` is false).
+ * Opens the board (and the strip unless `strip` is false) on the files given.
  * @param {Record<string, string>} notes
  * @param {{strip?: boolean, storage?: Record<string, string>}} [opts]
  */
-async function open(notes, opts = {}) {
-  const kova = await startKova({ notes });
-  try {
-    await kova.context.addInitScript((entries) => {
-      if (sessionStorage.getItem('seeded')) return;
-      sessionStorage.setItem('seeded', '1');
-      for (const [k, v] of entries) localStorage.setItem(k, v);
-    }, Object.entries({ 'kova-lang': 'en', 'ws-width': '1100', ...opts.storage }));
-    let strip = null;
-    if (opts.strip !== false) {
-      strip = await kova.newPage('strip');
-      await strip.setViewportSize(STRIP);
-    }
-    const board = await kova.newPage('board');
-    await board.setViewportSize(BOARD);
-    const file = (/** @type {string} */ rel) => path.join(kova.notesDir, rel);
-    const read = (/** @type {string} */ rel) => (fs.existsSync(file(rel)) ? fs.readFileSync(file(rel), 'utf8') : '');
-    const has = (/** @type {string} */ rel) => fs.existsSync(file(rel));
-    return { kova, strip, board, file, read, has };
-  } catch (err) {
-    await kova.stop();
-    throw err;
-  }
-}
-
-/** The front-matter line `key: value` of a note file, or null. @param {string} text @param {string} key */
-const field = (text, key) => new RegExp(`\\n${key}: (.*)\\n`).exec(text)?.[1] ?? null;
+const open = (notes, opts = {}) => openPages(notes, { ...opts, storage: { 'ws-width': '1100', ...opts.storage } });
 
 /**
  * Drags from the centre of one element to the centre of another, in steps.

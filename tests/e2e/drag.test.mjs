@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startKova, waitFor, bridgeCall, recordEvents, recordedEvents, noteFile } from './harness.mjs';
+import { openPages, waitFor, bridgeCall, recordEvents, recordedEvents, noteFile } from './harness.mjs';
 import { STICKY_DICT } from '../../pages/sticky/i18n-dict.js';
 import { DICT as WORKSPACE_DICT } from '../../pages/workspace/i18n-dict.js';
 
@@ -13,31 +13,19 @@ const STRIP = { width: 270, height: 800 };
 const BOARD = { width: 1000, height: 800 };
 
 /**
- * Starts kova with the files given and opens the strip and, unless `board` is false, the board.
+ * Opens the strip and, unless `board` is false, the board on the files given, and waits for both
+ * to be drawn.
  * @param {Record<string, string>} notes
  * @param {{board?: boolean, storage?: Record<string, string>}} [opts]
  */
 async function open(notes, opts = {}) {
-  const kova = await startKova({ notes });
+  const pages = await openPages(notes, { ...opts, storage: { 'ws-width': '700', ...opts.storage }, boardSize: BOARD });
   try {
-    await kova.context.addInitScript((entries) => {
-      if (sessionStorage.getItem('seeded')) return;
-      sessionStorage.setItem('seeded', '1');
-      for (const [k, v] of entries) localStorage.setItem(k, v);
-    }, Object.entries({ 'kova-lang': 'en', 'ws-width': '700', ...opts.storage }));
-    const strip = await kova.newPage('strip');
-    await strip.setViewportSize(STRIP);
-    let board = null;
-    if (opts.board !== false) {
-      board = await kova.newPage('board');
-      await board.setViewportSize(BOARD);
-      await board.waitForFunction(() => document.querySelector('#wsNotes') !== null);
-    }
-    await strip.waitForSelector('#noteArea .note');
-    const file = (/** @type {string} */ rel) => path.join(kova.notesDir, rel);
-    return { kova, strip, board, file, has: (/** @type {string} */ rel) => fs.existsSync(file(rel)) && fs.statSync(file(rel)).isFile() };
+    await pages.board?.waitForFunction(() => document.querySelector('#wsNotes') !== null);
+    await pages.strip?.waitForSelector('#noteArea .note');
+    return pages;
   } catch (err) {
-    await kova.stop();
+    await pages.kova.stop();
     throw err;
   }
 }

@@ -327,3 +327,49 @@ export function spyOnCalls() {
 export function sentCommands(page, command) {
   return page.evaluate((c) => /** @type {any} */ (window).__kovaCalls.filter((x) => x.command === c).map((x) => x.args), command);
 }
+
+/**
+ * Starts kova with the files given and opens the strip and the board, strip first, with the
+ * local-storage entries seeded once per tab (English unless `storage` says otherwise). Either page
+ * can be left out; `spy` installs `spyOnCalls` in both. Stops kova if anything fails on the way.
+ * The file helpers take paths below the notes folder; `read` gives '' for a missing file and `has`
+ * is true only for a regular file.
+ * @param {Record<string, string>} notes
+ * @param {{strip?: boolean, board?: boolean, spy?: boolean, storage?: Record<string, string>,
+ *          boardSize?: {width: number, height: number}}} [opts]
+ */
+export async function openPages(notes, opts = {}) {
+  const kova = await startKova({ notes });
+  try {
+    if (opts.spy) await kova.context.addInitScript(spyOnCalls);
+    await kova.context.addInitScript((entries) => {
+      if (sessionStorage.getItem('seeded')) return;
+      sessionStorage.setItem('seeded', '1');
+      for (const [k, v] of entries) localStorage.setItem(k, v);
+    }, Object.entries({ 'kova-lang': 'en', ...opts.storage }));
+    const open = async (/** @type {string} */ which, /** @type {{width: number, height: number}} */ size) => {
+      const page = await kova.newPage(which);
+      await page.setViewportSize(size);
+      return page;
+    };
+    const strip = opts.strip === false ? null : await open('strip', { width: 270, height: 800 });
+    const board = opts.board === false ? null : await open('board', opts.boardSize ?? { width: 1200, height: 900 });
+    const file = (/** @type {string} */ rel) => path.join(kova.notesDir, rel);
+    const has = (/** @type {string} */ rel) => fs.existsSync(file(rel)) && fs.statSync(file(rel)).isFile();
+    const read = (/** @type {string} */ rel) => (has(rel) ? fs.readFileSync(file(rel), 'utf8') : '');
+    return { kova, strip, board, file, has, read };
+  } catch (err) {
+    await kova.stop();
+    throw err;
+  }
+}
+
+/** The front-matter value `key: value` of a note file's text, or null. @param {string} text @param {string} key */
+export const field = (text, key) => new RegExp(`\\n${key}: (.*)\\n`).exec(text)?.[1] ?? null;
+
+/** Local "YYYY-MM-DD" of today moved by `days`. @param {number} days */
+export function day(days) {
+  const d = new Date();
+  d.setDate(d.getDate() + days);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}
