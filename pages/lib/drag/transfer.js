@@ -192,3 +192,39 @@ export function takeOut(list, ids) {
   for (const n of list) (drop.has(n.id) ? taken : kept).push(n);
   return { kept, taken };
 }
+
+/**
+ * How long the strip has to answer a hand-over (take a note, restore one from the archive) before
+ * the board concludes its page is not running and moves the file itself.
+ */
+export const STRIP_ANSWER_MS = 1500;
+
+/**
+ * Whether an event matching `match` is heard within `ms`. The listener is removed either way,
+ * also when `listen` hands it back only after the answer came.
+ * @param {(name: string, fn: (payload: any) => void) => unknown} listen
+ * @param {string} name
+ * @param {(payload: any) => boolean} match
+ * @param {number} ms
+ * @returns {Promise<boolean>}
+ */
+export function heardWithin(listen, name, match, ms) {
+  return new Promise((resolve) => {
+    /** @type {(() => void) | null} */
+    let off = null;
+    let done = false;
+    /** @param {boolean} v */
+    const finish = (v) => {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      off?.();
+      resolve(v);
+    };
+    const timer = setTimeout(() => finish(false), ms);
+    Promise.resolve(listen(name, (p) => { if (match(p)) finish(true); })).then((unlisten) => {
+      off = typeof unlisten === 'function' ? /** @type {() => void} */ (unlisten) : null;
+      if (done) off?.();
+    });
+  });
+}

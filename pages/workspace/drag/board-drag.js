@@ -11,7 +11,7 @@
 import { app } from '../app.js';
 import { EV } from '../../lib/events.js';
 import { listen } from '../../lib/bridge.js';
-import { confirmedIds } from '../../lib/drag/transfer.js';
+import { confirmedIds, heardWithin, STRIP_ANSWER_MS } from '../../lib/drag/transfer.js';
 import { nowIso, toSaveForm } from '../../lib/note/record.js';
 import { colorClass, setColorClass } from '../../lib/note/colors.js';
 import { drawer, setDrawerOpen } from '../drawer.js';
@@ -23,8 +23,6 @@ import {
 
 /** @typedef {import('../../lib/note/record.js').Note} WsNote */
 
-/** How long the strip has to confirm a hand-over before the board moves the file itself. */
-const STRIP_ANSWER_MS = 1500;
 /** @typedef {{x: number, y: number}} Point */
 /**
  * @typedef {object} Drag
@@ -319,27 +317,6 @@ function handOver(d, note, x, y) {
 /**
  * Whether the strip confirms holding `id` within `ms`.
  * @param {string} id @param {number} ms
- * @returns {Promise<boolean>}
  */
-function stripConfirms(id, ms) {
-  return new Promise((resolve) => {
-    /** @type {(() => void) | null} */
-    let off = null;
-    let done = false;
-    /** @param {boolean} v */
-    const finish = (v) => {
-      if (done) return;
-      done = true;
-      clearTimeout(timer);
-      off?.();
-      resolve(v);
-    };
-    const timer = setTimeout(() => finish(false), ms);
-    Promise.resolve(listen(EV.transferConfirmed, (p) => {
-      if (p?.target === 'sticky' && confirmedIds(p).includes(id)) finish(true);
-    })).then((unlisten) => {
-      off = typeof unlisten === 'function' ? unlisten : null;
-      if (done) off?.();
-    });
-  });
-}
+const stripConfirms = (id, ms) => heardWithin(listen, EV.transferConfirmed,
+  (p) => p?.target === 'sticky' && confirmedIds(p).includes(id), ms);

@@ -10,7 +10,7 @@ import { el } from '../../../lib/dom.js';
 import { colorClass } from '../../../lib/note/colors.js';
 import { normalizeNote } from '../../../lib/note/record.js';
 import { noteTextHTML, firstLine } from '../../../lib/note/text.js';
-import { moveNotes } from '../../../lib/drag/transfer.js';
+import { moveNotes, heardWithin, STRIP_ANSWER_MS } from '../../../lib/drag/transfer.js';
 import { KEYS } from '../../../lib/storage-keys.js';
 import { restorePos } from '../../drag/geometry.js';
 import { groupArchive, monthKey, monthLabel, newestFirst, restorePlan } from './group.js';
@@ -18,8 +18,6 @@ import { groupArchive, monthKey, monthLabel, newestFirst, restorePlan } from './
 /** @typedef {import('../../../lib/note/record.js').Note} WsNote */
 
 const BOX_ROWS = 4;
-/** How long the strip has to take a note back before the board moves the file itself. */
-const STRIP_ANSWER_MS = 1500;
 
 /** @param {WsNote} n @param {number} index */
 const tiltOf = (n, index) => (((index * 37 + (n.id ? n.id.charCodeAt(0) : 'x'.charCodeAt(0))) % 9) - 4) * 0.16;
@@ -77,17 +75,7 @@ export async function restoreToBoard(notes) {
  * @param {WsNote} note
  */
 export async function restoreToStrip(note) {
-  const answered = new Promise((resolve) => {
-    /** @type {(() => void) | null} */
-    let off = null;
-    const timer = setTimeout(() => { off?.(); resolve(false); }, STRIP_ANSWER_MS);
-    Promise.resolve(listen(EV.archiveUpdated, (p) => {
-      if (p?.id !== note.id || !p.removed) return;
-      clearTimeout(timer);
-      off?.();
-      resolve(true);
-    })).then((unlisten) => { off = typeof unlisten === 'function' ? unlisten : null; });
-  });
+  const answered = heardWithin(listen, EV.archiveUpdated, (p) => p?.id === note.id && !!p.removed, STRIP_ANSWER_MS);
   app.emit(EV.restoreFromArchive, { id: note.id });
   if (await answered) return true;
   const out = await moveNotes(invokeRaw, 'archive', 'sticky', [{ ...note, done: false }]);

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  collectSubtree, planIncoming, incomingNote, moveNotes, moveInChain, confirmedIds, takeOut, SUBTREE_STEP_LIMIT,
+  collectSubtree, planIncoming, incomingNote, moveNotes, moveInChain, confirmedIds, takeOut, heardWithin, SUBTREE_STEP_LIMIT,
 } from '../../../../pages/lib/drag/transfer.js';
 import { SaveEngine } from '../../../../pages/lib/save/engine.js';
 import { normalizeNote } from '../../../../pages/lib/note/record.js';
@@ -143,4 +143,41 @@ test('a confirmation names its ids, or its one id', () => {
   for (const [p, want] of cases) assert.deepEqual(confirmedIds(p), want, JSON.stringify(p));
   const { kept, taken } = takeOut([n('a'), n('b'), n('c')], ['c', 'a', 'zz']);
   assert.deepEqual([ids(kept), ids(taken)], [['b'], ['a', 'c']]);
+});
+
+test('an answer is heard only when it matches, before the time runs out; the listener always goes', async () => {
+  /** A bus whose `listen` hands back its unlisten function late (as the bridge does), or never. */
+  const bus = (/** @type {'sync' | 'late' | 'none'} */ mode) => {
+    /** @type {Set<(p: any) => void>} */
+    const fns = new Set();
+    return {
+      fns,
+      emit: (/** @type {any} */ p) => { for (const fn of [...fns]) fn(p); },
+      listen: (/** @type {string} */ _name, /** @type {(p: any) => void} */ fn) => {
+        fns.add(fn);
+        const off = () => { fns.delete(fn); };
+        if (mode === 'sync') return off;
+        if (mode === 'late') return new Promise((r) => setTimeout(() => r(off), 30));
+        return undefined;
+      },
+    };
+  };
+  for (const mode of /** @type {const} */ (['sync', 'late'])) {
+    const b = bus(mode);
+    const heard = heardWithin(b.listen, 'x', (p) => p.id === 'n_1', 200);
+    b.emit({ id: 'n_2' });
+    b.emit({ id: 'n_1' });
+    assert.equal(await heard, true, mode);
+    await new Promise((r) => setTimeout(r, 50));
+    assert.equal(b.fns.size, 0, `${mode}: the listener is removed after the answer`);
+
+    const b2 = bus(mode);
+    assert.equal(await heardWithin(b2.listen, 'x', () => true, 60), false, `${mode}: silence is no`);
+    await new Promise((r) => setTimeout(r, 50));
+    assert.equal(b2.fns.size, 0, `${mode}: the listener is removed after the time ran out`);
+  }
+  const b = bus('none');
+  const late = heardWithin(b.listen, 'x', () => true, 40);
+  setTimeout(() => b.emit({}), 80);
+  assert.equal(await late, false, 'an answer after the time is not heard');
 });
