@@ -63,8 +63,16 @@ TEST_F(ReminderCommands, KeptStateReadsBackAndBrokenFilesReadAsDefaults) {
   s.prefs = {true, 6 * 60 + 5, 30};
   s.texts.snooze = "Dans 10 min";
   s.handled = 1893456000;
+  s.snoozes = {{1893456600, {1893456000, "sticky", "n_a"}},
+               {1893457000, {1893456300, "workspace", "n_b"}}};
   ASSERT_TRUE(save_reminder_state(path, s));
   EXPECT_EQ(load_reminder_state(path), s);
+
+  // A malformed snooze is dropped alone.
+  write(path, R"({"enabled": true, "morning": "09:00", "leadMin": 0, "snoozes": [
+    {"until": 20, "at": 10, "scope": "sticky", "id": "n_a"}, {"until": "soon", "at": 10,
+    "scope": "sticky", "id": "n_b"}, 7, {"until": 30, "at": 10, "scope": "sticky"}]})");
+  EXPECT_EQ(load_reminder_state(path).snoozes, (std::vector<Snooze>{{20, {10, "sticky", "n_a"}}}));
 
   for (const char* text : {"", "not json", "[1]", R"({"enabled": "yes", "handled": 5})",
                            R"({"enabled": true, "morning": "9:00", "leadMin": 0})"}) {

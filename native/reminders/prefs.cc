@@ -47,6 +47,21 @@ ReminderState load_reminder_state(const std::filesystem::path& path) {
   if (auto it = j.find("handled"); it != j.end() && it->is_number_integer()) {
     s.handled = it->get<int64_t>();
   }
+  // Snoozes with a malformed member are dropped one by one; the rest still come back.
+  if (auto it = j.find("snoozes"); it != j.end() && it->is_array()) {
+    for (const Json& e : *it) {
+      if (!e.is_object()) continue;
+      auto until = e.find("until"), at = e.find("at"), scope = e.find("scope"), id = e.find("id");
+      if (until == e.end() || !until->is_number_integer() || at == e.end() ||
+          !at->is_number_integer() || scope == e.end() || !scope->is_string() || id == e.end() ||
+          !id->is_string()) {
+        continue;
+      }
+      s.snoozes.push_back(
+          {until->get<int64_t>(),
+           {at->get<int64_t>(), scope->get<std::string>(), id->get<std::string>()}});
+    }
+  }
   return s;
 }
 
@@ -64,6 +79,14 @@ std::expected<void, std::string> save_reminder_state(const std::filesystem::path
         {"empty", s.texts.empty}}},
   };
   if (s.handled) j["handled"] = *s.handled;
+  if (!s.snoozes.empty()) {
+    Json list = Json::array();
+    for (const Snooze& z : s.snoozes) {
+      list.push_back(
+          {{"until", z.until}, {"at", z.note.at}, {"scope", z.note.scope}, {"id", z.note.id}});
+    }
+    j["snoozes"] = std::move(list);
+  }
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   return write_file_durably(path, j.dump(2) + "\n");

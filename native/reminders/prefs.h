@@ -1,7 +1,7 @@
 // What the reminders keep between runs, in one small file of the app data folder
-// ("reminders.json"): the preferences and texts the strip page sent last, and the instant up
-// to which reminders were shown. A missing or unreadable file reads as the defaults with
-// nothing shown yet.
+// ("reminders.json"): the preferences and texts the strip page sent last, the instant up to
+// which reminders were shown, and the snoozed notices still to come back. A missing or
+// unreadable file reads as the defaults with nothing shown yet.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,25 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "native/reminders/schedule.h"
 #include "native/store/json.h"
 
 namespace kova {
 
+// A notice the user snoozed: shown again at `until` (seconds since 1970) for the note of `note`.
+struct Snooze {
+  int64_t until = 0;
+  Moment note;
+  bool operator==(const Snooze&) const = default;
+};
+
 struct ReminderState {
   ReminderPrefs prefs;
   NoticeTexts texts;
   std::optional<int64_t> handled;  // seconds since 1970; none before the first reminder
+  std::vector<Snooze> snoozes;
   bool operator==(const ReminderState&) const = default;
 };
 

@@ -55,7 +55,6 @@ struct ReminderService::Impl {
   std::optional<int64_t> next_moment;  // the schedule's next moment
   std::optional<int64_t> armed;        // what the timer is set for (moment or snooze)
   std::map<uint32_t, Notice> shown;    // by the server's number, until it closes them
-  std::vector<std::pair<int64_t, Moment>> snoozes;
   std::unique_ptr<Notifier> notifier;  // last: destroyed first, so no callback outlives us
 
   explicit Impl(ReminderServiceOptions o) : opts(std::move(o)) {
@@ -137,11 +136,12 @@ struct ReminderService::Impl {
       return nullptr;
     };
     std::vector<Notice> notices = notices_for(plan.due, find, state.texts);
-    std::erase_if(snoozes, [&](const std::pair<int64_t, Moment>& s) {
-      if (s.first > now) return false;
-      const Note* n = find(s.second);
+    const size_t snoozed = state.snoozes.size();
+    std::erase_if(state.snoozes, [&](const Snooze& s) {
+      if (s.until > now) return false;
+      const Note* n = find(s.note);
       if (n && !n->done && state.prefs.enabled) {
-        notices.push_back(notice_for_note(*n, s.second, state.texts));
+        notices.push_back(notice_for_note(*n, s.note, state.texts));
       }
       return true;
     });
@@ -149,7 +149,7 @@ struct ReminderService::Impl {
 
     const bool first = !state.handled;
     state.handled = std::max(handled, now);
-    if (first || !notices.empty()) keep();
+    if (first || !notices.empty() || state.snoozes.size() != snoozed) keep();
     next_moment = plan.next;
     arm();
   }
@@ -162,8 +162,8 @@ struct ReminderService::Impl {
 
   void arm() {
     std::optional<int64_t> at = next_moment;
-    for (const auto& s : snoozes) {
-      if (!at || s.first < *at) at = s.first;
+    for (const Snooze& s : state.snoozes) {
+      if (!at || s.until < *at) at = s.until;
     }
     armed = at;
     itimerspec spec{};
@@ -189,7 +189,8 @@ struct ReminderService::Impl {
     } else if (action == "done" && notice.can_mark_done) {
       mark_done(notice.note);
     } else if (action == "snooze" && notice.group_size == 0) {
-      snoozes.emplace_back(opts.now_sec() + opts.snooze_sec, notice.note);
+      state.snoozes.push_back({opts.now_sec() + opts.snooze_sec, notice.note});
+      keep();  // a snooze outlives a restart
       arm();
     }
   }

@@ -14,7 +14,8 @@
 //
 // Actions on a notice: "open" calls `open` with the note (an empty id for a group); "done"
 // marks the task done through the store, then calls `marked_done`; "snooze" shows it again
-// after the snooze time (kept in memory only).
+// after the snooze time, also after a restart (a snooze that fell due while KOVA was not
+// running shows at the next start).
 //
 // Threads: create, use and destroy on one thread whose default GLib main context runs; every
 // callback runs there.

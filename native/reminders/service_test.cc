@@ -225,6 +225,39 @@ TEST_F(ReminderService_, NotifiesOnceThenSnoozesAndMarksDone) {
   pump_for(50);
 }
 
+TEST_F(ReminderService_, ASnoozeOutlivesARestart) {
+  GDBusConnection* c = start_server();
+  ASSERT_TRUE(c);
+  ASSERT_TRUE(note_save("sticky", task("n_call", "Call Anna", "2030-01-10", "10:00")));
+  const auto file = home_ / "reminders.json";
+  {
+    ReminderServiceOptions o;
+    o.state_file = file;
+    o.now_sec = clock_at(ten_o_clock() + 1);
+    o.snooze_sec = 3600;
+    ReminderService service(std::move(o));
+    service.start();
+    ASSERT_EQ(settled_calls(c, 1).size(), 1u);
+    invoke_action(c, 1, "snooze");
+    ASSERT_TRUE(pump_until([&] { return load_reminder_state(file).snoozes.size() == 1; }))
+        << "the snooze is kept on disk at once";
+  }
+  // KOVA was closed for an hour and came back a minute after the snooze ran out.
+  {
+    ReminderServiceOptions o;
+    o.state_file = file;
+    o.now_sec = clock_at(ten_o_clock() + 3660);
+    ReminderService service(std::move(o));
+    service.start();
+    auto calls = settled_calls(c, 2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].summary, "Call Anna");
+  }
+  EXPECT_TRUE(load_reminder_state(file).snoozes.empty()) << "shown once, then forgotten";
+  g_object_unref(c);
+  pump_for(50);
+}
+
 TEST_F(ReminderService_, FourMissedNotesMakeOneGroupedNotification) {
   GDBusConnection* c = start_server();
   ASSERT_TRUE(c);
