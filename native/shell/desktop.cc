@@ -72,7 +72,8 @@ bool env_is(const char* name, const char* value) {
 // KOVA_TRACE_START=1: one "[kova] start <step> <ms>" line per start-up step, counted from
 // the start of run_desktop, for start-up time work.
 // The pages mark their own steps too ("notes-rendered": the strip has drawn its notes, which
-// also lets the board's page load).
+// also lets the board's page load; "board-ready": the board listens, so the new-note popup can
+// open).
 bool tracing() {
   static const bool on = env_is("KOVA_TRACE_START", "1");
   return on;
@@ -117,7 +118,15 @@ struct Desktop {
   void on_page_step(const char* step) {
     trace_step(step);
     if (std::strcmp(step, "notes-rendered") == 0) web.load_waiting();
+    if (std::strcmp(step, "board-ready") == 0 && !board_ready) {
+      board_ready = true;
+      if (new_note_waiting) emit_quick_new_note();
+    }
   }
+  // The new-note popup lives in the board's page: asked for before that page listens (Ctrl+Alt+N
+  // or `kova --new-note` right at start), it opens as soon as the page is ready.
+  bool board_ready = false;
+  bool new_note_waiting = false;
 
   // Shutdown, once the main loop has ended (the pages have flushed or were given up on):
   //   1. guards: the polling thread is joined and the sources removed, so nothing touches
@@ -165,6 +174,8 @@ struct Desktop {
   }
 
   void emit_quick_new_note() {
+    new_note_waiting = !board_ready;
+    if (new_note_waiting) return;
     // A failed emission is ignored, as for every native sender.
     (void)core.bus.emit("quick-new-note", Json());
   }
@@ -487,16 +498,8 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv) {
 
   // Later `kova` starts hand their verbs over from here on.
   add_actions(app, d);
-  if (verb == CliVerb::NewNote) {
-    // Started by `kova --new-note`: the popup opens once the pages have had time to load.
-    g_timeout_add(
-        2500,
-        [](gpointer data) -> gboolean {
-          static_cast<Desktop*>(data)->emit_quick_new_note();
-          return G_SOURCE_REMOVE;
-        },
-        &d);
-  }
+  // Started by `kova --new-note`: the popup opens once the board's page is ready.
+  if (verb == CliVerb::NewNote) d.emit_quick_new_note();
 
   g_unix_signal_add(
       SIGTERM,

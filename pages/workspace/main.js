@@ -1,6 +1,6 @@
 // Wiring of the workspace page: start-up, width management, modes, events and the flick.
 
-import { hasBridge, invoke, invokeRaw, emit, listen } from '../lib/bridge.js';
+import { hasBridge, invoke, invokeRaw, emit, listen, startStep } from '../lib/bridge.js';
 import { createI18n } from '../lib/i18n.js';
 import { DICT } from './i18n-dict.js';
 import { app } from './app.js';
@@ -423,6 +423,7 @@ function start() {
   initBoardDrag();
   app.renderNotes();
   applyWsViewMode();
+  startStep('board-ready'); // the new-note popup can open from here on
   // 8. the notes
   initFromDisk().catch((err) => console.warn('workspace initFromDisk', err));
 }

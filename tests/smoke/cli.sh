@@ -2,7 +2,8 @@
 # The command line, in the real app: --help, --version and a bad option need no display; with
 # KOVA running under Xvfb and openbox, a second `kova --new-note` hands the request to it over
 # the session bus (the create popup opens there) and exits 0, and `kova --quit` quits it with a
-# change made just before on disk.
+# change made just before on disk. A first start with --new-note opens the popup as soon as the
+# board's page is ready.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=tests/smoke/lib.bash
@@ -101,6 +102,18 @@ if [ "$code" = 0 ] && grep -q 'not running' <<<"$out"; then
 else
   fail "--quit with nothing running: exit $code, output: $out"
 fi
+
+CASE="cli first start --new-note"
+env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$dir/home" XDG_RUNTIME_DIR="$dir" KOVA_DEBUG_EVENTS=1 \
+  NO_AT_BRIDGE=1 dbus-run-session -- "$KOVA_BIN" --new-note >"$WORK/first.log" 2>&1 &
+PIDS+=("$!")
+if wait_for 30 grep -q '^\[kova\] event open-create-note-popup ' "$WORK/first.log"; then
+  ok "the popup opens once the board's page is ready"
+else
+  fail "no create popup after a first start with --new-note"
+  tail -n 20 "$WORK/first.log"
+fi
+pkill -TERM -f "^$KOVA_BIN --new-note\$"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))
