@@ -10,8 +10,9 @@
 // that are no notes, store_commands.h).
 //
 // Temporary and backup files of the store and of editors (x.md.tmp, x.md.bak, .x.md.swp,
-// x.md~, #x.md#, .#x.md) are not notes and raise nothing. A scope folder removed and made
-// again is not watched again until the next start.
+// x.md~, #x.md#, .#x.md) are not notes and raise nothing. A scope folder removed and made (or
+// moved in) again is watched again, and its scope reported, through a monitor on the notes
+// folder itself.
 #pragma once
 
 #include <chrono>

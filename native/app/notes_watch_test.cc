@@ -99,6 +99,44 @@ TEST_F(NotesWatchTest, EachOutsideChangeRaisesOneReportOfItsScope) {
   }
 }
 
+TEST_F(NotesWatchTest, AScopeFolderMadeAgainIsWatchedAgain) {
+  ASSERT_TRUE(note_save("archive", note("d", "kova")));
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } kCases[] = {
+      {"removed and made again",
+       [&] {
+         fs::remove_all(dir_ / "archive");
+         fs::create_directory(dir_ / "archive");
+       }},
+      {"moved away, another moved in",
+       [&] {
+         fs::rename(dir_ / "archive", dir_ / "archive-old");
+         fs::create_directory(dir_ / "restored");
+         write(dir_ / "restored" / "e.md", md("e", "from a backup"));
+         fs::rename(dir_ / "restored", dir_ / "archive");
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    reports_.clear();
+    c.act();
+    pump(1);
+    ASSERT_FALSE(reports_.empty());
+    EXPECT_EQ(reports_.back(), std::vector<std::string>{"archive"});
+    reports_.clear();
+    write(dir_ / "archive" / "later.md", md("later", "written into the new folder"));
+    pump(1);
+    ASSERT_EQ(reports_.size(), 1u) << "the new folder is watched";
+    EXPECT_EQ(reports_[0], std::vector<std::string>{"archive"});
+  }
+  reports_.clear();
+  write(dir_ / "archive-old" / "f.md", md("f", "no scope any more"));
+  pump(1);
+  EXPECT_TRUE(reports_.empty()) << "the folder moved away is no scope";
+}
+
 TEST_F(NotesWatchTest, TheIndexReadingAChangedFileFirstDoesNotHideTheChange) {
   ASSERT_TRUE(note_save("sticky", note("i", "kova")));
   ASSERT_TRUE(notes_list("sticky"));
