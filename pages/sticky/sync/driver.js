@@ -193,6 +193,20 @@ export function createSyncDriver(deps) {
     return { wantReminders, wantCalendar };
   }
 
+  /**
+   * The target hint of a push, or null when the note has nothing to do with the store.
+   * @param {Note} n @returns {'task' | 'calendar' | 'memo' | null}
+   */
+  function hintOf(n) {
+    const { wantReminders, wantCalendar } = wants(n);
+    if (wantReminders) return 'task';
+    if (wantCalendar) return 'calendar';
+    return n.reminderId || n.calendarEventId ? 'memo' : null;
+  }
+
+  /** Unchanged since it was last in step with the store: nothing to send. @param {Note} n */
+  const isInStep = (n) => inStep.get(n.id) === pushSignature(n, hintOf(n) || '');
+
   /** @returns {Promise<{ok: number, failed: number, total: number}>} */
   async function flushPushQueue() {
     const ids = [...pushQueue];
@@ -221,12 +235,8 @@ export function createSyncDriver(deps) {
    * @returns {Promise<boolean | null>} null when the note had nothing to do
    */
   async function pushOne(note, scope) {
-    const { wantReminders, wantCalendar } = wants(note);
-    const needsCleanup = !wantReminders && !wantCalendar && !!(note.reminderId || note.calendarEventId);
-    if (!wantReminders && !wantCalendar && !needsCleanup) return null;
-    const hint = wantReminders ? 'task' : wantCalendar ? 'calendar' : 'memo';
-    // Unchanged since it was last in step: nothing to send.
-    if (inStep.get(note.id) === pushSignature(note, hint)) return null;
+    const hint = hintOf(note);
+    if (!hint || isInStep(note)) return null;
     try {
       const res = await deps.call('sync_push_note', { note: toSaveForm(note), targetHint: hint });
       if (!Array.isArray(res) || typeof res[0] !== 'string' || typeof res[1] !== 'string') throw new Error('sync_push_note: no links');
@@ -410,10 +420,12 @@ export function createSyncDriver(deps) {
    */
   function noteSaved(scope, note) {
     if (!syncIsEnabled()) return;
+    // A save of what is already in the store (the links a push brought back, a pulled text)
+    // queues nothing: a queued note keeps its own text through a pull.
     if (scope === 'sticky') {
-      schedulePushNote(note.id);
+      if (!isInStep(note)) schedulePushNote(note.id);
     } else if (scope === 'archive') {
-      if (note.reminderId) schedulePushNote(note.id);
+      if (note.reminderId && !isInStep(note)) schedulePushNote(note.id);
       if (note.calendarEventId) {
         schedulePushDelete('', note.calendarEventId);
         note.calendarEventId = '';

@@ -113,8 +113,12 @@ test('three quick edits push once; the save after the push does not push again',
   assert.ok(p.lists.sticky[0].lastSyncedAt > new Date(T0).toISOString());
   // The page's save pass reports the note saved: same content, no second push.
   p.driver.noteSaved('sticky', p.lists.sticky[0]);
+  // ...and leaves the note open to the store's change that follows at once.
+  p.store.reminders = [{ id: 'r-a', name: 'changed elsewhere', body: '', due: '2026-03-07', completed: false, modified: '' }];
+  await p.driver.requestPull('test');
+  assert.equal(p.lists.sticky[0].text, 'changed elsewhere');
   await p.advance(2000);
-  assert.deepEqual(p.commands(), ['sync_push_note']);
+  assert.deepEqual(p.commands(), ['sync_push_note', 'sync_pull_external']);
 });
 
 test('hints: a calendar note without a date but with an event link is cleaned up as a memo', async () => {
