@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "native/base/file_ops.h"
 #include "native/store/test_home.h"
@@ -238,6 +239,72 @@ TEST_F(IcsCollectionsTest, ItemsInteroperateWithPythonsIcalendar) {
     found = true;
     EXPECT_EQ(e,
               (EventDto{"py-1", "Lunch; with Ann", "at noon\nbring cake", "2025-04-01", "KOVA"}));
+  }
+  EXPECT_TRUE(found);
+}
+
+// Runs a shell command line; its standard output, or nullopt when it failed.
+std::optional<std::string> run(const std::string& cmd) {
+  std::string out;
+  FILE* p = ::popen((cmd + " 2>/dev/null").c_str(), "r");
+  if (!p) return std::nullopt;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (::pclose(p) != 0) return std::nullopt;
+  return out;
+}
+
+TEST_F(IcsCollectionsTest, CommandLineCalendarAndTaskToolsShareTheCollections) {
+  if (!fs::exists("/usr/bin/khal") || !fs::exists("/usr/bin/todoman"))
+    GTEST_SKIP() << "khal or todoman is not installed";
+  ASSERT_TRUE(store_.ensure_reminder_list());
+  ASSERT_TRUE(store_.ensure_event_calendar());
+  ASSERT_TRUE(store_.upsert_event("", "Dentist", "", "2026-03-08"));
+  ASSERT_TRUE(store_.upsert_reminder("", "Buy milk", "", "2026-03-07", false));
+  const fs::path khal_conf = home_ / "khal.conf";
+  write(khal_conf, "[calendars]\n[[kova]]\npath = " + events_dir().string() +
+                       "\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
+                       "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
+                       "longdatetimeformat = %Y-%m-%d %H:%M\n");
+  // The task tool takes every folder of its path as a list: it is pointed at the task list.
+  const fs::path todo_conf = home_ / "todoman.py";
+  write(todo_conf, "path = \"" + tasks_dir().string() +
+                       "\"\ndate_format = \"%Y-%m-%d\"\n"
+                       "time_format = \"%H:%M\"\ncache_path = \"" +
+                       (home_ / "todoman.sqlite").string() + "\"\n");
+  const std::string khal = "khal -c " + khal_conf.string() + " ";
+  const std::string todo = "todoman --config " + todo_conf.string() + " ";
+
+  auto listed = run(khal + "list 2026-03-01 30d");
+  ASSERT_TRUE(listed);
+  EXPECT_NE(listed->find("2026-03-08"), std::string::npos) << *listed;
+  EXPECT_NE(listed->find("Dentist"), std::string::npos) << *listed;
+  auto tasks = run(todo + "--porcelain list");
+  ASSERT_TRUE(tasks);
+  auto j = nlohmann::json::parse(*tasks, nullptr, false);
+  ASSERT_TRUE(j.is_array() && j.size() == 1) << *tasks;
+  EXPECT_EQ(j[0]["summary"], "Buy milk");
+  EXPECT_EQ(j[0]["list"], "KOVA");
+
+  // What they write, KOVA reads.
+  ASSERT_TRUE(run(khal + "new -a kova 2026-04-01 Lunch with Ann"));
+  ASSERT_TRUE(run(todo + "new -l KOVA --due 2026-04-02 Call the bank"));
+  auto events = store_.list_events_in_calendars({"KOVA"}, "2026-01-01", "2026-12-31");
+  ASSERT_TRUE(events && events->complete());
+  ASSERT_EQ(events->items.size(), 2u);
+  EXPECT_EQ(
+      events->items[0].summary == "Lunch with Ann" ? events->items[0].due : events->items[1].due,
+      "2026-04-01");
+  auto reminders = store_.list_reminders();
+  ASSERT_TRUE(reminders.complete());
+  ASSERT_EQ(reminders.items.size(), 2u);
+  bool found = false;
+  for (const ReminderDto& r : reminders.items) {
+    if (r.name != "Call the bank") continue;
+    found = true;
+    EXPECT_EQ(r.due, "2026-04-02");
+    EXPECT_FALSE(r.completed);
   }
   EXPECT_TRUE(found);
 }
