@@ -13,7 +13,7 @@ import { LANG, t } from '../strip-i18n.js';
 import { installSyncDriver } from '../sync-hooks.js';
 import { saver, saveSettings, saveState } from '../persistence.js';
 import { renderNotes } from '../views/render.js';
-import { registerSyncSection, refreshSettings } from '../views/settings/panel.js';
+import { registerSyncSection, rebuildSettings } from '../views/settings/panel.js';
 import { settings, state } from '../page.js';
 import { createSyncDriver, planColorChangeMigration } from './driver.js';
 import { syncTexts, fill, relativeTime } from './texts.js';
@@ -136,7 +136,8 @@ function onOffRow(isOn, change) {
       const ok = await change(value);
       if (!ok) shown = !value;
       mark();
-      refreshSettings();
+      // The status and the connection test show only while a mirror is on.
+      if (ok) rebuildSettings();
     });
     btns.push(b);
     row.append(b);
