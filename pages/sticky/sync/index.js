@@ -267,7 +267,7 @@ function switchesSection() {
 }
 
 /** @param {Category} cat */
-const catIcon = (cat) => (cat === 'task' ? '☑' : cat === 'calendar' ? '📅' : '');
+const catIcon = (cat) => (cat === 'task' ? '☑' : cat === 'calendar' ? '▦' : '');
 
 function categoriesSection() {
   const c = T().categories;

@@ -287,14 +287,13 @@ let openedWithDebug = false;
 /** Builds the open panel again where it is (a mirror switch changes which sections it has). */
 export function rebuildSettings() {
   if (!pop) return;
-  const top = pop.querySelector('.st-body')?.scrollTop ?? 0;
+  const top = pop.scrollTop;
   const old = pop;
   rowMarks = [];
   pop = buildPanel(openedWithDebug);
   pop.classList.add('is-open');
   old.replaceWith(pop);
-  const body = pop.querySelector('.st-body');
-  if (body) body.scrollTop = top;
+  pop.scrollTop = top;
 }
 
 /** @param {{debug?: boolean}} [opts] */
