@@ -427,8 +427,10 @@ export function createSyncDriver(deps) {
     } else if (scope === 'archive') {
       if (note.reminderId && !isInStep(note)) schedulePushNote(note.id);
       if (note.calendarEventId) {
+        // An archived note leaves the calendar; the link goes with the event.
         schedulePushDelete('', note.calendarEventId);
         note.calendarEventId = '';
+        deps.saveNote('archive', note);
       }
     }
   }
