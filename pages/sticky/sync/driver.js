@@ -299,7 +299,6 @@ export function createSyncDriver(deps) {
     try { snap = JSON.parse(raw); } catch { return false; }
     if (!snap || typeof snap !== 'object') return false;
     const incomplete = Array.isArray(snap.incomplete) ? snap.incomplete : [];
-    if (Array.isArray(snap.unreadable) && snap.unreadable.length) warn('[kova] sync: items that could not be read', snap.unreadable);
     const reminders = remindersOn() && Array.isArray(snap.reminders) ? snap.reminders : [];
     const events = calendarOn() && Array.isArray(snap.events) ? snap.events : [];
     const { sticky, archive } = deps.lists();
@@ -405,6 +404,10 @@ export function createSyncDriver(deps) {
 
     for (const s of saves) await deps.saveNote(s.scope, s.note);
     if (changed) deps.changed();
+    // What was read is merged; what could not be read shows as the status line's error.
+    if (Array.isArray(snap.unreadable) && snap.unreadable.length) {
+      throw new Error(`${snap.unreadable.length} item(s) could not be read: ${snap.unreadable[0]}`);
+    }
     return changed;
 
     /** @param {Partial<Note>} fields @returns {Note} */

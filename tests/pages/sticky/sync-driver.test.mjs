@@ -169,6 +169,7 @@ test('pull archives a note only when its item is confirmed gone from a list read
   p.store.incomplete = ['reminders', 'events'];
   await p.driver.requestPull('test');
   assert.deepEqual(p.lists.archive, []);
+  assert.equal(p.driver.status.lastError, '1 item(s) could not be read: x.ics: malformed');
 
   // Empty lists while notes hold links: read as "could not see", not "all deleted".
   p = page({ sticky: linked() });
