@@ -92,10 +92,15 @@ std::vector<ItemFile> item_files(const fs::path& dir, std::vector<std::string>* 
   return out;
 }
 
-Kind kind_of(const fs::path& dir, const std::vector<ItemFile>& items) {
-  for (const ItemFile& f : items) {
-    if (f.text.find("BEGIN:VTODO") != std::string::npos) return Kind::Tasks;
-    if (f.text.find("BEGIN:VEVENT") != std::string::npos) return Kind::Events;
+// Reads items only until one tells the kind: a large calendar costs one file read.
+Kind kind_of(const fs::path& dir) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.front() == '.' || !name.ends_with(".ics")) continue;
+    const std::string text = read_small_file(e.path());
+    if (text.find("BEGIN:VTODO") != std::string::npos) return Kind::Tasks;
+    if (text.find("BEGIN:VEVENT") != std::string::npos) return Kind::Events;
   }
   const std::string name = lower(dir.filename().string());
   for (const char* word : {"task", "todo", "remind"}) {
@@ -127,10 +132,7 @@ std::vector<Collection> collections(const fs::path& root, std::vector<std::strin
     if (e.is_directory(ec)) dirs.push_back(e.path());
   }
   std::sort(dirs.begin(), dirs.end());
-  for (const fs::path& d : dirs) {
-    auto items = item_files(d, nullptr);
-    out.push_back({d, title_of(d), kind_of(d, items)});
-  }
+  for (const fs::path& d : dirs) out.push_back({d, title_of(d), kind_of(d)});
   return out;
 }
 
