@@ -67,8 +67,9 @@ describe('with the mirror hidden (the default)', () => {
 describe('with the mirror shown (KOVA_SYNC_UI=1)', () => {
   let kova;
   let strip;
-  const tasksDir = () => path.join(calendarsRoot(kova), 'kova-tasks');
-  const eventsDir = () => path.join(calendarsRoot(kova), 'kova-events');
+  let root = '';
+  const tasksDir = () => path.join(root || calendarsRoot(kova), 'kova-tasks');
+  const eventsDir = () => path.join(root || calendarsRoot(kova), 'kova-events');
   const noteText = (scope, id) => read(path.join(kova.notesDir, scope, `${id}.md`));
 
   before(async () => {
@@ -151,6 +152,21 @@ describe('with the mirror shown (KOVA_SYNC_UI=1)', () => {
     assert.match(made[0].text, /SUMMARY:Dentist\r\n/);
     assert.match(made[0].text, /DTSTART;VALUE=DATE:20260308\r\n/);
     assert.match(made[0].text, /DTEND;VALUE=DATE:20260309\r\n/);
+  });
+
+  test('another calendars folder gets the notes afresh and archives none', async () => {
+    const old = eventsDir();
+    root = path.join(kova.home, 'synced');
+    await openPanel();
+    await strip.fill('#settingsPop .st-path-input', root);
+    await strip.locator('#settingsPop .st-root-row button', { hasText: 'Change' }).click();
+    await waitFor(() => items(eventsDir()).some((i) => i.text.includes('SUMMARY:Dentist')) && items(tasksDir()).length === 1, { timeout: 15_000 });
+    assert.equal(fs.readFileSync(path.join(kova.home, '.local', 'share', 'KOVA', 'calendars_root'), 'utf8'), root + '\n');
+    assert.equal(items(old).length, 1, 'the old folder is left as it was');
+    await strip.waitForTimeout(1000);
+    assert.deepEqual(fs.readdirSync(path.join(kova.notesDir, 'sticky')).filter((f) => f.endsWith('.md')).sort(), ['n_e.md', 'n_m.md', 'n_t.md']);
+    const uid = /UID:(\S+)\r\n/.exec(items(eventsDir())[0].text)[1];
+    await waitFor(() => noteText('sticky', 'n_e').includes(`calendarEventId: ${uid}`));
   });
 
   test('switching the task list mirror off asks, deletes the collection and clears the links', async () => {

@@ -193,6 +193,20 @@ async function setMirror(which, on) {
   return true;
 }
 
+/** Every note forgets its items (they are in a folder no longer used). */
+function unlinkAll() {
+  for (const [scope, list] of /** @type {const} */ ([['sticky', state.notes], ['archive', state.archive]])) {
+    for (const n of list) {
+      if (!n.reminderId && !n.calendarEventId) continue;
+      n.reminderId = '';
+      n.calendarEventId = '';
+      n.lastSyncedAt = '';
+      saver.saveNow(scope, n);
+    }
+  }
+  driver.forgetPushed();
+}
+
 function rootRow() {
   const s = T().switches;
   const input = /** @type {HTMLInputElement} */ (el('input', 'st-path-input'));
@@ -203,13 +217,18 @@ function rootRow() {
   invoke('sync_calendars_root').then(show);
   const setRoot = async (/** @type {string} */ root) => {
     try {
+      const before = await invoke('sync_calendars_root');
       await invokeRaw('sync_set_calendars_root', { root });
-      show(await invoke('sync_calendars_root'));
-      if (driver.syncIsEnabled()) {
-        await invokeRaw('sync_ensure_containers').catch((e) => console.warn('[kova] sync_ensure_containers failed', e));
-        driver.requestPull('root-changed');
-        driver.queueAllForSync();
-      }
+      const after = await invoke('sync_calendars_root');
+      show(after);
+      if (!driver.syncIsEnabled() || before?.root === after?.root) return;
+      // The links point into the old folder: read against the new one they would look like
+      // deleted items and archive their notes. They go; the notes are pushed there afresh.
+      await driver.withSyncLock(async () => { unlinkAll(); });
+      await invokeRaw('sync_ensure_containers').catch((e) => console.warn('[kova] sync_ensure_containers failed', e));
+      // Pushed first, so the pull finds them there and takes only what else the folder holds.
+      if (driver.queueAllForSync()) driver.withSyncLock(() => driver.flushPushQueue());
+      driver.requestPull('root-changed');
     } catch (e) {
       showToast(String(e), 'err');
     }
