@@ -91,8 +91,6 @@ export function startSync() {
   if (driver.syncIsEnabled()) driver.requestPull('start');
 }
 
-export { driver as syncDriverForTests };
-
 // --- settings sections ---
 
 const T = () => syncTexts(LANG);
