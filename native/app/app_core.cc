@@ -6,6 +6,7 @@
 #include "native/app/autostart.h"
 #include "native/app/capture_commands.h"
 #include "native/app/store_commands.h"
+#include "native/sync/sync_commands.h"
 
 namespace kova {
 
@@ -14,11 +15,24 @@ void register_core_commands(AppCore& core) {
   register_export_command(core.registry);
   register_ocr_commands(core.registry, core.blocking, make_tesseract_recogniser());
   register_autostart_commands(core.registry);
+  register_sync_commands(
+      core.registry, core.calendars,
+      SyncHooks{.today = nullptr, .root_changed = [&core] { start_calendar_watch(core); }});
+}
+
+void start_calendar_watch(AppCore& core) {
+  core.calendars->watch([&core] { (void)core.bus.emit("external-changed", Json()); });
 }
 
 std::string strip_page_query() {
-  const char* v = std::getenv("KOVA_CAPTURE_UI");
-  return v && std::string_view(v) == "1" ? "?capture=1" : "";
+  auto on = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && std::string_view(v) == "1";
+  };
+  std::string q;
+  if (on("KOVA_CAPTURE_UI")) q += "capture=1";
+  if (on("KOVA_SYNC_UI")) q += std::string(q.empty() ? "" : "&") + "sync=1";
+  return q.empty() ? q : "?" + q;
 }
 
 const char* app_version() { return KOVA_VERSION; }

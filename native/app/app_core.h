@@ -9,6 +9,7 @@
 #include "native/app/events.h"
 #include "native/app/registry.h"
 #include "native/app/runtime.h"
+#include "native/sync/ics_collections.h"
 
 namespace kova {
 
@@ -20,15 +21,22 @@ struct AppCore {
   Runtime runtime;
   Registry registry;
   EventBus bus;
+  // The mirror's calendar store (a folder of iCalendar collections).
+  std::shared_ptr<IcsCollections> calendars = std::make_shared<IcsCollections>();
 };
 
 // Registers the commands that need no window system (store, open_url, app_version,
-// export_ics, the photo text commands).
+// export_ics, the photo text commands, the mirror's sync commands).
 // Window commands are registered by the placement layer once a window system exists.
 void register_core_commands(AppCore& core);
 
-// The query the strip page is opened with: "?capture=1" when the environment has
-// KOVA_CAPTURE_UI=1, which shows the photo and calendar export buttons; else empty.
+// Relays changes that other programs make to the mirror's collections to the pages as
+// "external-changed" (payload null). Call once the strip's window exists.
+void start_calendar_watch(AppCore& core);
+
+// The query the strip page is opened with: "capture=1" when the environment has
+// KOVA_CAPTURE_UI=1 (shows the photo and calendar export buttons) and "sync=1" when it has
+// KOVA_SYNC_UI=1 (shows the mirror); "" when neither.
 std::string strip_page_query();
 
 // The version of this build ("1.1.0"), as `app_version` answers it.

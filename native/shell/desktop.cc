@@ -477,6 +477,8 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv) {
   // Reminders of due notes: one timer for the next moment.
   d.start_reminders();
   d.notes_watch = start_notes_watch(core.bus);
+  // Changes other programs make to the mirror's collections.
+  start_calendar_watch(core);
 
   // 18. The global new-note shortcut; start-up goes on without it.
   keybinder_init();

@@ -405,6 +405,7 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
 
       // Files changed by other programs reach the pages as in the desktop app.
       std::unique_ptr<NotesWatch> watch = start_notes_watch(core.bus);
+      start_calendar_watch(core);
 
       const std::string base = "http://127.0.0.1:" + std::to_string(*port) + "/" + host.token();
       std::printf("[kova] serve strip %s/index.html%s\n", base.c_str(), strip_page_query().c_str());

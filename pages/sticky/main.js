@@ -9,11 +9,13 @@
 //   wiring.js       pointer, keys and events to the modules above
 //   drag/           drag and drop, and the strip's side of notes changing scope
 //   capture/        photo to notes and the calendar export (behind the capture switch)
+//   sync/           the calendar and task mirror (behind its release switch)
 
 import { emit, startStep } from '../lib/bridge.js';
 import { LANG, applyStaticI18n } from './strip-i18n.js';
 import { EV } from '../lib/events.js';
-import { effectiveDueDeadline } from './sync-hooks.js';
+import { SYNC_UI_VISIBLE, effectiveDueDeadline } from './sync-hooks.js';
+import { startSync } from './sync/index.js';
 import { saver, scheduleIndexRebuild, initNotesFromDisk, pruneTrash } from './persistence.js';
 import { renderNotes, setSortMode } from './views/render.js';
 import { resetRenderCache } from './views/list.js';
@@ -42,6 +44,8 @@ async function start() {
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
   if (await initNotesFromDisk()) {
     renderNotes();
+    // The mirror, behind its release switch; it starts once the notes it merges into are here.
+    if (SYNC_UI_VISIBLE) startSync();
     // After the frame that draws them: the moment the user stops waiting, and the board's
     // page may start loading.
     requestAnimationFrame(() => setTimeout(() => startStep('notes-rendered'), 0));

@@ -16,7 +16,7 @@ import { showToast } from '../lib/dialogs.js';
 import { EV } from '../lib/events.js';
 import { t } from './strip-i18n.js';
 import { trashPruneIds } from './list-logic.js';
-import { schedulePushDelete, startupDeadlineRewrite } from './sync-hooks.js';
+import { schedulePushDelete, syncNoteSaved, syncNotesVanished } from './sync-hooks.js';
 import { kv, settings, state, ui } from './page.js';
 
 /** @typedef {import('../lib/note/record.js').Note} Note */
@@ -32,7 +32,8 @@ export const saver = new SaveEngine({
   call,
   lists: () => ({ sticky: state.notes, archive: state.archive }),
   onChanged: () => { emit(EV.notesChanged, { source: 'sticky' }); },
-  onVanished: () => { /* external links of vanished notes: the mirror is off in this release */ },
+  onVanished: syncNotesVanished,
+  onSaved: syncNoteSaved,
   onPersistentFailure: () => showToast(t('saveFailed'), 'err'),
 });
 
@@ -149,12 +150,8 @@ export async function initNotesFromDisk() {
   // A note created while the lists were on their way stays (the diff save writes it again).
   state.notes = keepUnlisted(sticky, state.notes);
   state.archive = keepUnlisted(archive, state.archive);
-  const rewritten = [
-    ...startupDeadlineRewrite(state.notes).map((n) => ['sticky', n]),
-    ...startupDeadlineRewrite(state.archive).map((n) => ['archive', n]),
-  ];
-  for (const [scope, n] of rewritten) saver.saveNow(/** @type {any} */ (scope), /** @type {Note} */ (n));
-  if (rewritten.length) console.warn(`[kova] cleared the deadline flag of ${rewritten.length} notes`);
+  // While the mirror is hidden the deadline flag only shows as off (effectiveDueDeadline); the
+  // files keep it, so turning the mirror on later finds every deadline still there.
   ui.loaded = true;
   return true;
 }

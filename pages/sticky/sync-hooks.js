@@ -1,20 +1,37 @@
-// The strip's hooks into the reminder/calendar mirror. The mirror is switched off in this
-// release (SYNC_UI_VISIBLE), so every colour is a memo, the deadline flag shows as false and
-// the push and removal queues accept nothing; the call sites stay so the mirror can be switched
-// on without touching the list code.
+// The strip's hooks into the reminder/calendar mirror. The mirror shows only behind its release
+// switch (SYNC_UI_VISIBLE): off by default, on when the native side opens the strip with
+// "?sync=1" (KOVA_SYNC_UI=1). While it is off no driver is installed: every colour is a memo,
+// the deadline flag shows as false and the push and removal queues accept nothing, so no sync
+// command is ever called. The call sites stay the same either way.
 
 /** @typedef {import('../lib/note/record.js').Note} Note */
+/** @typedef {import('./sync/driver.js').SyncDriver} SyncDriver */
 
-export const SYNC_UI_VISIBLE = false;
+/** @param {string} [search]  the page URL's query */
+export function syncUiVisible(search = globalThis.location?.search ?? '') {
+  return new URLSearchParams(search).get('sync') === '1';
+}
+
+export const SYNC_UI_VISIBLE = syncUiVisible();
+
+/** @type {SyncDriver | null} */
+let driver = null;
+
+/** The mirror is on in this page: its driver takes the hooks. @param {SyncDriver} d */
+export function installSyncDriver(d) {
+  driver = d;
+}
+
+export const syncDriver = () => driver;
 
 /** @param {Note} note @returns {boolean} the deadline flag as shown */
 export function effectiveDueDeadline(note) {
   return SYNC_UI_VISIBLE && note?.dueDeadline === true;
 }
 
-/** @param {Note} _note @returns {'memo' | 'calendar' | 'task'} */
-export function noteCategory(_note) {
-  return 'memo';
+/** @param {Note} note @returns {'memo' | 'calendar' | 'task'} */
+export function noteCategory(note) {
+  return driver ? driver.noteCategory(note) : 'memo';
 }
 
 /** @param {Note} note */
@@ -30,31 +47,50 @@ export function markDoneOnArchive(note, now) {
   }
 }
 
-/** @param {string} _id */
-export function schedulePushNote(_id) {}
+/** @param {string} id */
+export function schedulePushNote(id) {
+  driver?.schedulePushNote(id);
+}
 
-/** @param {string} _reminderId @param {string} _calendarEventId */
-export function schedulePushDelete(_reminderId, _calendarEventId) {}
+/** @param {string} reminderId @param {string} calendarEventId */
+export function schedulePushDelete(reminderId, calendarEventId) {
+  driver?.schedulePushDelete(reminderId, calendarEventId);
+}
+
+/** The save pass wrote a note. @param {'sticky' | 'archive'} scope @param {Note} note */
+export function syncNoteSaved(scope, note) {
+  driver?.noteSaved(scope, note);
+}
 
 /**
- * Changes a note's colour; with the mirror off there is nothing to clean up.
+ * Notes deleted for good (gone from both scopes): their items go too.
+ * @param {string[]} ids @param {Map<string, string>} lastWritten  the save form each had, as JSON
+ */
+export function syncNotesVanished(ids, lastWritten) {
+  if (!driver) return;
+  /** @type {{reminderId?: string, calendarEventId?: string}[]} */
+  const gone = [];
+  for (const id of ids) {
+    try {
+      const n = JSON.parse(lastWritten.get(id) || '{}');
+      gone.push({ reminderId: n.reminderId, calendarEventId: n.calendarEventId });
+    } catch {
+      // nothing known of its links
+    }
+  }
+  driver.notesVanished(gone);
+}
+
+/**
+ * Changes a note's colour; with the mirror on, the links its new category does not use go.
  * @param {Note} note @param {string} color @param {() => string} now
  * @returns {boolean} whether anything changed
  */
 export function applyColorChange(note, color, now) {
+  if (driver) return driver.applyColorChange(note, color, now);
   if (note.color === color) return false;
   note.color = color;
   note.updated = now();
   return true;
 }
 
-/**
- * With the mirror off no note may carry a deadline flag: returns the notes it cleared.
- * @param {Note[]} notes
- */
-export function startupDeadlineRewrite(notes) {
-  if (SYNC_UI_VISIBLE) return [];
-  const changed = notes.filter((n) => n.dueDeadline === true);
-  for (const n of changed) n.dueDeadline = false;
-  return changed;
-}

@@ -21,7 +21,9 @@ import { snapshotOf, toSaveForm } from '../note/record.js';
  * @property {ListScope[]} [scopes]  the scopes this page writes; default sticky and archive
  * @property {() => Record<ListScope, Note[]>} lists  the current page state, by scope
  * @property {(info: {saved: number, deleted: number}) => void} [onChanged]  after a pass that wrote anything
- * @property {(ids: string[]) => void} [onVanished]  ids gone from both scopes (external link clean-up)
+ * @property {(ids: string[], lastWritten: Map<string, string>) => void} [onVanished]  ids gone from both
+ *   scopes (external link clean-up), with the snapshot text each had when last written
+ * @property {(scope: ListScope, note: Note) => void} [onSaved]  after each note written by a pass or saveNow
  * @property {(error: string) => void} [onPersistentFailure]
  * @property {number[]} [retryDelays] ms; the last value repeats
  * @property {number} [failuresBeforeReport]
@@ -104,6 +106,7 @@ export class SaveEngine {
       try {
         await this.opts.call('note_save', { scope, note: toSaveForm(note) });
         this.snap[scope].set(note.id, text);
+        this.opts.onSaved?.(scope, note);
         this.#settle(true, false);
         return true;
       } catch (e) {
@@ -222,7 +225,11 @@ export class SaveEngine {
       saves.map((s) => this.opts.call('note_save', { scope: s.scope, note: toSaveForm(s.note) })));
     saveResults.forEach((r, i) => {
       const s = saves[i];
-      if (r.status === 'fulfilled') { saved++; return; }
+      if (r.status === 'fulfilled') {
+        saved++;
+        this.opts.onSaved?.(s.scope, s.note);
+        return;
+      }
       failed = true;
       failedSaves.add(s.note.id);
       this.lastError = String(r.reason);
@@ -248,11 +255,18 @@ export class SaveEngine {
       next[d.scope].set(d.id, /** @type {string} */ (this.snap[d.scope].get(d.id)));
     });
 
-    const vanished = deletes.filter((d) => !present.has(d.id)).map((d) => d.id);
+    const vanishedDeletes = deletes.filter((d) => !present.has(d.id));
+    const vanished = vanishedDeletes.map((d) => d.id);
+    /** @type {Map<string, string>} */
+    const lastWritten = new Map();
+    for (const d of vanishedDeletes) {
+      const text = this.snap[d.scope].get(d.id);
+      if (text !== undefined) lastWritten.set(d.id, text);
+    }
     for (const id of this.droppedDuringPass) for (const scope of this.scopes) next[scope].delete(id);
     this.snap = next;
     if (!(await this.#runMoves())) failed = true;
-    if (vanished.length && this.opts.onVanished) this.opts.onVanished([...new Set(vanished)]);
+    if (vanished.length && this.opts.onVanished) this.opts.onVanished([...new Set(vanished)], lastWritten);
     if ((saved || deleted) && this.opts.onChanged) this.opts.onChanged({ saved, deleted });
     this.#settle(!failed, true);
     return { saved, deleted, failed };

@@ -188,3 +188,28 @@ test('a note sent to the trash while a pass is in flight does not come back into
   await engine.diffSave();
   assert.deepEqual(store.calls, [], 'nothing left to delete or save');
 });
+
+test('the mirror hears of each note written, and of deleted notes with the links they had', async () => {
+  const saved = [];
+  const vanished = [];
+  const { store, state, engine } = setup({
+    onSaved: (scope, note) => saved.push(`${scope} ${note.id}`),
+    onVanished: (ids, lastWritten) => vanished.push(...ids.map((id) => JSON.parse(lastWritten.get(id)).reminderId)),
+  });
+  state.sticky = [N('a', { reminderId: 'r-a' }), N('b', { reminderId: 'r-b' })];
+  engine.recordSnapshot('sticky', state.sticky);
+  state.sticky[0].text = 'edited';
+  const moved = state.sticky.splice(1, 1)[0];
+  state.archive.push(moved); // moved, not deleted: no removal
+  await engine.diffSave();
+  assert.deepEqual(saved.sort(), ['archive b', 'sticky a']);
+  assert.deepEqual(vanished, []);
+  state.archive = [];
+  store.failWhen((c, a) => c === 'note_save' && a.note.id === 'c');
+  state.sticky.push(N('c'));
+  await engine.diffSave();
+  assert.deepEqual(vanished, ['r-b']);
+  assert.ok(!saved.includes('sticky c'), 'a failed save is not reported as written');
+  await engine.saveNow('sticky', state.sticky[0]);
+  assert.equal(saved.at(-1), 'sticky a');
+});

@@ -282,10 +282,25 @@ function buildPanel(debug) {
   return panel;
 }
 
+let openedWithDebug = false;
+
+/** Builds the open panel again where it is (a mirror switch changes which sections it has). */
+export function rebuildSettings() {
+  if (!pop) return;
+  const top = pop.scrollTop;
+  const old = pop;
+  rowMarks = [];
+  pop = buildPanel(openedWithDebug);
+  pop.classList.add('is-open');
+  old.replaceWith(pop);
+  pop.scrollTop = top;
+}
+
 /** @param {{debug?: boolean}} [opts] */
 export function openSettings(opts = {}) {
   closeSettings();
-  pop = buildPanel(opts.debug === true);
+  openedWithDebug = opts.debug === true;
+  pop = buildPanel(openedWithDebug);
   // inside the pane, so it goes with it when the strip collapses
   byId('pane').append(pop);
   const shown = pop;
