@@ -29,7 +29,8 @@ import { EV } from '../../lib/events.js';
 /**
  * @typedef {object} Ctx
  * @property {() => string} now  the page's timestamp
- * @property {boolean} [deadlineVisible]  the deadline flag is kept only while the mirror shows it
+ * @property {boolean} [deadlineVisible]  the deadline flag is set only while the mirror shows it;
+ *   otherwise new notes have none and edits leave a note's flag as it is
  * @property {(note: Note) => void} [markDoneOnArchive]  tasks are ticked as they are archived
  */
 
@@ -178,18 +179,21 @@ export function updateNote(s, p, ctx, opts = {}) {
   let changed = false;
   if (opts.dueOnly) {
     setNoteDue(note, typeof p.due === 'string' ? p.due : '');
-    if ('dueDeadline' in p) note.dueDeadline = ctx.deadlineVisible === true && p.dueDeadline === true;
+    if ('dueDeadline' in p && ctx.deadlineVisible === true) note.dueDeadline = p.dueDeadline === true;
     changed = true;
   } else {
     for (const key of UPDATE_FIELDS) {
       if (!(key in p) || p[key] === note[key]) continue;
+      // While the mirror is hidden nothing can show or set the deadline flag: a file keeps its
+      // flag for the day the mirror is turned on, whatever an edit sends.
+      if (key === 'dueDeadline' && ctx.deadlineVisible !== true) continue;
       if (key === 'due') {
         const due = typeof p.due === 'string' ? p.due : '';
         if (due === note.due) continue;
         setNoteDue(note, due);
       } else if (key === 'startTime') note.startTime = isValidStartTime(p.startTime) ? p.startTime : '';
       else if (key === 'durationMin') note.durationMin = normalizeDuration(p.durationMin);
-      else if (key === 'dueDeadline') note.dueDeadline = ctx.deadlineVisible === true && p.dueDeadline === true;
+      else if (key === 'dueDeadline') note.dueDeadline = p.dueDeadline === true;
       else note[key] = p[key];
       changed = true;
     }

@@ -54,7 +54,7 @@ import { DEFAULT_COLOR } from '../../lib/note/colors.js';
  * @property {string} due
  * @property {string} dueStart
  * @property {string} dueEnd
- * @property {boolean} dueDeadline always false in this version
+ * @property {boolean} dueDeadline the edited note's flag, kept (the popup has no control for it); false for new notes
  * @property {string|undefined} startTime
  * @property {number|undefined} durationMin
  * @property {boolean} hasCheckbox
@@ -80,7 +80,7 @@ export function initialWorking(opts, stored) {
       due,
       dueStart: str(n.dueStart) || due,
       dueEnd: str(n.dueEnd),
-      dueDeadline: false,
+      dueDeadline: n.dueDeadline === true,
       startTime: typeof n.startTime === 'string' ? n.startTime : stored ? stored.startTime : undefined,
       durationMin: finite(n.durationMin) ? n.durationMin : stored ? stored.durationMin : undefined,
       hasCheckbox: typeof n.hasCheckbox === 'boolean' ? n.hasCheckbox : stored ? stored.hasCheckbox === true : false,

@@ -42,6 +42,16 @@ test('updates copy only the listed fields that differ; a due update always count
   const due = actions.updateNote(s, { id: 'a', due: null }, ctx, { dueOnly: true });
   assert.equal(due.state.notes[0].due, '');
   assert.equal(due.state.notes[0].dueDeadline, true, 'no dueDeadline in the payload: the flag stays');
+  // An edit that sends the flag off (the popup, a date drag) leaves it alone while the mirror is
+  // hidden, and sets it while the mirror shows it.
+  for (const [visible, want] of [[false, true], [true, false]]) {
+    const c = { ...ctx, deadlineVisible: visible };
+    const edit = actions.updateNote(s, { id: 'a', text: 'edited', dueDeadline: false }, c);
+    assert.equal(edit.state.notes[0].dueDeadline, want, `full edit, mirror shown: ${visible}`);
+    const drag = actions.updateNote(s, { id: 'a', due: '2026-01-06', dueDeadline: false }, c, { dueOnly: true });
+    assert.equal(drag.state.notes[0].dueDeadline, want, `date move, mirror shown: ${visible}`);
+  }
+  assert.equal(actions.updateNote(s, { id: 'a', dueDeadline: false }, ctx).state, s, 'a hidden flag alone changes nothing');
   const again = actions.updateNote(s, { id: 'a', due: '2026-01-05' }, ctx, { dueOnly: true });
   assert.notEqual(again.state, s);
   assert.deepEqual(kinds(again.effects), ['saveNow', 'emit notes-changed', 'push']);

@@ -53,6 +53,10 @@ test('editing a strip note keeps its time block unless the popup knows it', () =
     id: 'n_1', text: 'Call back', color: 'post-red', due: '2026-05-01', dueDeadline: false, hasCheckbox: true,
     baseText: 'Call',
   });
+  // The deadline flag has no control in the popup: it goes back as the note had it.
+  const flagged = { ...base, dueDeadline: true };
+  const pf = planDone({ note: flagged }, Object.assign(initialWorking({ note: flagged }, undefined), { text: 'x' }));
+  assert.equal(pf.kind === 'update-sticky' && pf.payload.dueDeadline, true);
   // Carried in the request: sent back as it is (a non-positive duration as 0).
   const carried = { ...base, startTime: '9:30', durationMin: 45 };
   const p2 = planDone({ note: carried }, initialWorking({ note: carried }, undefined));
@@ -80,10 +84,10 @@ test('Done: empty edits archive, empty creations do nothing, creations go to the
   });
 });
 
-test('edit values come from the request, then from the board copy; the deadline flag is off', () => {
+test('edit values come from the request, then from the board copy; the deadline flag as the note had it', () => {
   const stored = normalizeNote({ id: 'b', text: 'x', startTime: '8:00', durationMin: 30, hasCheckbox: true });
   const w = initialWorking({ note: { id: 'b', scope: 'workspace', text: 'x', dueDeadline: true } }, stored);
-  assert.deepEqual([w.startTime, w.durationMin, w.hasCheckbox, w.dueDeadline, w.color], ['8:00', 30, true, false, 'p-yellow']);
+  assert.deepEqual([w.startTime, w.durationMin, w.hasCheckbox, w.dueDeadline, w.color], ['8:00', 30, true, true, 'p-yellow']);
   const own = initialWorking({ note: { id: 'b', scope: 'workspace', hasCheckbox: false } }, stored);
   assert.equal(own.hasCheckbox, false);
 });
