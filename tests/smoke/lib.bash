@@ -167,6 +167,15 @@ smoke_setup() {
 
 smoke_cleanup() {
   local pid
+  # kova first, so that its dbus-run-session ends its bus (and the bus's helpers) on its own
+  # instead of leaving them behind when it is killed.
+  if [ -n "${KOVA_PID:-}" ] && kill -KILL "$KOVA_PID" 2>/dev/null && [ -n "${WRAPPER:-}" ]; then
+    local i
+    for i in $(seq 1 30); do
+      kill -0 "$WRAPPER" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   if [ "${SMOKE_KEEP:-}" = 1 ]; then echo "$SMOKE_NAME smoke: logs kept in $WORK"; else rm -rf "$WORK"; fi
