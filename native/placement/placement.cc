@@ -680,8 +680,7 @@ void Placement::health_check(HealthCheckState& state) {
         }
       } else if (std::llabs(int64_t{wpos->x} - visible->x) >= 5) {
         drift = "[tevra] HEALTH: workspace left misaligned with visibleFrame (ws=" +
-                std::to_string(wpos->x) + ", visible=" + std::to_string(visible->x) +
-                ") → recover";
+                std::to_string(wpos->x) + ", visible=" + std::to_string(visible->x) + ") → recover";
       }
       if (!drift) {
         align_backoff.on_healthy(clock_.steady_now());
