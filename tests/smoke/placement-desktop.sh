@@ -2,7 +2,7 @@
 # The real desktop app places its windows: on a private Xvfb split into two 1280x800
 # monitors, under openbox, with the pointer on the second monitor, the strip stands full
 # height against that monitor's right edge and the workspace beside it up to the monitor's
-# left edge; both are kept above and on every desktop, the side is persisted, and a healthy
+# left edge; both are utility windows kept above and on every desktop, the side is persisted, and a healthy
 # pair gives the health check nothing to report. The tray's "KOVAを呼び出す" then brings the
 # pair to the pointer's new monitor, keeping the side. Skips (exit 0) only when Xvfb is missing.
 #
@@ -87,6 +87,8 @@ if [ -n "$strip" ] && [ -n "$board" ]; then
   for w in "$strip" "$board"; do
     check "window $w kept above" wait_for 5 sh -c "xprop -id $w _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE"
     check "window $w on every desktop" sh -c "xprop -id $w _NET_WM_DESKTOP | grep -q 4294967295"
+    # (tiling window managers float utility windows instead of tiling them)
+    check "window $w is a utility window" sh -c "xprop -id $w _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_UTILITY"
   done
   check "dock side persisted" wait_for 5 grep -qx right "$WORK/home/.local/share/KOVA/dock_edge"
   # With two monitors the summon zone may be wanted: its page is loaded.
