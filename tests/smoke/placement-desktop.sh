@@ -30,6 +30,13 @@ WORK=$(mktemp -d /tmp/kova-place-smoke.XXXXXX)
 PIDS=()
 cleanup() {
   local pid
+  # kova first: its dbus-run-session then ends its session bus instead of leaving it behind
+  if [ -n "${KOVA_PID:-}" ] && kill "$KOVA_PID" 2>/dev/null; then
+    for _ in $(seq 1 30); do
+      kill -0 "$WRAPPER" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$WORK"
@@ -55,7 +62,8 @@ env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK"
   XDG_DATA_HOME="$WORK/home/.local/share" KOVA_DEBUG_EVENTS=1 NO_AT_BRIDGE=1 \
   dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1"; echo $$ >"$1.pid"; exec "$2"' \
   sh "$WORK/bus" "$(realpath "$KOVA_BIN")" >"$WORK/stdout" 2>"$WORK/stderr" &
-PIDS+=($!)
+WRAPPER=$!
+PIDS+=("$WRAPPER")
 wait_for 10 test -s "$WORK/bus.pid"
 KOVA_PID=$(cat "$WORK/bus.pid")
 PIDS+=("$KOVA_PID")
