@@ -174,3 +174,43 @@ check_typing() {
     fail "no note file holds the typed text"
   fi
 }
+
+# card_shown: whether the strip's first card (its note "At the top") is drawn, read from a
+# picture of the strip's window: its paper colour at a point inside the card.
+card_shown() {
+  local id pixel
+  id=$(window_id KOVA sticky)
+  [ -n "$id" ] && import -window "$id" "$WORK/strip.png" 2>/dev/null || return 2
+  pixel=$(convert "$WORK/strip.png" -format '%[fx:int(255*p{120,160}.r)] %[fx:int(255*p{120,160}.g)] %[fx:int(255*p{120,160}.b)]' info:)
+  # shellcheck disable=SC2086  # three numbers
+  set -- $pixel
+  [ "${1:-0}" -gt 200 ] && [ "${2:-0}" -gt 200 ] && [ "${3:-255}" -lt 200 ]
+}
+card_hidden() { card_shown; [ $? -eq 1 ]; }
+
+# check_search_typing [FOCUS COMMAND...]: a click into the strip's search field and typed
+# letters that match no note hide the card; Escape clears the search and brings it back. The
+# click comes through XTest, which only the X server sees: where the compositor gives the
+# keyboard on a click it sees itself, the FOCUS COMMAND does what that click would.
+check_search_typing() {
+  local id
+  id=$(window_id KOVA sticky)
+  if ! card_shown; then
+    fail "the strip's card is not drawn before searching"
+    return
+  fi
+  if (($#)); then "$@" >/dev/null || fail "could not give the strip the keyboard ($*)"; fi
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove "$((X + 185))" "$((Y + 104))" click 1
+  sleep 0.5
+  xdotool type --delay 40 'zqzq'
+  if wait_for 5 card_hidden; then
+    echo "ok - $CASE: the search field takes typed text (the card is filtered out)"
+    passed=$((passed + 1))
+  else
+    fail "typing into the search field did not filter the card"
+    return
+  fi
+  xdotool key Escape
+  wait_for 5 card_shown || fail "Escape did not clear the search"
+}

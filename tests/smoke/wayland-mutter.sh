@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 source tests/smoke/lib.bash
 # shellcheck source=tests/smoke/compositor.bash
 source tests/smoke/compositor.bash
-smoke_setup wayland-mutter xdotool xwininfo xprop dbus-run-session dbus-daemon pgrep
+smoke_setup wayland-mutter xdotool import convert xwininfo xprop dbus-run-session dbus-daemon pgrep
 
 start_mutter
 case $? in
@@ -23,6 +23,7 @@ start_kova_on_wayland || exit 1
 CASE=mutter
 check_strip_at "1330 0 270 900"
 check_no_repair_loop
+check_search_typing
 check_typing
 kill -0 "$KOVA_PID" 2>/dev/null || fail "kova is no longer running"
 ((failed)) && { tail -n 20 "$dir/stderr.log"; }

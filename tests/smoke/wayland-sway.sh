@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 source tests/smoke/lib.bash
 # shellcheck source=tests/smoke/compositor.bash
 source tests/smoke/compositor.bash
-smoke_setup wayland-sway xdotool xwininfo xprop xhost setpriv dbus-run-session swaymsg
+smoke_setup wayland-sway xdotool import convert xwininfo xprop xhost setpriv dbus-run-session swaymsg
 
 start_sway
 case $? in
@@ -64,6 +64,11 @@ else
 fi
 
 check_no_repair_loop
+check_search_typing swaymsg '[title="^KOVA$"] focus'
+# The strip has the keyboard now. The popup opens in the board, which asks for the keyboard;
+# sway's default (focus_on_window_activation urgent) only marks it urgent, so a user clicks
+# into the popup first. With "focus" sway hands the keyboard over, as a click would.
+swaymsg focus_on_window_activation focus >/dev/null
 check_typing
 kill -0 "$KOVA_PID" 2>/dev/null || fail "kova is no longer running"
 ((failed)) && { tail -n 20 "$dir/stderr.log"; }

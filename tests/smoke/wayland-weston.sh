@@ -23,6 +23,8 @@ start_kova_on_wayland || exit 1
 CASE=weston
 echo "# weston put the strip at $(strip_geometry) (x y width height)"
 check_no_repair_loop
+# (No click into the search field here: pointer motion through XTest makes the XWayland of a
+# headless weston exit, which takes KOVA down with it.)
 check_typing
 kill -0 "$KOVA_PID" 2>/dev/null || fail "kova is no longer running"
 ((failed)) && { tail -n 20 "$dir/stderr.log"; }
