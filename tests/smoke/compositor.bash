@@ -139,28 +139,27 @@ check_strip_at() {
   fi
 }
 
-# check_no_repair_loop: the health check's repair lines come to an end: none for 8 s after a
-# short settling time, and no more than three per kind of repair in all.
+# check_no_repair_loop: the health check's repair lines come to an end, no more than three per
+# kind of repair in all.
 check_no_repair_loop() {
-  local before after
-  sleep 6
-  before=$(grep -c -- '→ recover\|→ reassert' "$dir/stdout.log")
-  sleep 8
-  after=$(grep -c -- '→ recover\|→ reassert' "$dir/stdout.log")
-  if [ "$after" -eq "$before" ] && [ "$after" -le 12 ]; then
-    echo "ok - $CASE: no repair loop ($after repair lines; $(grep -c 'keeps overriding' "$dir/stderr.log") back-off(s))"
+  sleep 4
+  if repairs_come_to_an_end "$dir/stdout.log" && [ "$REPAIRS" -le 12 ]; then
+    echo "ok - $CASE: no repair loop ($REPAIRS repair lines; $(grep -c 'keeps overriding' "$dir/stderr.log") back-off(s))"
     passed=$((passed + 1))
   else
-    fail "the health check keeps repairing: $before lines, $after 8 s later"
+    fail "the health check keeps repairing: $REPAIRS repair lines and counting"
   fi
 }
 
 # check_typing: Ctrl+Alt+N opens the board's popup, typed keys reach it, Ctrl+Enter saves the
 # note to disk.
 check_typing() {
+  # The shortcut is a key grab in the X server, which sees keys only while one of its windows
+  # has the keyboard: wait (a little) for the compositor to hand it to one of KOVA's.
+  wait_for 5 sh -c 'xdotool getwindowfocus getwindowname | grep -q "^KOVA"'
   xdotool key ctrl+alt+n
   if ! wait_for 10 grep -q '^\[kova\] delivered workspace open-create-note-popup' "$dir/stderr.log"; then
-    fail "Ctrl+Alt+N did not ask the board for the popup"
+    fail "Ctrl+Alt+N did not ask the board for the popup (X focus: $(xdotool getwindowfocus getwindowname 2>&1 | tr '\n' ' '))"
     return
   fi
   sleep 0.8

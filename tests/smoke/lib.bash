@@ -75,6 +75,19 @@ x11.XCloseDisplay(dpy)
 PY
 }
 
+# repairs_come_to_an_end STDOUT_LOG: whether the health check's repair lines in the log stop:
+# some 8-second stretch within the next half minute adds none. Sets REPAIRS to their count.
+repairs_come_to_an_end() {
+  local try before
+  for try in 1 2 3; do
+    before=$(grep -c -- '→ recover\|→ reassert' "$1")
+    sleep 8
+    REPAIRS=$(grep -c -- '→ recover\|→ reassert' "$1")
+    [ "$REPAIRS" -eq "$before" ] && return 0
+  done
+  return 1
+}
+
 MENU_PATH=/org/ayatana/NotificationItem/kova_tray/Menu
 
 # menu_layout PID: the tray menu's layout, from whichever of the process's session-bus

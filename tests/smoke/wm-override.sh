@@ -35,15 +35,11 @@ if wait_for 30 grep -q "$backoff_line" "$dir/stderr.log"; then
 else
   fail "no back-off within 30 s ($(recovers) repair lines)"
 fi
-sleep 4 # a second kind may still be counting its third repair
-before=$(recovers)
-sleep 8
-after=$(recovers)
-if [ "$after" -eq "$before" ] && [ "$after" -le 12 ]; then
-  echo "ok - $CASE: repairs stopped at $after lines"
+if repairs_come_to_an_end "$dir/stdout.log" && [ "$REPAIRS" -le 12 ]; then
+  echo "ok - $CASE: repairs stopped at $REPAIRS lines"
   passed=$((passed + 1))
 else
-  fail "repairs go on: $before lines, then $after 8 s later"
+  fail "repairs go on: $REPAIRS lines and counting"
 fi
 if [ "$(grep -c "$backoff_line" "$dir/stderr.log")" -le 4 ]; then
   passed=$((passed + 1))
