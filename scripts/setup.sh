@@ -20,7 +20,9 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f package-lock.json ]; then
+# A node_modules that is a link belongs to another checkout, which keeps it up to date: npm ci
+# here would empty it under that checkout's feet.
+if [ -f package-lock.json ] && [ ! -L node_modules ]; then
   if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
     echo "[setup] npm ci"
     npm ci --no-audit --no-fund --loglevel=error

@@ -69,6 +69,14 @@ std::filesystem::path Placement::data_dir() const { return data_dir_(); }
 
 bool Placement::guard_active() const { return guard_.active && guard_.active(); }
 
+void Placement::diagnostic_line(const std::string& line) {
+  if (diag_out_) {
+    diag_out_(line);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 void Placement::health_line(const std::string& line) {
   if (health_out_) {
     health_out_(line);
@@ -555,6 +563,38 @@ bool Placement::health_check_due(bool power_active, uint32_t ticks_before_increm
          !WIDTH_DRAG_ACTIVE.load() && !WS_DRAG_ACTIVE.load() && !EDIT_ACTIVE.load();
 }
 
+bool Placement::may_repair(HealthCheckState& state, RepairKind kind) {
+  RepairBackOff& b = state.backoff[static_cast<size_t>(kind)];
+  switch (b.on_drift(clock_.steady_now())) {
+    case RepairBackOff::Verdict::Repair:
+      return true;
+    case RepairBackOff::Verdict::Hold:
+      return false;
+    case RepairBackOff::Verdict::StartBackOff:
+      break;
+  }
+  const char* what = "?";
+  switch (kind) {
+    case RepairKind::StripBounds:
+      what = "the strip's position and size";
+      break;
+    case RepairKind::BoardAlignment:
+      what = "the board's position";
+      break;
+    case RepairKind::StickyChrome:
+      what = "the strip's stacking and desktops";
+      break;
+    case RepairKind::WorkspaceChrome:
+      what = "the board's stacking and desktops";
+      break;
+  }
+  diagnostic_line("[kova] the window manager keeps overriding " + std::string(what) + " (" +
+                  std::to_string(kRepairsBeforeBackOff) +
+                  " repairs within a minute); leaving it as it is for " +
+                  std::to_string(b.last_back_off().count()) + " minutes");
+  return false;
+}
+
 void Placement::health_check(HealthCheckState& state) {
   HEALTH_CHECK_TICKS = 0;
 
@@ -597,7 +637,11 @@ void Placement::health_check(HealthCheckState& state) {
           const PhysRect wr{ws->first.x, ws->first.y, ws->second.w, ws->second.h};
           ws_inside = geom::is_rect_fully_inside_any_phys_tol(wr, bounds, 4);
         }
-        if (!healthy_pos || !healthy_size || !ws_inside) {
+        const auto now = clock_.steady_now();
+        auto& bounds_backoff = state.backoff[static_cast<size_t>(RepairKind::StripBounds)];
+        if (healthy_pos && healthy_size && ws_inside) bounds_backoff.on_healthy(now);
+        if ((!healthy_pos || !healthy_size || !ws_inside) &&
+            may_repair(state, RepairKind::StripBounds)) {
           health_line("[tevra] HEALTH: invalid window state sticky_pos=(" + std::to_string(pos.x) +
                       "," + std::to_string(pos.y) + ") sticky_size=(" + std::to_string(size.w) +
                       "x" + std::to_string(size.h) + ") healthy_pos=" + tf(healthy_pos) +
@@ -624,29 +668,38 @@ void Placement::health_check(HealthCheckState& state) {
     auto wsize =
         shell<PhysSize>([](WindowSystem& ws) { return ws.outer_size(WindowLabel::Workspace); });
     if (visible && wpos && wsize) {
+      auto& align_backoff = state.backoff[static_cast<size_t>(RepairKind::BoardAlignment)];
+      std::optional<std::string> drift;
       if (DOCK_LEFT.load()) {
         const int64_t ws_right = int64_t{wpos->x} + wsize->w;
         const int64_t visible_right = int64_t{visible->x} + visible->w;
         if (std::llabs(ws_right - visible_right) >= 5) {
-          health_line("[tevra] HEALTH: workspace right misaligned with visibleFrame (ws_right=" +
-                      std::to_string(ws_right) +
-                      ", visible_right=" + std::to_string(visible_right) + ") → recover");
-          place_workspace_max_on(m);
+          drift = "[tevra] HEALTH: workspace right misaligned with visibleFrame (ws_right=" +
+                  std::to_string(ws_right) + ", visible_right=" + std::to_string(visible_right) +
+                  ") → recover";
         }
       } else if (std::llabs(int64_t{wpos->x} - visible->x) >= 5) {
-        health_line("[tevra] HEALTH: workspace left misaligned with visibleFrame (ws=" +
-                    std::to_string(wpos->x) + ", visible=" + std::to_string(visible->x) +
-                    ") → recover");
+        drift = "[tevra] HEALTH: workspace left misaligned with visibleFrame (ws=" +
+                std::to_string(wpos->x) + ", visible=" + std::to_string(visible->x) + ") → recover";
+      }
+      if (!drift) {
+        align_backoff.on_healthy(clock_.steady_now());
+      } else if (may_repair(state, RepairKind::BoardAlignment)) {
+        health_line(*drift);
         place_workspace_max_on(m);
       }
     }
   }
 
   // 3. Chrome drift against the level rule.
+  const auto now = clock_.steady_now();
   for (WindowLabel w : {WindowLabel::Sticky, WindowLabel::Workspace}) {
     auto chrome = read_window_chrome(w);
     const WindowChrome healthy{rule_level(w), kHealthySharingType, kHealthyCollectionBehavior};
-    if (chrome && *chrome != healthy) {
+    const RepairKind kind =
+        w == WindowLabel::Sticky ? RepairKind::StickyChrome : RepairKind::WorkspaceChrome;
+    if (chrome && *chrome == healthy) state.backoff[static_cast<size_t>(kind)].on_healthy(now);
+    if (chrome && *chrome != healthy && may_repair(state, kind)) {
       health_line("[tevra] HEALTH: " + std::string(label_name(w)) +
                   " chrome drift level=" + std::to_string(chrome->level) +
                   " sharing=" + std::to_string(chrome->sharing_type) +

@@ -10,6 +10,7 @@
 // a command fails with a text, placement that cannot read screens does nothing.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "native/base/dispatch.h"
 #include "native/base/main_thread.h"
 #include "native/placement/geometry.h"
+#include "native/placement/repair_backoff.h"
 #include "native/windowing/window_system.h"
 
 namespace kova {
@@ -44,9 +46,14 @@ GuardHooks default_guard_hooks();
 
 inline constexpr std::chrono::milliseconds kShellWaitBound{1000};
 
+// The kinds of repair the health check makes, each with its own back-off.
+enum class RepairKind : uint8_t { StripBounds, BoardAlignment, StickyChrome, WorkspaceChrome };
+inline constexpr size_t kRepairKinds = 4;
+
 // What the health check keeps between runs.
 struct HealthCheckState {
   size_t prev_monitor_count = 0;
+  std::array<RepairBackOff, kRepairKinds> backoff{};
 };
 
 class Placement {
@@ -60,6 +67,8 @@ class Placement {
   // "[tevra] ..." lines (health check, glass failures); default: standard output.
   void set_health_sink(LineSink sink) { health_out_ = std::move(sink); }
   void set_zone_sink(LineSink sink) { zone_out_ = std::move(sink); }  // default: zone log
+  // "[kova] ..." lines of the health check's back-off; default: standard error.
+  void set_diagnostic_sink(LineSink sink) { diag_out_ = std::move(sink); }
 
   // Called (on the calling thread) after a command changed a value the cursor plan reads
   // that the window system does not see change: the dock side, the collapsed strip, a board
@@ -158,7 +167,9 @@ class Placement {
   static bool health_check_due(bool power_active, uint32_t ticks_before_increment,
                                int64_t ms_since_power_change);
   // Resets HEALTH_CHECK_TICKS and runs the bounds, alignment and chrome checks, writing one
-  // "[tevra] HEALTH: ..." line for each repair. Runs on the polling task.
+  // "[tevra] HEALTH: ..." line for each repair. A kind of repair the window manager keeps
+  // undoing backs off (repair_backoff.h) with one "[kova]" line on the diagnostic sink.
+  // Runs on the polling task.
   void health_check(HealthCheckState& state);
 
   // Writes one line to the zone log (or the sink set for it).
@@ -166,6 +177,9 @@ class Placement {
 
  private:
   void health_line(const std::string& line);
+  void diagnostic_line(const std::string& line);
+  // Whether drift of `kind` found now is to be repaired (see RepairBackOff).
+  bool may_repair(HealthCheckState& state, RepairKind kind);
   void emit(std::string_view name, const nlohmann::ordered_json& payload);
   std::filesystem::path data_dir() const;
   void apply_pair(const PairFrames& f);
@@ -180,6 +194,7 @@ class Placement {
   GuardHooks guard_;
   LineSink health_out_;
   LineSink zone_out_;
+  LineSink diag_out_;
 
   struct CachedFrames {
     std::chrono::steady_clock::time_point at;

@@ -53,6 +53,7 @@ class PlacementTest : public ::testing::Test {
     });
     p_.set_health_sink([this](std::string_view line) { health_.emplace_back(line); });
     p_.set_zone_sink([this](std::string_view line) { zone_.emplace_back(line); });
+    p_.set_diagnostic_sink([this](std::string_view line) { diag_.emplace_back(line); });
     p_.set_guard({[this] { return guard_on_; }, [this] { drift_pending_ = true; }});
   }
   void TearDown() override {
@@ -69,7 +70,7 @@ class PlacementTest : public ::testing::Test {
   SimMainThread main_;
   SimClock clock_;
   Placement p_{ws_, main_, clock_};
-  std::vector<std::string> events_, health_, zone_;
+  std::vector<std::string> events_, health_, zone_, diag_;
   bool guard_on_ = false;
   bool drift_pending_ = false;
 };
@@ -649,6 +650,93 @@ TEST_F(HealthTest, ChromeDriftIsReassertedAtTheRuleLevel) {
             "[tevra] HEALTH: sticky chrome drift level=5 sharing=1 behavior=257 → reassert");
   EXPECT_EQ(level(WindowLabel::Sticky), 5);
   EXPECT_TRUE(drift_pending_);
+}
+
+// A window manager that puts the strip back where it wants it after every move: the check
+// repairs three times, then leaves it alone for five minutes with one line, then tries again
+// and backs off for longer. The board, which the manager leaves alone, is not affected.
+TEST_F(HealthTest, RepairsAWindowManagerKeepsUndoingBackOff) {
+  auto wm_moves_strip = [this] {
+    ws_.tamper(WindowLabel::Sticky, [](SimWindow& w) { w.frame = {173, -30, 334, 964}; });
+  };
+  auto run = [&](int checks) {
+    for (int i = 0; i < checks; ++i) {
+      wm_moves_strip();
+      p_.health_check(state_);
+      clock_.advance(std::chrono::seconds(1));
+    }
+  };
+  auto recovers = [this] {
+    return std::count_if(health_.begin(), health_.end(), [](const std::string& l) {
+      return l.starts_with("[tevra] HEALTH: invalid window state");
+    });
+  };
+
+  run(60);
+  EXPECT_EQ(recovers(), 3);
+  ASSERT_EQ(diag_.size(), 1u);
+  EXPECT_EQ(diag_[0],
+            "[kova] the window manager keeps overriding the strip's position and size (3 repairs "
+            "within a minute); leaving it as it is for 5 minutes");
+  EXPECT_EQ(frame(WindowLabel::Sticky), (ScreenPts{173, -30, 334, 964})) << "left where it is";
+
+  run(240);  // to five minutes after the back-off began
+  EXPECT_EQ(recovers(), 3);
+  EXPECT_EQ(diag_.size(), 1u);
+
+  run(60);  // tried again, undone again: a longer back-off
+  EXPECT_EQ(recovers(), 6);
+  ASSERT_EQ(diag_.size(), 2u);
+  EXPECT_TRUE(diag_[1].ends_with("for 10 minutes")) << diag_[1];
+
+  // Meanwhile the board's own drift is still repaired.
+  ws_.tamper(WindowLabel::Workspace, [](SimWindow& w) { w.frame = {5, 0, 1167, 900}; });
+  p_.health_check(state_);
+  EXPECT_EQ(frame(WindowLabel::Workspace), (ScreenPts{0, 0, 1172, 900}));
+}
+
+// Drift now and then (a user's own move, a display change) is repaired every time.
+TEST_F(HealthTest, OccasionalDriftIsAlwaysRepaired) {
+  for (int i = 0; i < 10; ++i) {
+    ws_.tamper(WindowLabel::Sticky, [](SimWindow& w) { w.frame = {1300, 0, 270, 900}; });
+    p_.health_check(state_);
+    EXPECT_EQ(frame(WindowLabel::Sticky), (ScreenPts{1170, 0, 270, 900})) << "drift " << i;
+    clock_.advance(std::chrono::seconds(25));
+    p_.health_check(state_);  // healthy in between
+    clock_.advance(std::chrono::seconds(1));
+  }
+  EXPECT_EQ(health_.size(), 10u);
+  EXPECT_TRUE(diag_.empty());
+}
+
+TEST(RepairBackOffTest, WindowDoublingAndRecovery) {
+  using namespace std::chrono;
+  using V = RepairBackOff::Verdict;
+  RepairBackOff b;
+  steady_clock::time_point t{};
+  // Three repairs spread over more than a minute do not count together.
+  EXPECT_EQ(b.on_drift(t), V::Repair);
+  EXPECT_EQ(b.on_drift(t + 30s), V::Repair);
+  EXPECT_EQ(b.on_drift(t + 61s), V::Repair);
+  EXPECT_EQ(b.on_drift(t + 62s), V::Repair);
+  EXPECT_EQ(b.on_drift(t + 63s), V::StartBackOff);
+  EXPECT_EQ(b.last_back_off(), minutes(5));
+  EXPECT_EQ(b.on_drift(t + 63s + 299s), V::Hold);
+  // Healthy reads during a back-off change nothing.
+  b.on_healthy(t + 63s + 100s);
+  t += 63s + 300s;
+  minutes expected[] = {minutes(10), minutes(20), minutes(40), minutes(40)};
+  for (minutes m : expected) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b.on_drift(t + seconds(i)), V::Repair);
+    EXPECT_EQ(b.on_drift(t + 3s), V::StartBackOff);
+    EXPECT_EQ(b.last_back_off(), m);
+    t += 3s + m;
+  }
+  // A healthy check between back-offs starts the doubling over.
+  b.on_healthy(t);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(b.on_drift(t + seconds(i)), V::Repair);
+  EXPECT_EQ(b.on_drift(t + 3s), V::StartBackOff);
+  EXPECT_EQ(b.last_back_off(), minutes(5));
 }
 
 TEST(HealthDue, Conditions) {

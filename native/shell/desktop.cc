@@ -188,7 +188,7 @@ void add_view(Desktop& d, GtkWidget* w, const char* label, const char* page, boo
   gtk_widget_show(view);
 }
 
-// An undecorated, transparent window without task-bar or pager entries, holding `page`
+// An undecorated, transparent utility window without task-bar or pager entries, holding `page`
 // (none yet when null).
 GtkWindow* make_window(Desktop& d, const char* label, const char* title, int width, int height,
                        const char* page) {
@@ -200,6 +200,10 @@ GtkWindow* make_window(Desktop& d, const char* label, const char* title, int wid
   gtk_window_set_decorated(win, FALSE);
   gtk_window_set_skip_taskbar_hint(win, TRUE);
   gtk_window_set_skip_pager_hint(win, TRUE);
+  // Utility windows float on tiling window managers (which would otherwise tile the strip and
+  // the board) and still take the keyboard for the search field and the popup; stacking
+  // managers treat them as ordinary undecorated windows. Set before the window is realized.
+  gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_widget_set_app_paintable(w, TRUE);
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w))) {
     gtk_widget_set_visual(w, rgba);

@@ -75,6 +75,19 @@ x11.XCloseDisplay(dpy)
 PY
 }
 
+# repairs_come_to_an_end STDOUT_LOG: whether the health check's repair lines in the log stop:
+# some 8-second stretch within the next half minute adds none. Sets REPAIRS to their count.
+repairs_come_to_an_end() {
+  local try before
+  for try in 1 2 3; do
+    before=$(grep -c -- '→ recover\|→ reassert' "$1")
+    sleep 8
+    REPAIRS=$(grep -c -- '→ recover\|→ reassert' "$1")
+    [ "$REPAIRS" -eq "$before" ] && return 0
+  done
+  return 1
+}
+
 MENU_PATH=/org/ayatana/NotificationItem/kova_tray/Menu
 
 # menu_layout PID: the tray menu's layout, from whichever of the process's session-bus
@@ -167,6 +180,15 @@ smoke_setup() {
 
 smoke_cleanup() {
   local pid
+  # kova first, so that its dbus-run-session ends its bus (and the bus's helpers) on its own
+  # instead of leaving them behind when it is killed.
+  if [ -n "${KOVA_PID:-}" ] && kill -KILL "$KOVA_PID" 2>/dev/null && [ -n "${WRAPPER:-}" ]; then
+    local i
+    for i in $(seq 1 30); do
+      kill -0 "$WRAPPER" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   if [ "${SMOKE_KEEP:-}" = 1 ]; then echo "$SMOKE_NAME smoke: logs kept in $WORK"; else rm -rf "$WORK"; fi

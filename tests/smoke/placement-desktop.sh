@@ -2,7 +2,7 @@
 # The real desktop app places its windows: on a private Xvfb split into two 1280x800
 # monitors, under openbox, with the pointer on the second monitor, the strip stands full
 # height against that monitor's right edge and the workspace beside it up to the monitor's
-# left edge; both are kept above and on every desktop, the side is persisted, and a healthy
+# left edge; both are utility windows kept above and on every desktop, the side is persisted, and a healthy
 # pair gives the health check nothing to report. The tray's "KOVAを呼び出す" then brings the
 # pair to the pointer's new monitor, keeping the side. Skips (exit 0) only when Xvfb is missing.
 #
@@ -30,6 +30,13 @@ WORK=$(mktemp -d /tmp/kova-place-smoke.XXXXXX)
 PIDS=()
 cleanup() {
   local pid
+  # kova first: its dbus-run-session then ends its session bus instead of leaving it behind
+  if [ -n "${KOVA_PID:-}" ] && kill "$KOVA_PID" 2>/dev/null; then
+    for _ in $(seq 1 30); do
+      kill -0 "$WRAPPER" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$WORK"
@@ -55,7 +62,8 @@ env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK"
   XDG_DATA_HOME="$WORK/home/.local/share" KOVA_DEBUG_EVENTS=1 NO_AT_BRIDGE=1 \
   dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1"; echo $$ >"$1.pid"; exec "$2"' \
   sh "$WORK/bus" "$(realpath "$KOVA_BIN")" >"$WORK/stdout" 2>"$WORK/stderr" &
-PIDS+=($!)
+WRAPPER=$!
+PIDS+=("$WRAPPER")
 wait_for 10 test -s "$WORK/bus.pid"
 KOVA_PID=$(cat "$WORK/bus.pid")
 PIDS+=("$KOVA_PID")
@@ -87,6 +95,8 @@ if [ -n "$strip" ] && [ -n "$board" ]; then
   for w in "$strip" "$board"; do
     check "window $w kept above" wait_for 5 sh -c "xprop -id $w _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE"
     check "window $w on every desktop" sh -c "xprop -id $w _NET_WM_DESKTOP | grep -q 4294967295"
+    # (tiling window managers float utility windows instead of tiling them)
+    check "window $w is a utility window" sh -c "xprop -id $w _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_UTILITY"
   done
   check "dock side persisted" wait_for 5 grep -qx right "$WORK/home/.local/share/KOVA/dock_edge"
   # With two monitors the summon zone may be wanted: its page is loaded.
