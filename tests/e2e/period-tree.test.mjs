@@ -185,6 +185,8 @@ test('period view: on the hour scale a drag moves the start time; an all-day bar
   }, { strip: false, storage: { 'ws-view-mode': 'gantt', 'ws-gantt-step': 'hour' } });
   try {
     await board.waitForSelector(bar('n_t'));
+    // The hour scale opens scrolled to the present hour; start at midnight whatever the time is.
+    await board.$eval('#wsSchedule .gantt-scroll', (s) => { s.scrollLeft = 0; });
     assert.equal(Math.round((await board.locator(bar('n_t')).boundingBox()).width), 56);
     await shot(board, 'period-hour-en');
     await dragSideways(board, bar('n_t'), 2 * 56);
@@ -196,6 +198,7 @@ test('period view: on the hour scale a drag moves the start time; an all-day bar
     assert.equal(field(read('workspace/n_d.md'), 'startTime'), null);
 
     // a double-click on the axis creates a board note for today at the hour under the pointer
+    await board.locator('#wsSchedule .gantt-head-track .gantt-col:nth-child(16)').scrollIntoViewIfNeeded();
     const col = await board.locator('#wsSchedule .gantt-head-track .gantt-col:nth-child(16)').boundingBox();
     const row = await board.locator('#wsSchedule .gantt-row[data-id="n_t"] .gantt-track').boundingBox();
     await board.mouse.dblclick(col.x + 2, row.y + row.height / 2);
