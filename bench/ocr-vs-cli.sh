@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Recognition benchmark: a 1600 × 1200 photo of six paper notes (tests/ocr/make-photo.sh) read
-# by the app's command path (bench/ocr_once.cc: base64, decode, the blocking pool, Tesseract,
-# the JSON answer) against Tesseract's own command-line tool, in turn, in one run. Each run is a
+# by the app's command path (bench/ocr_once.cc: base64, decode, the blocking pool, the kova-ocr
+# helper process with Tesseract, the JSON answer) against Tesseract's own command-line tool, in turn, in one run. Each run is a
 # fresh process, so both load the language models every time. The tool runs with sparse text
 # and its adaptive threshold: with its default global threshold it finds only the lines on the
 # light papers (6 of 12 here) and so does half the work; this way both read all 12 lines.
 # Prints the median wall time of each, the ratio (aim <= 1.1x) and the machine load.
 #
-#   bench/ocr-vs-cli.sh [rounds]      (default 5; builds kova_ocr_once into build/)
+#   bench/ocr-vs-cli.sh [rounds]      (default 5; builds kova_ocr_once and kova-ocr into build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 BUILD_DIR=${KOVA_BUILD_DIR:-build}
-cmake --build "$BUILD_DIR" --target kova_ocr_once >/dev/null
+cmake --build "$BUILD_DIR" --target kova_ocr_once kova-ocr >/dev/null
+KOVA_OCR_HELPER=$(realpath "$BUILD_DIR/kova-ocr")
+export KOVA_OCR_HELPER
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tests/ocr/make-photo.sh "$work/six.jpg" six

@@ -1,11 +1,13 @@
 // One photo through the app's whole recognition path, as the page's call takes it: the file
 // is base64-encoded, then `ocr_image_observations_b64` decodes it on the calling task and
-// recognises it on the blocking pool. Prints the JSON answer. Used by bench/ocr-vs-cli.sh.
+// recognises it on the blocking pool, through the kova-ocr helper as the app does
+// ($KOVA_OCR_HELPER names it). Prints the JSON answer. Used by bench/ocr-vs-cli.sh.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "native/app/capture_commands.h"
+#include "native/ocr/process_recogniser.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ int main(int argc, char** argv) {
   ss << in.rdbuf();
   kova::Runtime blocking(1);
   kova::Registry registry;
-  kova::register_ocr_commands(registry, blocking, kova::make_tesseract_recogniser());
+  kova::register_ocr_commands(registry, blocking, kova::make_process_recogniser());
   kova::CommandResult r =
       registry.call("ocr_image_observations_b64", kova::Json{{"b64", base64(ss.str())}});
   if (!r) {

@@ -6,6 +6,7 @@
 #include "native/app/autostart.h"
 #include "native/app/capture_commands.h"
 #include "native/app/store_commands.h"
+#include "native/ocr/process_recogniser.h"
 #include "native/sync/sync_commands.h"
 
 namespace kova {
@@ -13,7 +14,7 @@ namespace kova {
 void register_core_commands(AppCore& core) {
   register_store_commands(core.registry, &core.bus);
   register_export_command(core.registry);
-  register_ocr_commands(core.registry, core.blocking, make_tesseract_recogniser());
+  register_ocr_commands(core.registry, core.blocking, make_process_recogniser());
   register_autostart_commands(core.registry);
   register_sync_commands(
       core.registry, core.calendars,
