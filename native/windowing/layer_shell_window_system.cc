@@ -416,25 +416,11 @@ ShellResult<void> LayerShellWindowSystem::hide(WindowLabel w) {
   return {};
 }
 
-// A layer surface cannot ask for the keyboard as a window can; for a moment it takes it
-// exclusively, which makes the compositor hand it over, and then goes back to taking it on
-// demand, keeping it until the user clicks elsewhere.
+// A layer surface that takes the keyboard on demand gets it when the user clicks into it; it
+// cannot ask for it (sway 1.7 does not even hand it over when the surface turns exclusive).
 ShellResult<void> LayerShellWindowSystem::set_focus(WindowLabel w) {
-  GtkWindow* win = gtk_window(w);
-  if (!win) return std::unexpected(std::string("window not found"));
-  if (w == WindowLabel::EdgeZone || !gtk_widget_get_mapped(GTK_WIDGET(win))) return {};
-  gtk_layer_set_keyboard_mode(win, GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
-  g_object_ref(win);
-  g_timeout_add(
-      150,
-      [](gpointer data) -> gboolean {
-        auto* win = static_cast<GtkWindow*>(data);
-        gtk_layer_set_keyboard_mode(win, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
-        g_object_unref(win);
-        return G_SOURCE_REMOVE;
-      },
-      win);
-  return {};
+  if (!gtk_window(w)) return std::unexpected(std::string("window not found"));
+  return std::unexpected(std::string("a layer surface takes the keyboard when clicked"));
 }
 
 ShellResult<void> LayerShellWindowSystem::set_always_on_top(WindowLabel w, bool on) {

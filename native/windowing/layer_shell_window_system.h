@@ -12,7 +12,8 @@
 //                   has left them all. Wayland tells a client nothing else about the pointer.
 //   ignore-mouse    an input region keeping what the cursor plan must still notice
 //                   (input_region), since a surface without one never sees the pointer again
-//   keyboard        on demand: a surface takes the keyboard when clicked; set_focus asks for it
+//   keyboard        on demand: a surface takes the keyboard when clicked; set_focus fails, as
+//                   a layer surface cannot ask for it
 //   level, sharing type, collection behaviour, glass
 //                   kept as numbers (one layer for all; layer surfaces are on every workspace)
 //   outer position and size, chrome
