@@ -19,6 +19,12 @@ struct DesktopPlacement::Impl {
 DesktopPlacement::DesktopPlacement(AppCore& core, MainThread& main, bool layer_shell)
     : impl_(std::make_unique<Impl>(layer_shell)) {
   impl_->placement = std::make_unique<Placement>(*impl_->ws, main);
+  if (layer_shell) {
+    Placement* p = impl_->placement.get();
+    static_cast<LayerShellWindowSystem&>(*impl_->ws).set_band_press([p] {
+      p->summon_to_cursor_monitor(std::nullopt);
+    });
+  }
   AppCore* c = &core;
   impl_->placement->set_emitter([c](std::string_view name, const nlohmann::ordered_json& payload) {
     (void)c->bus.emit(name, payload);

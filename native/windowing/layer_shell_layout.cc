@@ -74,6 +74,22 @@ LayerPlacement layer_placement(const ScreenPts& output, const ScreenPts& frame) 
   return p;
 }
 
+std::vector<ScreenPts> edge_bands(const std::vector<ScreenPts>& screens,
+                                  std::optional<size_t> strip_index) {
+  std::vector<ScreenPts> out;
+  if (screens.size() < 2) return out;
+  constexpr double kBand = 24;
+  for (size_t i = 0; i < screens.size(); ++i) {
+    if (strip_index && *strip_index == i) continue;
+    const ScreenPts& f = screens[i];
+    const double h = std::round(0.4 * f.h);
+    const double y = f.y + (f.h - h) * 0.5;
+    out.push_back({f.x, y, kBand, h});
+    out.push_back({f.x + f.w - kBand, y, kBand, h});
+  }
+  return out;
+}
+
 PointPts surface_point_to_pts(const ScreenPts& frame, double local_x, double local_y) {
   return {frame.x + local_x, frame.y + frame.h - local_y};
 }

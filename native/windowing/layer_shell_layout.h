@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "native/windowing/window_system.h"
 
@@ -63,6 +64,15 @@ struct LayerPlacement {
 // on an edge of the output is anchored there, so the strip follows its edge and the output's
 // height; an axis touching neither edge is anchored at the left or top with a margin.
 LayerPlacement layer_placement(const ScreenPts& output, const ScreenPts& frame);
+
+// --- the summon zone's bands ------------------------------------------------------------
+
+// Where the summon zone would appear (plan_edge_zone_pts): on each screen but the strip's, the
+// 24-point bands along its left and right edges within its vertically centred 40 %. While the
+// strip is folded the layer-shell backend covers them with invisible surfaces of its own, the
+// only way to learn that the pointer reached one. Bottom-left points; none on one screen.
+std::vector<ScreenPts> edge_bands(const std::vector<ScreenPts>& screens,
+                                  std::optional<size_t> strip_index);
 
 // --- the pointer --------------------------------------------------------------------------
 

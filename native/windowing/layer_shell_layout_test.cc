@@ -179,6 +179,27 @@ TEST(InputRegion, AgreesWithTheCursorPlan) {
   }
 }
 
+// The bands cover exactly where the summon zone would appear: inside each, the zone is planned
+// (for the pointer seen on a band surface); just outside, it is not.
+TEST(EdgeBands, CoverWhereTheZoneAppears) {
+  const std::vector<ScreenPts> screens{kOut1, kOut2, {-1024, 0, 1024, 768}};
+  EXPECT_TRUE(edge_bands({kOut1}, 0).empty());
+  const std::vector<ScreenPts> bands = edge_bands(screens, 0);
+  ASSERT_EQ(bands.size(), 4u);
+  for (const ScreenPts& b : bands) {
+    SCOPED_TRACE(debug_text(b));
+    for (double fx : {0.01, 0.5, 0.99}) {
+      for (double fy : {0.01, 0.5, 0.99}) {
+        EXPECT_TRUE(plan_edge_zone_pts(screens, 0, b.x + fx * b.w, b.y + fy * b.h));
+      }
+    }
+    EXPECT_FALSE(plan_edge_zone_pts(screens, 0, b.x + b.w / 2, b.y - 1));
+    EXPECT_FALSE(plan_edge_zone_pts(screens, 0, b.x + b.w / 2, b.y + b.h + 1));
+  }
+  // None on the strip's screen.
+  for (const ScreenPts& b : bands) EXPECT_FALSE(b.x >= 0 && b.x < 1600);
+}
+
 TEST(InputRegion, CollapsedStripKeepsItsTab) {
   const auto r = input_region({WindowLabel::Sticky, true, 270, 900, false, true, 14});
   ASSERT_TRUE(r);

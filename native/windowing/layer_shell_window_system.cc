@@ -102,8 +102,16 @@ struct LayerShellWindowSystem::Impl {
   bool hooked = false;
 
   // The pointer: the surface it is on, and where, in bottom-left points.
-  std::optional<WindowLabel> pointer_on;
+  GdkWindow* pointer_on = nullptr;
   PointPts pointer = kPointerOutside;
+
+  // The invisible surfaces over the summon zone's bands while the strip is folded (edge_bands).
+  struct Band {
+    GtkWindow* win = nullptr;
+    ScreenPts frame;
+  };
+  std::vector<Band> bands;
+  std::function<void()> on_band_press;
 
   std::atomic<uint64_t> sequence{0};
   std::function<void()> on_change;
@@ -112,17 +120,123 @@ struct LayerShellWindowSystem::Impl {
     if (on_change) on_change();
   }
 
+  // Read afresh each time (GDK keeps them in memory): an output's position may change after it
+  // was announced, without a monitors-changed.
   const Outputs& get() {
-    if (!outputs) outputs = read_outputs();
+    outputs = read_outputs();
     return *outputs;
   }
 
-  std::optional<WindowLabel> label_of(GdkWindow* toplevel) const {
+  void outputs_changed() {
+    sync_bands();
+    bump();
+  }
+  static void watch_monitor(GdkMonitor* m, Impl* impl) {
+    g_signal_connect_swapped(m, "notify::geometry",
+                             G_CALLBACK(+[](Impl* impl) { impl->outputs_changed(); }), impl);
+  }
+
+  // The frame of one of KOVA's surfaces, by its GDK window; absent for any other.
+  std::optional<ScreenPts> frame_of(GdkWindow* toplevel) const {
     for (WindowLabel w : {WindowLabel::Sticky, WindowLabel::Workspace, WindowLabel::EdgeZone}) {
       GtkWindow* win = self->gtk_window(w);
-      if (win && gtk_widget_get_window(GTK_WIDGET(win)) == toplevel) return w;
+      if (win && gtk_widget_get_window(GTK_WIDGET(win)) == toplevel) return surfaces[idx(w)].frame;
+    }
+    for (const Band& b : bands) {
+      if (gtk_widget_get_window(GTK_WIDGET(b.win)) == toplevel) return b.frame;
     }
     return std::nullopt;
+  }
+
+  // The pointer leaving a surface counts once it has not entered another of KOVA's within
+  // kLeaveGrace: crossing from a band into the summon zone over it, or from the strip into the
+  // board, comes as a leave and an enter that GDK hands out one main-loop turn apart, and the
+  // plan must not see the pointer outside in between (it would hide the zone under it).
+  static constexpr guint kLeaveGrace = 60;  // ms
+  guint leave_timer = 0;
+  void pointer_left(GdkWindow* gone) {
+    if (!gone || pointer_on != gone || leave_timer) return;
+    leave_timer = g_timeout_add(
+        kLeaveGrace,
+        [](gpointer data) -> gboolean {
+          auto* impl = static_cast<Impl*>(data);
+          impl->leave_timer = 0;
+          impl->pointer_gone();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  void pointer_gone() {
+    if (leave_timer) g_source_remove(leave_timer);
+    leave_timer = 0;
+    if (!pointer_on) return;
+    pointer_on = nullptr;
+    pointer = kPointerOutside;
+    bump();
+  }
+
+  // The bands are there while the strip is folded and there is another screen.
+  void sync_bands() {
+    std::vector<ScreenPts> wanted;
+    const Outputs& o = get();
+    if (STICKY_COLLAPSED.load() && self->gtk_window(WindowLabel::EdgeZone) && o.list.size() > 1) {
+      std::vector<ScreenPts> screens;
+      for (const Output& output : o.list) screens.push_back(o.to_pts(output.rect));
+      const auto& strip = surfaces[idx(WindowLabel::Sticky)].frame;
+      wanted = edge_bands(screens, strip ? o.holding(*strip) : 0);
+    }
+    bool same = wanted.size() == bands.size();
+    for (size_t i = 0; same && i < wanted.size(); ++i) same = wanted[i] == bands[i].frame;
+    if (same) return;
+    for (Band& b : bands) {
+      if (pointer_on == gtk_widget_get_window(GTK_WIDGET(b.win))) pointer_gone();
+      gtk_widget_destroy(GTK_WIDGET(b.win));
+    }
+    bands.clear();
+    for (const ScreenPts& f : wanted) bands.push_back({make_band(o, f), f});
+  }
+
+  // An undecorated surface that draws (all but) nothing and takes the pointer: a compositor
+  // may leave a surface without a visible pixel unmapped.
+  static GtkWindow* make_band(const Outputs& o, const ScreenPts& f) {
+    GtkWindow* win = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_layer_init_for_window(win);
+    gtk_layer_set_namespace(win, "kova-edge-band");
+    gtk_layer_set_layer(win, GTK_LAYER_SHELL_LAYER_TOP);
+    gtk_layer_set_exclusive_zone(win, -1);
+    gtk_layer_set_keyboard_mode(win, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+    place(win, o, f);
+    gtk_widget_set_app_paintable(GTK_WIDGET(win), TRUE);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(win))))
+      gtk_widget_set_visual(GTK_WIDGET(win), rgba);
+    g_signal_connect(win, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean {
+                       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                       cairo_set_source_rgba(cr, 0, 0, 0, 1.0 / 255);
+                       cairo_paint(cr);
+                       return TRUE;
+                     }),
+                     nullptr);
+    gtk_widget_show(GTK_WIDGET(win));
+    return win;
+  }
+
+  // Anchors, margins and size of a layer surface for frame `f`, on the output holding most of it.
+  static void place(GtkWindow* win, const Outputs& o, const ScreenPts& f) {
+    const Output& output = o.list[o.holding(f)];
+    const LayerPlacement p = layer_placement(o.to_pts(output.rect), f);
+    gtk_layer_set_monitor(win, output.monitor);
+    const bool anchored[] = {p.left, p.right, p.top, p.bottom};
+    const int margins[] = {p.margin_left, p.margin_right, p.margin_top, p.margin_bottom};
+    for (size_t i = 0; i < 4; ++i) {
+      gtk_layer_set_anchor(win, kEdges[i], anchored[i]);
+      gtk_layer_set_margin(win, kEdges[i], margins[i]);
+    }
+    const int width = std::max(1, static_cast<int>(std::lround(f.w)));
+    const int height = std::max(1, static_cast<int>(std::lround(f.h)));
+    // A web view asks for no size of its own, and a layer surface takes the size its content
+    // asks for: without a request it would stay empty and never be mapped.
+    gtk_widget_set_size_request(GTK_WIDGET(win), width, height);
+    gtk_window_resize(win, width, height);
   }
 
   // The input region that set_ignores_mouse chose, for the surface's current size.
@@ -156,6 +270,16 @@ struct LayerShellWindowSystem::Impl {
   // Pointer events on KOVA's surfaces, seen before GTK hands them to the widgets (the web
   // views take them for themselves).
   void observe(GdkEvent* ev) {
+    if (ev->type == GDK_BUTTON_PRESS && ev->button.button == 1 && on_band_press) {
+      GdkWindow* top = ev->any.window ? gdk_window_get_toplevel(ev->any.window) : nullptr;
+      for (const Band& b : bands) {
+        if (gtk_widget_get_window(GTK_WIDGET(b.win)) != top) continue;
+        pointer_on = top;
+        pointer = surface_point_to_pts(b.frame, ev->button.x, ev->button.y);
+        on_band_press();
+        return;
+      }
+    }
     if (ev->type != GDK_MOTION_NOTIFY && ev->type != GDK_ENTER_NOTIFY &&
         ev->type != GDK_LEAVE_NOTIFY) {
       return;
@@ -177,21 +301,16 @@ struct LayerShellWindowSystem::Impl {
       win = gdk_window_get_parent(win);
       if (!win) return;
     }
-    const std::optional<WindowLabel> label = label_of(win);
-    if (!label) return;
+    const std::optional<ScreenPts> frame = frame_of(win);
+    if (!frame) return;
     if (ev->type == GDK_LEAVE_NOTIFY) {
       // Only the surface's own leave counts, and not one into a child window.
-      if (!on_toplevel || ev->crossing.detail == GDK_NOTIFY_INFERIOR) return;
-      if (pointer_on == label) {
-        pointer_on.reset();
-        pointer = kPointerOutside;
-        bump();
-      }
+      if (on_toplevel && ev->crossing.detail != GDK_NOTIFY_INFERIOR) pointer_left(win);
       return;
     }
-    const std::optional<ScreenPts>& frame = surfaces[idx(*label)].frame;
-    if (!frame) return;
-    pointer_on = label;
+    if (leave_timer) g_source_remove(leave_timer);
+    leave_timer = 0;
+    pointer_on = win;
     pointer = surface_point_to_pts(*frame, x, y);
     bump();
   }
@@ -205,15 +324,20 @@ struct LayerShellWindowSystem::Impl {
     if (hooked) return;
     hooked = true;
     gdk_event_handler_set(&Impl::on_event, this, nullptr);
-    monitors_changed = g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed",
-                                                G_CALLBACK(+[](Impl* impl) {
-                                                  impl->outputs.reset();
-                                                  impl->bump();
-                                                }),
-                                                this);
+    monitors_changed =
+        g_signal_connect_swapped(gdk_screen_get_default(), "monitors-changed",
+                                 G_CALLBACK(+[](Impl* impl) { impl->outputs_changed(); }), this);
+    GdkDisplay* d = gdk_display_get_default();
+    for (int i = 0; i < gdk_display_get_n_monitors(d); ++i)
+      watch_monitor(gdk_display_get_monitor(d, i), this);
+    g_signal_connect(
+        d, "monitor-added",
+        G_CALLBACK(+[](GdkDisplay*, GdkMonitor* m, Impl* impl) { watch_monitor(m, impl); }), this);
   }
 
   void unhook() {
+    if (leave_timer) g_source_remove(leave_timer);
+    leave_timer = 0;
     if (!hooked) return;
     gdk_event_handler_set([](GdkEvent* ev, gpointer) { gtk_main_do_event(ev); }, nullptr, nullptr);
     if (monitors_changed) g_signal_handler_disconnect(gdk_screen_get_default(), monitors_changed);
@@ -237,6 +361,10 @@ void LayerShellWindowSystem::attach(WindowLabel w, GtkWindow* window) {
                                           ? GTK_LAYER_SHELL_KEYBOARD_MODE_NONE
                                           : GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
   windows_[idx(w)] = window;
+}
+
+void LayerShellWindowSystem::set_band_press(std::function<void()> pressed) {
+  impl_->on_band_press = std::move(pressed);
 }
 
 GtkWindow* LayerShellWindowSystem::gtk_window(WindowLabel w) const {
@@ -278,23 +406,10 @@ void LayerShellWindowSystem::set_frame(WindowLabel w, const ScreenPts& f) {
   if (!win) return;
   const Outputs& o = impl_->get();
   if (o.list.empty()) return;
-  const Output& output = o.list[o.holding(f)];
-  const LayerPlacement p = layer_placement(o.to_pts(output.rect), f);
-  gtk_layer_set_monitor(win, output.monitor);
-  const bool anchored[] = {p.left, p.right, p.top, p.bottom};
-  const int margins[] = {p.margin_left, p.margin_right, p.margin_top, p.margin_bottom};
-  for (size_t i = 0; i < 4; ++i) {
-    gtk_layer_set_anchor(win, kEdges[i], anchored[i]);
-    gtk_layer_set_margin(win, kEdges[i], margins[i]);
-  }
-  const int width = std::max(1, static_cast<int>(std::lround(f.w)));
-  const int height = std::max(1, static_cast<int>(std::lround(f.h)));
-  // A web view asks for no size of its own, and a layer surface takes the size its content
-  // asks for: without a request it would stay empty and never be mapped.
-  gtk_widget_set_size_request(GTK_WIDGET(win), width, height);
-  gtk_window_resize(win, width, height);
+  Impl::place(win, o, f);
   impl_->surfaces[idx(w)].frame = f;
   impl_->apply_region(w);
+  if (w == WindowLabel::Sticky) impl_->sync_bands();
   impl_->bump();
 }
 
@@ -320,6 +435,8 @@ void LayerShellWindowSystem::set_ignores_mouse(WindowLabel w, bool ignore) {
   if (!gtk_window(w)) return;
   impl_->surfaces[idx(w)].ignore = ignore;
   impl_->apply_region(w);
+  // Called again whenever the strip folds or unfolds (polling resends its choices).
+  impl_->sync_bands();
 }
 
 // Layer surfaces of one layer keep the order the compositor gave them.
@@ -407,10 +524,7 @@ ShellResult<void> LayerShellWindowSystem::show(WindowLabel w) {
 ShellResult<void> LayerShellWindowSystem::hide(WindowLabel w) {
   GtkWindow* win = gtk_window(w);
   if (!win) return std::unexpected(std::string("window not found"));
-  if (impl_->pointer_on == w) {
-    impl_->pointer_on.reset();
-    impl_->pointer = kPointerOutside;
-  }
+  if (impl_->pointer_on == gtk_widget_get_window(GTK_WIDGET(win))) impl_->pointer_gone();
   gtk_widget_hide(GTK_WIDGET(win));
   impl_->bump();
   return {};

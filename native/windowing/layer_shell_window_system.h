@@ -9,7 +9,9 @@
 //                   ignore other surfaces' exclusive zones, as X11 windows cover panels
 //   cursor          the last pointer position seen on one of KOVA's surfaces (enter and
 //                   motion), placed by the surface's frame; kPointerOutside once the pointer
-//                   has left them all. Wayland tells a client nothing else about the pointer.
+//                   has left them all. Wayland tells a client nothing else about the pointer,
+//                   so while the strip is folded invisible band surfaces stand where the
+//                   summon zone appears on other screens (set_band_press)
 //   ignore-mouse    an input region keeping what the cursor plan must still notice
 //                   (input_region), since a surface without one never sees the pointer again
 //   keyboard        on demand: a surface takes the keyboard when clicked; set_focus fails, as
@@ -42,6 +44,12 @@ class LayerShellWindowSystem final : public GtkWindowSystem {
   // Makes `window` a layer surface; before it is realized.
   void attach(WindowLabel w, GtkWindow* window) override;
   GtkWindow* gtk_window(WindowLabel w) const override;
+  // While the strip is folded, invisible surfaces of the backend's own cover the bands where
+  // the summon zone appears on other screens (edge_bands), so that the pointer reaching one is
+  // seen and the zone comes up. A compositor may keep a band above the zone for input; a press
+  // on a band then runs `pressed` (the zone's own press: summon the strip to that screen), with
+  // the cursor at the press.
+  void set_band_press(std::function<void()> pressed);
 
   std::vector<ScreenPair> screens() override;
   PointPts cursor() override;

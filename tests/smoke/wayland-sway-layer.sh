@@ -32,8 +32,12 @@ case $? in
   *) exit 1 ;;
 esac
 export WAYLAND_DISPLAY=$WAYLAND_SOCKET_PATH
+# A second output, 1280 x 1024, to the right of the first (top edges aligned): the layout is
+# 2880 x 1024. (GTK 3 places an output added while it runs at the origin, so it comes first.)
+swaymsg create_output >/dev/null && swaymsg output HEADLESS-2 resolution 1280x1024 position 1600 0 >/dev/null ||
+  { echo "sway did not add a second output"; exit 1; }
 mkfifo "$WORK/pointer.in"
-"$WORK/virtual-pointer" 1600 900 <"$WORK/pointer.in" >"$WORK/pointer.out" 2>&1 &
+"$WORK/virtual-pointer" 2880 1024 <"$WORK/pointer.in" >"$WORK/pointer.out" 2>&1 &
 PIDS+=($!)
 exec 7>"$WORK/pointer.in"
 wait_for 5 grep -q '^ready' "$WORK/pointer.out" || { echo "no virtual pointer: $(cat "$WORK/pointer.out")"; exit 1; }
@@ -172,6 +176,49 @@ else
     grim "$WORK/popup.png" 2>/dev/null
     fail "no note file holds the typed text"
   fi
+fi
+
+# With the strip folded, the pointer at the second output's right edge brings up the summon zone
+# there (KOVA sees it only through invisible band surfaces of its own), and a press on the zone
+# summons the strip to that output.
+wait_for 10 grep -q '^\[kova\] page edge-zone bridge ready' "$dir/stderr.log" || fail "the summon zone's page did not load"
+pointer "move 1363 53"
+pointer click
+wait_for 5 grep -q '^\[kova\] event sticky-collapsed-changed {"collapsed":true}' "$dir/stderr.log" || fail "the strip did not fold"
+sleep 0.5
+pointer "move 2872 500"
+# The zone's bar: 4 points wide in the middle of its 16.
+zone_shown() {
+  shot_output || return 1
+  [ "$(pixel 2871 450)" != "$(pixel 2300 900)" ]
+}
+if wait_for 5 zone_shown; then
+  echo "ok - $CASE: the pointer at another output's edge brings up the summon zone there"
+  passed=$((passed + 1))
+  # sway gives the pointer to the surface under it on its next move.
+  pointer "move 2872 520"
+  pointer click
+  # The strip on the second output: from x 2610 to its right edge, top to bottom.
+  strip_on_second() {
+    shot_output || return 1
+    local desk x y
+    desk=$(pixel 2300 900)
+    for x in 2611 2879; do
+      for y in 0 512 1023; do
+        [ "$(pixel "$x" "$y")" != "$desk" ] || return 1
+      done
+    done
+  }
+  if wait_for 10 strip_on_second; then
+    echo "ok - $CASE: a press on the zone summons the strip to that output"
+    passed=$((passed + 1))
+  else
+    cp "$WORK/out.png" "$WORK/summon.png"
+    fail "the strip did not come to the second output"
+  fi
+else
+  cp "$WORK/out.png" "$WORK/zone.png"
+  fail "no summon zone at the second output's right edge"
 fi
 
 kill -0 "$KOVA_PID" 2>/dev/null || fail "kova is no longer running"

@@ -4,6 +4,7 @@
 //
 //   move X Y     to X, Y of the layout (absolute, within the extent given on the command line)
 //   click        left button pressed and released
+//   extent W H   the layout's size from now on (after outputs were added)
 //
 // Usage: virtual-pointer WIDTH HEIGHT. Says "ready" on standard output once the device exists,
 // "ok" after each line; the device lives until standard input closes.
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: virtual-pointer WIDTH HEIGHT\n");
     return 2;
   }
-  const uint32_t width = (uint32_t)atoi(argv[1]), height = (uint32_t)atoi(argv[2]);
+  uint32_t width = (uint32_t)atoi(argv[1]), height = (uint32_t)atoi(argv[2]);
   struct wl_display* display = wl_display_connect(NULL);
   if (!display) {
     fprintf(stderr, "virtual-pointer: no Wayland display\n");
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
     if (sscanf(line, "move %u %u", &x, &y) == 2) {
       zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
       zwlr_virtual_pointer_v1_frame(pointer);
+    } else if (sscanf(line, "extent %u %u", &x, &y) == 2) {
+      width = x;
+      height = y;
     } else if (strncmp(line, "click", 5) == 0) {
       zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, 1);
       zwlr_virtual_pointer_v1_frame(pointer);
