@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# KOVA on sway (headless wlroots backend) with its layer-shell windows: the strip is a layer
-# surface at the right edge at full height (read from a picture of the output), the health
-# check has nothing to repair, the pointer over the board's handle and over the strip reaches
-# the cursor plan (which only KOVA's own surfaces can tell on Wayland), and a click into the
-# search field gives it the keyboard: typed letters that match no note hide the card. Skips
-# (exit 0) only when sway cannot start here. About 30 s.
+# KOVA on sway (headless wlroots backend, two outputs) with its layer-shell windows: the strip is
+# a layer surface at the right edge of the first output at full height (read from a picture of
+# the outputs), clicks pass through the board's transparent part and not through its panel, the
+# pointer on the strip reaches the cursor plan (which only KOVA's own surfaces can tell on
+# Wayland), the health check has nothing to repair, a click into the search field or the popup
+# gives it the keyboard, and with the strip folded the pointer at the second output's edge
+# brings up the summon zone, whose press summons the strip there. Skips (exit 0) only when sway
+# cannot start here. About 35 s.
 #
 # Env: KOVA_BIN (default build/kova), SMOKE_KEEP=1 keeps the logs.
 set -uo pipefail
