@@ -21,11 +21,13 @@ smoke_setup wayland-sway-layer convert xprop xhost setpriv dbus-run-session sway
 # The virtual pointer: a headless sway has no pointer device, and offers no pointer to its
 # clients without one.
 tools=tests/smoke/tools
-wayland-scanner client-header "$tools/virtual-pointer.xml" "$WORK/virtual-pointer-client.h" &&
+if ! { wayland-scanner client-header "$tools/virtual-pointer.xml" "$WORK/virtual-pointer-client.h" &&
   wayland-scanner private-code "$tools/virtual-pointer.xml" "$WORK/virtual-pointer-protocol.c" &&
   gcc -O1 -I"$WORK" -o "$WORK/virtual-pointer" "$tools/virtual-pointer.c" \
-    "$WORK/virtual-pointer-protocol.c" -lwayland-client ||
-  { echo "the virtual pointer did not build"; exit 1; }
+    "$WORK/virtual-pointer-protocol.c" -lwayland-client; }; then
+  echo "the virtual pointer did not build"
+  exit 1
+fi
 
 start_sway
 case $? in
@@ -36,8 +38,10 @@ esac
 export WAYLAND_DISPLAY=$WAYLAND_SOCKET_PATH
 # A second output, 1280 x 1024, to the right of the first (top edges aligned): the layout is
 # 2880 x 1024. (GTK 3 places an output added while it runs at the origin, so it comes first.)
-swaymsg create_output >/dev/null && swaymsg output HEADLESS-2 resolution 1280x1024 position 1600 0 >/dev/null ||
-  { echo "sway did not add a second output"; exit 1; }
+if ! { swaymsg create_output && swaymsg output HEADLESS-2 resolution 1280x1024 position 1600 0; } >/dev/null; then
+  echo "sway did not add a second output"
+  exit 1
+fi
 mkfifo "$WORK/pointer.in"
 "$WORK/virtual-pointer" 2880 1024 <"$WORK/pointer.in" >"$WORK/pointer.out" 2>&1 &
 PIDS+=($!)
