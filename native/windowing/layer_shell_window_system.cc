@@ -274,6 +274,8 @@ struct LayerShellWindowSystem::Impl {
       GdkWindow* top = ev->any.window ? gdk_window_get_toplevel(ev->any.window) : nullptr;
       for (const Band& b : bands) {
         if (gtk_widget_get_window(GTK_WIDGET(b.win)) != top) continue;
+        if (leave_timer) g_source_remove(leave_timer);
+        leave_timer = 0;
         pointer_on = top;
         pointer = surface_point_to_pts(b.frame, ev->button.x, ev->button.y);
         on_band_press();
@@ -341,6 +343,10 @@ struct LayerShellWindowSystem::Impl {
     if (!hooked) return;
     gdk_event_handler_set([](GdkEvent* ev, gpointer) { gtk_main_do_event(ev); }, nullptr, nullptr);
     if (monitors_changed) g_signal_handler_disconnect(gdk_screen_get_default(), monitors_changed);
+    GdkDisplay* d = gdk_display_get_default();
+    g_signal_handlers_disconnect_by_data(d, this);
+    for (int i = 0; i < gdk_display_get_n_monitors(d); ++i)
+      g_signal_handlers_disconnect_by_data(gdk_display_get_monitor(d, i), this);
     hooked = false;
   }
 };
