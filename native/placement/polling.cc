@@ -363,6 +363,14 @@ void PollingTask::tick(uint32_t periods) {
   const CursorDecision d = plan_cursor(in);
   PRIMARY_HEIGHT_BITS = std::bit_cast<uint64_t>(d.primary_height);
   apply_plan(d.plan);
+  const RegionShape shape{collapsed, flags.dock_left, flags.ws_visible_width};
+  if (region_shape_ && *region_shape_ != shape) {
+    post([sticky = STICKY_CURRENT_IGNORE.load(), ws = WS_CURRENT_IGNORE.load()](WindowSystem& w) {
+      if (w.has_window(WindowLabel::Sticky)) w.set_ignores_mouse(WindowLabel::Sticky, sticky);
+      if (w.has_window(WindowLabel::Workspace)) w.set_ignores_mouse(WindowLabel::Workspace, ws);
+    });
+  }
+  region_shape_ = shape;
 
   // 9. Edge zone.
   if (!window_system.has_window(WindowLabel::EdgeZone)) return;

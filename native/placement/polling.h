@@ -193,6 +193,16 @@ class PollingTask {
   std::optional<uint64_t> reads_seq_;
   bool reads_collapsed_ = false;
   uint32_t reads_age_ = 0;
+  // What a window system may shape click-through by besides the plan's choices (on layer-shell
+  // the input regions follow the strip's tab and the board's panel): the folded state, the dock
+  // side and the panel's width at the last plan run. A change sends the choices again.
+  struct RegionShape {
+    bool collapsed = false;
+    bool dock_left = false;
+    uint32_t ws_visible_width = 0;
+    bool operator==(const RegionShape&) const = default;
+  };
+  std::optional<RegionShape> region_shape_;
   // The inputs of the last plan run; absent when the next tick must plan whatever it reads.
   std::optional<PlanFlags> planned_flags_;
   std::optional<uint64_t> planned_seq_;

@@ -404,6 +404,26 @@ TEST_F(PollingTick, ClickThroughAndPageEventsAreSentOnlyOnChange) {
   EXPECT_EQ(events.back(), "menu-area=true");
 }
 
+// Input regions (layer-shell) are cut to the board's panel and the strip's tab: a new panel
+// width, side or fold sends the current choices again even where the plan did not change, or
+// a board opened while the pointer rests on the strip would keep the old, narrow panel.
+TEST_F(PollingTick, ChoicesAreSentAgainWhenWhatShapesTheRegionsChanges) {
+  placement.set_sticky_collapsed(false);
+  sim.set_cursor({1300, 450});  // on the strip, docked right
+  tick();
+  ASSERT_TRUE(win(WindowLabel::Workspace).ignores_mouse);
+  sim.clear_calls();
+  tick();
+  EXPECT_EQ(count_calls("set_ignores_mouse"), 0u);
+  placement.update_workspace_visible_width(700);
+  tick();
+  EXPECT_EQ(count_calls("set_ignores_mouse(workspace"), 1u);
+  EXPECT_TRUE(win(WindowLabel::Workspace).ignores_mouse);
+  sim.clear_calls();
+  tick();
+  EXPECT_EQ(count_calls("set_ignores_mouse"), 0u);
+}
+
 TEST_F(PollingTick, IdleTicksReuseTheCursorReadsUntilTheWindowSystemReportsAChange) {
   const size_t before = sim.cursor_reads();  // start-up placement reads it too
   auto reads = [&] { return sim.cursor_reads() - before; };

@@ -93,7 +93,7 @@ struct Desktop {
   std::unique_ptr<MainThread> main_thread = make_glib_main_thread();
   Bridge bridge{core, *main_thread};
   WebHost web;
-  DesktopPlacement placement{core, *main_thread};
+  DesktopPlacement placement;
   std::unique_ptr<DesktopGuards> guards = std::make_unique<DesktopGuards>(core);
   std::unique_ptr<NotesWatch> notes_watch;
   QuitSequence quitting{bridge, [] { gtk_main_quit(); }};
@@ -107,9 +107,10 @@ struct Desktop {
   gulong screens_changed = 0;
   int sticky_width = 0, sticky_height = 0;
 
-  Desktop(AppCore& c, const std::string& data_dir, bool debug)
+  Desktop(AppCore& c, const std::string& data_dir, bool debug, bool layer_shell)
       : core(c),
-        web(c, bridge, data_dir, debug, [this](const char* step) { on_page_step(step); }) {}
+        web(c, bridge, data_dir, debug, [this](const char* step) { on_page_step(step); }),
+        placement(c, *main_thread, layer_shell) {}
 
   // The strip is what the user waits for at start, and all pages share one web process: the
   // board's page, which nobody sees before the board is opened, is loaded once the strip has
@@ -356,7 +357,7 @@ void add_actions(GApplication* app, Desktop& d) {
 
 }  // namespace
 
-int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv) {
+int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_shell) {
   int handed_over = 0;
   GApplication* app = claim_instance(verb, handed_over);
   if (!app) return handed_over;
@@ -384,11 +385,12 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv) {
   std::string web_dir = data_dir + "/webdata";
   g_mkdir_with_parents(web_dir.c_str(), 0700);
   const bool debug = env_is("KOVA_DEBUG", "1");
-  Desktop d(core, web_dir, debug);
+  Desktop d(core, web_dir, debug, layer_shell);
   trace_step("web-context");
 
   // 1. Windows are placed where they are asked to be; there is no frame constraint to lift.
-  std::fprintf(stderr, "[kova] X11 places windows as requested; no frame constraint to override\n");
+  std::fprintf(stderr, "[kova] %s places windows as requested; no frame constraint to override\n",
+               layer_shell ? "layer-shell" : "X11");
 
   // 2-7. The strip: created, prepared (chrome, dock side, placement, style), shown.
   d.sticky =

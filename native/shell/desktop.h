@@ -4,7 +4,7 @@
 // One object of the run owns everything it starts (desktop.cc). Start-up, all on the main
 // thread, in this order:
 //
-//   1     note that X11 needs no frame-constraint override
+//   1     note that the window system needs no frame-constraint override
 //   2-7   the strip: created, configured, its dock side read, placed, its style applied, shown
 //   8     the strip placed again at 100 ms and 400 ms
 //   9     the settle period ends at 1.5 s
@@ -43,7 +43,10 @@ inline constexpr const char* kAppId = "org.kova.Kova";
 // running says so and returns 0. Without a session bus KOVA runs alone, and a verb that
 // needs the running KOVA fails with 1.
 //
+// `layer_shell`: GTK runs on Wayland and the windows are layer surfaces
+// (layer_shell_window_system.h); else X11 windows (on XWayland in a Wayland session).
+//
 // Returns the process exit code: 0 after a clean quit, 1 when the shell could not start.
-int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv);
+int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_shell);
 
 }  // namespace kova

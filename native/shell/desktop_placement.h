@@ -1,4 +1,5 @@
-// Window placement in the desktop app: the X11 window system over the three GTK windows and
+// Window placement in the desktop app: the window system (X11, or layer-shell on Wayland
+// compositors that offer it) over the three GTK windows and
 // the one Placement that the window commands, the start-up steps, the tray and the polling
 // task share. Main thread only. Owned by the desktop run (desktop.cc), which stops everything
 // that uses it (polling, worker commands) before destroying it.
@@ -17,8 +18,9 @@ namespace kova {
 
 class DesktopPlacement {
  public:
-  // Events go to core.bus, preference files to the app data folder.
-  DesktopPlacement(AppCore& core, MainThread& main);
+  // Events go to core.bus, preference files to the app data folder. `layer_shell`: the
+  // windows are layer surfaces (GTK runs on Wayland), else X11 windows.
+  DesktopPlacement(AppCore& core, MainThread& main, bool layer_shell);
   ~DesktopPlacement();
   DesktopPlacement(const DesktopPlacement&) = delete;
   DesktopPlacement& operator=(const DesktopPlacement&) = delete;

@@ -11,6 +11,8 @@
 #include "native/shell/cli.h"
 #include "native/shell/desktop.h"
 #include "native/shell/serve.h"
+#include "native/windowing/layer_shell_layout.h"
+#include "native/windowing/layer_shell_window_system.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -34,13 +36,33 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // Positioning, keep-above and input shapes need X11; on a Wayland session run through
-  // XWayland unless the user chose a backend.
+  // On a Wayland session the windows are layer surfaces where the compositor offers the
+  // layer-shell protocol; elsewhere positioning, keep-above and input shapes need X11, through
+  // XWayland. Chosen before GTK starts, which reads GDK_BACKEND once.
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const char* session = std::getenv("XDG_SESSION_TYPE");
-  bool on_wayland = (wayland && *wayland) || (session && std::strcmp(session, "wayland") == 0);
-  if (on_wayland && !std::getenv("GDK_BACKEND")) setenv("GDK_BACKEND", "x11", 1);
+  kova::BackendInputs inputs;
+  inputs.wayland_session =
+      (wayland && *wayland) || (session && std::strcmp(session, "wayland") == 0);
+  if (const char* v = std::getenv("GDK_BACKEND")) inputs.gdk_backend = v;
+  if (const char* v = std::getenv("KOVA_WINDOWING")) inputs.kova_windowing = v;
+  if (kova::wants_layer_shell_probe(inputs))
+    inputs.layer_shell_offered = kova::compositor_offers_layer_shell();
+  const kova::BackendChoice choice = kova::choose_window_backend(inputs);
+  switch (choice.backend) {
+    case kova::WindowBackend::X11:
+      break;
+    case kova::WindowBackend::XWayland:
+      setenv("GDK_BACKEND", "x11", 1);
+      break;
+    case kova::WindowBackend::LayerShell:
+      setenv("GDK_BACKEND", "wayland", 1);
+      break;
+  }
+  std::fprintf(stderr, "[kova] windows: %s (%s)\n", kova::backend_name(choice.backend),
+               choice.reason.c_str());
 
   kova::AppCore core;
-  return kova::run_desktop(core, request->verb, argc, argv);
+  return kova::run_desktop(core, request->verb, argc, argv,
+                           choice.backend == kova::WindowBackend::LayerShell);
 }

@@ -29,21 +29,18 @@
 #include <atomic>
 #include <memory>
 
-#include "native/windowing/window_system.h"
-
-// GTK's own spelling of the type, so that this header needs no GTK include.
-typedef struct _GtkWindow GtkWindow;
+#include "native/windowing/gtk_window_system.h"
 
 namespace kova {
 
-class X11WindowSystem final : public WindowSystem {
+class X11WindowSystem final : public GtkWindowSystem {
  public:
   X11WindowSystem();
   ~X11WindowSystem() override;
 
   // Hands a created window to the backend (main thread). The window must outlive it.
-  void attach(WindowLabel w, GtkWindow* window);
-  GtkWindow* gtk_window(WindowLabel w) const;
+  void attach(WindowLabel w, GtkWindow* window) override;
+  GtkWindow* gtk_window(WindowLabel w) const override;
 
   std::vector<ScreenPair> screens() override;
   PointPts cursor() override;

@@ -98,14 +98,14 @@ start_mutter() {
 }
 
 # start_kova_on_wayland: KOVA in a fresh HOME under WORK/kova (sets `dir`) with one note on its
-# strip, told that it runs in a Wayland session, waiting until the strip's and board's pages are
-# up.
+# strip, told that it runs in a Wayland session (KOVA_ENV: more variables for it, such as
+# KOVA_WINDOWING), waiting until the strip's and board's pages are up.
 start_kova_on_wayland() {
   dir=$WORK/kova
   mkdir -p "$dir/home/Documents/KOVA/sticky"
   printf -- '---\nid: n_top\ncolor: p-yellow\nx: 6\ny: 4\ntilt: 0\ncheckbox: false\ndone: false\n---\nAt the top\n' \
     >"$dir/home/Documents/KOVA/sticky/n_top.md"
-  START_ENV="LANG=en_US.UTF-8 WAYLAND_DISPLAY=$WAYLAND_SOCKET_PATH XDG_SESSION_TYPE=wayland ${XAUTHORITY:+XAUTHORITY=$XAUTHORITY}" \
+  START_ENV="${KOVA_ENV:-} LANG=en_US.UTF-8 WAYLAND_DISPLAY=$WAYLAND_SOCKET_PATH XDG_SESSION_TYPE=wayland ${XAUTHORITY:+XAUTHORITY=$XAUTHORITY}" \
     start_kova "$dir" || { echo "kova did not start"; return 1; }
   PIDS+=("$KOVA_PID")
   local page

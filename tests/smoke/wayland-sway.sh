@@ -20,7 +20,9 @@ case $? in
   2) echo "SKIP wayland-sway: $SKIP_REASON"; exit 0 ;;
   *) exit 1 ;;
 esac
-start_kova_on_wayland || exit 1
+# sway offers the layer-shell protocol, which KOVA would use (wayland-sway-layer.sh): this test
+# is about KOVA on sway's XWayland.
+KOVA_ENV=KOVA_WINDOWING=xwayland start_kova_on_wayland || exit 1
 CASE=sway
 # sway's own view: the strip and the board are floating windows, not tiles. sway centres
 # floating X11 windows and ignores the positions they ask for, so the strip stands full height
