@@ -12,6 +12,17 @@ compositor_dir() {
   chmod 700 "$COMP_DIR"
 }
 
+# compositor_or_skip START: runs one of the start functions below; a compositor that cannot run
+# here skips the whole test (exit 0, with the reason), any other failure fails it.
+compositor_or_skip() {
+  "$1"
+  case $? in
+    0) ;;
+    2) echo "SKIP $SMOKE_NAME: $SKIP_REASON"; exit 0 ;;
+    *) exit 1 ;;
+  esac
+}
+
 # weston with its headless backend and XWayland (started on the first X connection).
 start_weston() {
   command -v weston >/dev/null || { SKIP_REASON="weston is not installed"; return 2; }

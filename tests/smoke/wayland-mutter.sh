@@ -13,12 +13,7 @@ source tests/smoke/lib.bash
 source tests/smoke/compositor.bash
 smoke_setup wayland-mutter xdotool import convert xwininfo xprop dbus-run-session dbus-daemon pgrep
 
-start_mutter
-case $? in
-  0) ;;
-  2) echo "SKIP wayland-mutter: $SKIP_REASON"; exit 0 ;;
-  *) exit 1 ;;
-esac
+compositor_or_skip start_mutter
 start_kova_on_wayland || exit 1
 CASE=mutter
 check_strip_at "1330 0 270 900"

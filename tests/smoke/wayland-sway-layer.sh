@@ -29,12 +29,7 @@ if ! { wayland-scanner client-header "$tools/virtual-pointer.xml" "$WORK/virtual
   exit 1
 fi
 
-start_sway
-case $? in
-  0) ;;
-  2) echo "SKIP wayland-sway-layer: $SKIP_REASON"; exit 0 ;;
-  *) exit 1 ;;
-esac
+compositor_or_skip start_sway
 export WAYLAND_DISPLAY=$WAYLAND_SOCKET_PATH
 # A second output, 1280 x 1024, to the right of the first (top edges aligned): the layout is
 # 2880 x 1024. (GTK 3 places an output added while it runs at the origin, so it comes first.)

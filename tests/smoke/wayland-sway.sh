@@ -14,12 +14,7 @@ source tests/smoke/lib.bash
 source tests/smoke/compositor.bash
 smoke_setup wayland-sway xdotool import convert xwininfo xprop xhost setpriv dbus-run-session swaymsg
 
-start_sway
-case $? in
-  0) ;;
-  2) echo "SKIP wayland-sway: $SKIP_REASON"; exit 0 ;;
-  *) exit 1 ;;
-esac
+compositor_or_skip start_sway
 # sway offers the layer-shell protocol, which KOVA would use (wayland-sway-layer.sh): this test
 # is about KOVA on sway's XWayland.
 KOVA_ENV=KOVA_WINDOWING=xwayland start_kova_on_wayland || exit 1

@@ -13,12 +13,7 @@ source tests/smoke/lib.bash
 source tests/smoke/compositor.bash
 smoke_setup wayland-weston xdotool xwininfo xprop dbus-run-session
 
-start_weston
-case $? in
-  0) ;;
-  2) echo "SKIP wayland-weston: $SKIP_REASON"; exit 0 ;;
-  *) exit 1 ;;
-esac
+compositor_or_skip start_weston
 start_kova_on_wayland || exit 1
 CASE=weston
 echo "# weston put the strip at $(strip_geometry) (x y width height)"
