@@ -450,6 +450,7 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_s
   d.placement.prepare_workspace(d.workspace);
   g_signal_connect(d.workspace, "focus-in-event", G_CALLBACK(on_focus_in), &d);
   gtk_widget_show(GTK_WIDGET(d.workspace));
+  trace_step("board-created");
 
   // 12. The summon zone; cursor polling drives its position and visibility from here on.
   // On one screen its page waits until a second screen comes (ensure_edge_zone_page); the
@@ -473,10 +474,13 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_s
   d.placement.install_window_commands(core.registry);
   register_guard_commands(core.registry);
 
+  trace_step("zone-created");
+
   // 13-16. Guards, polling, swipe.
   d.guards->start_power_guards([&d] { d.quit("shutdown"); });
   d.guards->start_polling(d.placement.placement());
   d.guards->start_swipe();
+  trace_step("guards-started");
 
   // 17. Daily backup, on its own thread; live pick-up of files other programs change.
   start_daily_backup();
@@ -485,6 +489,7 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_s
   d.notes_watch = start_notes_watch(core.bus);
   // Changes other programs make to the mirror's collections.
   start_calendar_watch(core);
+  trace_step("watches-started");
 
   // 18. The global new-note shortcut; start-up goes on without it.
   keybinder_init();
@@ -495,6 +500,7 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_s
                  kShortcut);
   }
 
+  trace_step("shortcut-bound");
   // 19. The tray.
   if (!build_tray(d, icon_theme_path)) {
     std::fprintf(stderr, "[kova] the tray icon or its menu could not be built\n");
