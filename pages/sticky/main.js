@@ -15,14 +15,13 @@ import { emit, startStep } from '../lib/bridge.js';
 import { LANG, applyStaticI18n } from './strip-i18n.js';
 import { EV } from '../lib/events.js';
 import { SYNC_UI_VISIBLE, effectiveDueDeadline } from './sync-hooks.js';
-import { startSync } from './sync/index.js';
 import { saver, scheduleIndexRebuild, initNotesFromDisk, pruneTrash } from './persistence.js';
 import { renderNotes, setSortMode } from './views/render.js';
 import { resetRenderCache } from './views/list.js';
 import { setCollapsed, setDockEdge } from './views/chrome.js';
 import { applyAtStart } from './views/settings/apply.js';
 import { bindSettingsPanel } from './views/settings/panel.js';
-import { bindCapture } from './capture/index.js';
+import { captureUiVisible } from './capture/switch.js';
 import { runFirstRun } from './views/settings/onboarding.js';
 import { undo } from './edits.js';
 import { bindEvents } from './wiring.js';
@@ -39,13 +38,17 @@ async function start() {
   bindEvents();
   initStripDrag();
   bindSettingsPanel();
-  bindCapture();
+  // The capture buttons and the mirror stay hidden in this release: their code (a quarter of the
+  // page's) is loaded only when a switch shows them, so the strip starts without it.
+  if (captureUiVisible()) {
+    import('./capture/index.js').then((m) => m.bindCapture(), (err) => console.warn('capture', err));
+  }
   renderNotes();
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
   if (await initNotesFromDisk()) {
     renderNotes();
     // The mirror, behind its release switch; it starts once the notes it merges into are here.
-    if (SYNC_UI_VISIBLE) startSync();
+    if (SYNC_UI_VISIBLE) (await import('./sync/index.js')).startSync();
     // After the frame that draws them: the moment the user stops waiting, and the board's
     // page may start loading.
     requestAnimationFrame(() => setTimeout(() => startStep('notes-rendered'), 0));
