@@ -143,12 +143,7 @@ run_case() {
       sed 's/^/    /' "$dir/stderr.log" | tail -n 20
       continue
     fi
-    # a search can miss a window the X server is busy with: ask again for a moment
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-      id=$(window_id "$title" "$role")
-      [ -n "$id" ] && break
-      sleep 0.3
-    done
+    id=$(window_id "$title" "$role")
     size=$(size_of "$id")
     # shellcheck disable=SC2053  # $expected is a pattern
     if [[ $size == $expected ]]; then

@@ -103,8 +103,13 @@ strip_id() {
   done
   return 1
 }
-wait_for 20 strip_id || fail "no strip window"
-STRIP=$(strip_id)
+# (A search can miss a window now and then: ask until one answers.)
+STRIP=
+for _ in $(seq 100); do
+  STRIP=$(strip_id) && break
+  sleep 0.2
+done
+[ -n "$STRIP" ] || { fail "no strip window"; exit 1; }
 position() { xdotool getwindowgeometry "$STRIP" | awk '/Position:/ {print $2}'; }
 
 # Polling: the pointer over the top band of the expanded strip (docked right) is the menu area.

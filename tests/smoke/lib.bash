@@ -124,11 +124,15 @@ tray_click() {
 # (GTK's hidden leader window and the tray carry the application's name too).
 window_id() {
   local id
-  for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
-    if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "= \"$2\"\$"; then
-      echo "$id"
-      return
-    fi
+  # A search can miss a window the X server is busy with: ask again for a moment.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+      if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "= \"$2\"\$"; then
+        echo "$id"
+        return
+      fi
+    done
+    sleep 0.3
   done
 }
 
