@@ -53,16 +53,8 @@ try {
       out.cells = box.querySelectorAll('.mc-cell').length;
       out.pills = box.querySelectorAll('.mc-pill').length;
       // the same elements, classes and texts, as a plain description built with no logic
-      const describe = (/** @type {Node} */ n) => (n.nodeType === 3 ? n.textContent
-        : { tag: /** @type {Element} */ (n).tagName, cls: /** @type {Element} */ (n).className, kids: [...n.childNodes].map(describe) });
-      const shape = [...box.childNodes].map(describe);
-      const build = (d) => {
-        if (typeof d === 'string') return document.createTextNode(d);
-        const e = document.createElement(d.tag);
-        e.className = d.cls;
-        for (const k of d.kids) e.append(build(k));
-        return e;
-      };
+      const { describe, build } = /** @type {any} */ (window).__benchBaseline;
+      const shape = [...box.childNodes].map((n) => describe(n, false));
       await frame();
       t0 = performance.now();
       box.replaceChildren(...shape.map(build));

@@ -51,18 +51,8 @@ try {
       out.view.push(performance.now() - t0);
       out.bars = box.querySelectorAll('.gantt-bar').length;
       out.rows = box.querySelectorAll('.gantt-row').length;
-      const describe = (/** @type {Node} */ n) => (n.nodeType === 3 ? n.textContent
-        : { tag: /** @type {Element} */ (n).tagName, cls: /** @type {Element} */ (n).className,
-          style: /** @type {HTMLElement} */ (n).getAttribute('style') || '', kids: [...n.childNodes].map(describe) });
-      const shape = [...box.childNodes].map(describe);
-      const build = (d) => {
-        if (typeof d === 'string') return document.createTextNode(d);
-        const e = document.createElement(d.tag);
-        e.className = d.cls;
-        if (d.style) e.setAttribute('style', d.style);
-        for (const k of d.kids) e.append(build(k));
-        return e;
-      };
+      const { describe, build } = /** @type {any} */ (window).__benchBaseline;
+      const shape = [...box.childNodes].map((n) => describe(n, true));
       await frame();
       t0 = performance.now();
       box.replaceChildren(...shape.map(build));

@@ -89,20 +89,22 @@ else
   grep '^\[kova' "$dir/stderr.log" | tail -n 20 | sed 's/^/    /'
 fi
 
+# user_takes ACTION: the mocked server says the user took ACTION on notification 1.
+user_takes() {
+  gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
+    --method org.freedesktop.DBus.Mock.EmitSignal org.freedesktop.Notifications ActionInvoked us \
+    "[<uint32 1>, <'$1'>]" >/dev/null
+}
 # "Open" on it: the strip is asked to show the card; "Done" marks the task done on disk.
 id=$(basename "${created:-x.md}" .md)
-gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
-  --method org.freedesktop.DBus.Mock.EmitSignal org.freedesktop.Notifications ActionInvoked us \
-  "[<uint32 1>, <'open'>]" >/dev/null
+user_takes open
 if wait_for 10 grep -q "^\[kova\] event focus-sticky-note {\"id\":\"$id\"}" "$dir/stderr.log"; then
   echo "ok - $CASE: Open asks the strip to show the card"
   passed=$((passed + 1))
 else
   fail "Open did not reach the strip"
 fi
-gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
-  --method org.freedesktop.DBus.Mock.EmitSignal org.freedesktop.Notifications ActionInvoked us \
-  "[<uint32 1>, <'done'>]" >/dev/null
+user_takes "done"
 if wait_for 10 grep -q '^done: true$' "${created:-/nonexistent}"; then
   echo "ok - $CASE: Done marks the task done in its file"
   passed=$((passed + 1))

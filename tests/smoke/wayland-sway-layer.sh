@@ -70,16 +70,20 @@ pixel() { convert "$WORK/out.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(25
 
 # The strip: drawn from x 1330 to the right edge, top to bottom; the desktop left of the board's
 # panel shows through.
-strip_docked() {
+# covered DESK_X DESK_Y "XS" "YS": a new picture in which every point of XS × YS differs from
+# the desktop's colour at DESK_X, DESK_Y.
+covered() {
   shot_output || return 1
   local desk x y
-  desk=$(pixel 10 850)
-  [ "$(pixel 1328 850)" = "$desk" ] || return 1
-  for x in 1330 1599; do
-    for y in 0 450 899; do
+  desk=$(pixel "$1" "$2")
+  for x in $3; do
+    for y in $4; do
       [ "$(pixel "$x" "$y")" != "$desk" ] || return 1
     done
   done
+}
+strip_docked() {
+  covered 10 850 "1330 1599" "0 450 899" && [ "$(pixel 1328 850)" = "$(pixel 10 850)" ]
 }
 if wait_for 10 strip_docked; then
   echo "ok - $CASE: the strip is a layer surface at the right edge, 270 x 900"
@@ -200,16 +204,7 @@ if wait_for 5 zone_shown; then
   pointer "move 2872 520"
   pointer click
   # The strip on the second output: from x 2610 to its right edge, top to bottom.
-  strip_on_second() {
-    shot_output || return 1
-    local desk x y
-    desk=$(pixel 2300 900)
-    for x in 2611 2879; do
-      for y in 0 512 1023; do
-        [ "$(pixel "$x" "$y")" != "$desk" ] || return 1
-      done
-    done
-  }
+  strip_on_second() { covered 2300 900 "2611 2879" "0 512 1023"; }
   if wait_for 10 strip_on_second; then
     echo "ok - $CASE: a press on the zone summons the strip to that output"
     passed=$((passed + 1))

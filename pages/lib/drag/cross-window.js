@@ -65,3 +65,19 @@ export function boardPointInStrip(p, stripWidth, dockLeft) {
 export function offsetFromStickyLeft(clientX, stripWidth, dockLeft) {
   return dockLeft ? clientX - stripWidth : -clientX;
 }
+
+/**
+ * What the other window draws of a card dragged over to it (both directions).
+ * @param {{color: string, text: string, tilt?: number, height?: number | null}} note
+ * @param {boolean} isSquare
+ * @returns {import('../events.js').DragPreview}
+ */
+export function previewOf(note, isSquare) {
+  return {
+    color: note.color,
+    text: note.text,
+    tilt: note.tilt || 0,
+    height: typeof note.height === 'number' && note.height > 0 ? note.height : null,
+    isSquare,
+  };
+}

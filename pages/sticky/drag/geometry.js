@@ -145,17 +145,5 @@ export function ejectMotion(text, dockLeft) {
   return { scale: empty ? 0.12 : 0.18, turn: dockLeft ? turn : -turn, empty };
 }
 
-/**
- * What the board draws of a dragged card.
- * @param {Note} note @param {boolean} isSquare
- * @returns {import('../../lib/events.js').DragPreview}
- */
-export function previewOf(note, isSquare) {
-  return {
-    color: note.color,
-    text: note.text,
-    tilt: note.tilt || 0,
-    height: typeof note.height === 'number' && note.height > 0 ? note.height : null,
-    isSquare,
-  };
-}
+// What the board draws of a dragged card: the same preview both windows draw.
+export { previewOf } from '../../lib/drag/cross-window.js';

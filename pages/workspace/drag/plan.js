@@ -134,17 +134,5 @@ export function repairColor(color, cardClasses) {
   return { color: cls ? cls.slice(2) : 'p-yellow', repaired: true, found: cls };
 }
 
-/**
- * What the strip draws of a card crossing over to it.
- * @param {Pick<WsNote, 'color' | 'text' | 'tilt' | 'height'>} note @param {boolean} isSquare
- * @returns {import('../../lib/events.js').DragPreview}
- */
-export function previewOf(note, isSquare) {
-  return {
-    color: note.color,
-    text: note.text,
-    tilt: note.tilt || 0,
-    height: typeof note.height === 'number' && note.height > 0 ? note.height : null,
-    isSquare,
-  };
-}
+// What the strip draws of a card crossing over to it: the same preview both windows draw.
+export { previewOf } from '../../lib/drag/cross-window.js';
