@@ -5,12 +5,14 @@
 //
 // Writes <output dir>/kova_assets_data.cc (the file table, data pulled in with the
 // assembler's .incbin so the compiler never parses megabytes of array literals) and the
-// generated /fonts/yomogi.css next to it. Table paths are URL paths, sorted for binary
-// search: every file under pages/ as "/<path below pages>", the font under "/fonts/".
+// generated /fonts/yomogi.css and /fonts/yomogi-cjk.css next to it. Table paths are URL
+// paths, sorted for binary search: every file under pages/ as "/<path below pages>", the
+// font under "/fonts/".
 // Runs offline; the font comes from node_modules (installed by `npm ci`).
 
 import fs from 'node:fs';
 import path from 'node:path';
+import { splitFaces } from '../pages/lib/font-subsets.js';
 
 const [pagesDir, fontDir, outDir] = process.argv.slice(2);
 if (!pagesDir || !fontDir || !outDir) {
@@ -55,8 +57,17 @@ if (/\.\/files\//.test(css)) {
   console.error('embed-assets: unexpected @font-face form in 400.css');
   process.exit(1);
 }
+// Two sheets: yomogi.css, which the pages link, and yomogi-cjk.css with the Japanese subsets
+// a page adds once its text needs them (pages/lib/font-subsets.js).
+const { first, second } = splitFaces(css);
+if (!first.some((face) => face.includes('yomogi-latin-400-normal.woff2')) || second.length === 0) {
+  console.error('embed-assets: 400.css no longer has the Latin face and numbered subsets');
+  process.exit(1);
+}
 const cssOut = path.join(outDir, 'fonts', 'yomogi.css');
-fs.writeFileSync(cssOut, css);
+fs.writeFileSync(cssOut, first.join(''));
+const cjkOut = path.join(outDir, 'fonts', 'yomogi-cjk.css');
+fs.writeFileSync(cjkOut, second.join(''));
 
 /** @type {{url: string, file: string}[]} */
 const entries = listFiles(pagesDir).filter((e) => !e.url.startsWith('/fonts/'));
@@ -64,6 +75,7 @@ for (const name of fs.readdirSync(filesDir).sort()) {
   if (name.endsWith('.woff2')) entries.push({ url: `/fonts/${name}`, file: path.resolve(filesDir, name) });
 }
 entries.push({ url: '/fonts/yomogi.css', file: path.resolve(cssOut) });
+entries.push({ url: '/fonts/yomogi-cjk.css', file: path.resolve(cjkOut) });
 entries.push({ url: '/fonts/OFL.txt', file: path.resolve(licence) });
 // The single-file name of the font: the Latin subset (ASCII, Latin-1, common punctuation),
 // the one every page text needs; the Japanese glyphs come through yomogi.css.

@@ -58,6 +58,14 @@ TEST(Assets, FontIsServedUnderFonts) {
   EXPECT_EQ(text.find("./files/"), std::string::npos);
   EXPECT_EQ(text.find(".woff)"), std::string::npos);
   EXPECT_STREQ(css->mime, "text/css; charset=utf-8");
+  // The numbered Japanese subsets are in a sheet of their own, which pages add when needed.
+  EXPECT_EQ(text.find("yomogi-1-400-normal"), std::string::npos);
+  auto cjk = find_asset("/fonts/yomogi-cjk.css");
+  ASSERT_TRUE(cjk);
+  const std::string cjk_text = text_of(*cjk);
+  EXPECT_NE(cjk_text.find("url(yomogi-1-400-normal.woff2) format('woff2')"), std::string::npos);
+  EXPECT_EQ(cjk_text.find("yomogi-latin-400-normal"), std::string::npos);
+  EXPECT_STREQ(cjk->mime, "text/css; charset=utf-8");
 
   for (const char* url : {"/fonts/Yomogi-Regular.woff2", "/fonts/yomogi-latin-400-normal.woff2",
                           "/fonts/yomogi-1-400-normal.woff2"}) {

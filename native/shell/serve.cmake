@@ -15,6 +15,7 @@ endif()
 set(KOVA_ASSETS_OUT ${CMAKE_CURRENT_BINARY_DIR}/generated)
 add_custom_command(
   OUTPUT ${KOVA_ASSETS_OUT}/kova_assets_data.cc ${KOVA_ASSETS_OUT}/fonts/yomogi.css
+         ${KOVA_ASSETS_OUT}/fonts/yomogi-cjk.css
   COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/embed-assets.mjs
           ${CMAKE_SOURCE_DIR}/pages ${KOVA_FONT_DIR} ${KOVA_ASSETS_OUT}
   DEPENDS ${KOVA_PAGE_FILES} ${KOVA_FONT_FILES} ${KOVA_FONT_DIR}/400.css ${KOVA_FONT_DIR}/LICENSE

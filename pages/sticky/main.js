@@ -12,6 +12,7 @@
 //   sync/           the calendar and task mirror (behind its release switch)
 
 import { emit, startStep } from '../lib/bridge.js';
+import { addCjkFacesWhenNeeded } from '../lib/font-subsets.js';
 import { LANG, applyStaticI18n } from './strip-i18n.js';
 import { EV } from '../lib/events.js';
 import { SYNC_UI_VISIBLE, effectiveDueDeadline } from './sync-hooks.js';
@@ -31,6 +32,7 @@ import { state, ui } from './page.js';
 const MOTION_MS = 450;
 
 async function start() {
+  addCjkFacesWhenNeeded(document);
   document.documentElement.lang = LANG;
   applyStaticI18n();
   applyAtStart();

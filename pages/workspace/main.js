@@ -2,6 +2,7 @@
 
 import { hasBridge, invoke, invokeRaw, emit, listen, startStep } from '../lib/bridge.js';
 import { createI18n } from '../lib/i18n.js';
+import { addCjkFacesWhenNeeded } from '../lib/font-subsets.js';
 import { DICT } from './i18n-dict.js';
 import { app } from './app.js';
 import { messagesFor } from './messages.js';
@@ -391,6 +392,8 @@ async function initFromDisk() {
 }
 
 function start() {
+  // 1. the Japanese faces of the font, once some text needs them
+  addCjkFacesWhenNeeded(document);
   // 2. static texts
   i18n.applyStaticI18n();
   // 3. dock side and font scale

@@ -173,7 +173,7 @@ describe('pages', () => {
   test('the font and its licence are served', async () => {
     const res = await pages.strip.evaluate(async () => {
       const out = {};
-      for (const p of ['/fonts/yomogi.css', '/fonts/Yomogi-Regular.woff2', '/fonts/OFL.txt']) {
+      for (const p of ['/fonts/yomogi.css', '/fonts/yomogi-cjk.css', '/fonts/Yomogi-Regular.woff2', '/fonts/OFL.txt']) {
         const r = await fetch(`.${p}`);
         out[p] = `${r.status} ${r.headers.get('content-type')}`;
       }
@@ -181,6 +181,7 @@ describe('pages', () => {
     });
     assert.deepEqual(res, {
       '/fonts/yomogi.css': '200 text/css; charset=utf-8',
+      '/fonts/yomogi-cjk.css': '200 text/css; charset=utf-8',
       '/fonts/Yomogi-Regular.woff2': '200 font/woff2',
       '/fonts/OFL.txt': '200 text/plain; charset=utf-8',
     });
