@@ -18,6 +18,7 @@
 #include "native/app/page_link.h"
 #include "native/base/app_paths.h"
 #include "native/base/glib_main_thread.h"
+#include "native/base/own_env.h"
 #include "native/reminders/commands.h"
 #include "native/reminders/service.h"
 #include "native/shell/desktop_guards.h"
@@ -362,15 +363,23 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_s
   GApplication* app = claim_instance(verb, handed_over);
   if (!app) return handed_over;
 
+  // Settings for the toolkit and the web engine, set before GTK and WebKit start their threads
+  // (setenv is not thread-safe); programs KOVA opens for the user do not get them.
   // With hardware acceleration off, WebKit's DMA-BUF renderer only adds a GL context and its
   // shader compilation to the start of the UI process; the shared-memory path draws the same.
-  // Set before GTK and WebKit start their threads (setenv is not thread-safe).
-  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  set_own_env("WEBKIT_DISABLE_DMABUF_RENDERER", "1", false);
   // WebKit's watch over the system's free memory reads /proc every second, byte by byte, on a
   // thread of the UI process: most of what an idle KOVA would cost. Its only use is to have
   // the web process drop caches when the system runs short, and KOVA's pages hold little to
   // drop (the web process still trims itself by its own footprint).
-  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+  set_own_env("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", false);
+  // Nothing in this process draws with OpenGL: the pages are drawn in software and GTK's own
+  // widgets never use it. Left to themselves, GTK probes GLX when it opens the display and
+  // WebKit starts EGL to find a GPU render node for the web process; each loads the system's
+  // OpenGL driver (with LLVM: about 20 MiB and 100 ms of the start). The render node given
+  // instead is a path that can never exist, so the web process has none, as it needs none.
+  set_own_env("GDK_GL", "disable", false);
+  set_own_env("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null/no-render-node", false);
   trace_step("begin");
   g_set_prgname("kova");
   g_set_application_name("KOVA");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "native/app/app_core.h"
+#include "native/base/own_env.h"
 #include "native/shell/cli.h"
 #include "native/shell/desktop.h"
 #include "native/shell/serve.h"
@@ -53,10 +54,10 @@ int main(int argc, char** argv) {
     case kova::WindowBackend::X11:
       break;
     case kova::WindowBackend::XWayland:
-      setenv("GDK_BACKEND", "x11", 1);
+      kova::set_own_env("GDK_BACKEND", "x11", true);
       break;
     case kova::WindowBackend::LayerShell:
-      setenv("GDK_BACKEND", "wayland", 1);
+      kova::set_own_env("GDK_BACKEND", "wayland", true);
       break;
   }
   std::fprintf(stderr, "[kova] windows: %s (%s)\n", kova::backend_name(choice.backend),

@@ -18,9 +18,8 @@
 
 #include "native/base/durable_file.h"
 #include "native/base/file_ops.h"
+#include "native/base/own_env.h"
 #include "native/store/text.h"
-
-extern char** environ;
 
 namespace kova {
 
@@ -546,8 +545,14 @@ Status rebuild_index() {
 Status open_with_system(const std::string& target) {
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(target.c_str()), nullptr};
+  // The handler (a file manager, a browser) runs with the environment KOVA was started with,
+  // not the settings KOVA made for its own toolkit and web engine.
+  std::vector<std::string> env = user_environment();
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid;
-  int rc = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  int rc = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, envp.data());
   if (rc != 0) return os_fail(rc);
   // Nobody waits for the handler; a small thread reaps it so no zombie is left.
   try {

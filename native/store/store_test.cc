@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "native/base/file_ops.h"
+#include "native/base/own_env.h"
 #include "native/store/test_home.h"
 
 namespace kova {
@@ -493,14 +494,18 @@ TEST_F(Store, FolderLocations) {
 TEST_F(Store, OpenNotesDirStartsTheDesktopHandler) {
   fs::path bin = home_ / "bin";
   fs::path log = home_ / "opened.txt";
-  write(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + log.string() + ".part'\nmv '" +
-                              log.string() + ".part' '" + log.string() + "'\n");
+  write(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" \"${KOVA_T_ENGINE-unset}\" > '" +
+                              log.string() + ".part'\nmv '" + log.string() + ".part' '" +
+                              log.string() + "'\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+  // A setting KOVA made for its own web engine does not reach the handler.
+  ::unsetenv("KOVA_T_ENGINE");
+  set_own_env("KOVA_T_ENGINE", "1", false);
   ASSERT_TRUE(open_notes_dir());
   EXPECT_TRUE(fs::is_directory(notes()));
   for (int i = 0; i < 500 && !fs::exists(log); ++i) ::usleep(10000);
-  EXPECT_EQ(read(log), notes().string() + "|");
+  EXPECT_EQ(read(log), notes().string() + "|unset|");
 
   ::setenv("PATH", (home_ / "empty").c_str(), 1);
   auto r = open_notes_dir();
