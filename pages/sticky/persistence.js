@@ -90,8 +90,11 @@ export function saveNoteNow(note) {
 /** @returns {Promise<{sticky: any[], archive: any[]} | null>} null when a listing failed */
 async function loadAllNotes() {
   try {
-    const sticky = await call('notes_list', { scope: 'sticky' });
-    const archive = await call('notes_list', { scope: 'archive' });
+    // Both lists are asked for at once: one round trip to the native side at start, not two.
+    const [sticky, archive] = await Promise.all([
+      call('notes_list', { scope: 'sticky' }),
+      call('notes_list', { scope: 'archive' }),
+    ]);
     if (hasBridge() && (!Array.isArray(sticky) || !Array.isArray(archive))) throw new Error('notes_list: no list');
     return { sticky: Array.isArray(sticky) ? sticky : [], archive: Array.isArray(archive) ? archive : [] };
   } catch (e) {
