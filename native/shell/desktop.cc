@@ -113,13 +113,21 @@ struct Desktop {
         web(c, bridge, data_dir, debug, [this](const char* step) { on_page_step(step); }),
         placement(c, *main_thread, layer_shell) {}
 
-  // The strip is what the user waits for at start, and all pages share one web process: the
-  // board's page, which nobody sees before the board is opened, is loaded once the strip has
-  // drawn its notes (or after kBoardLoadBound, should that never come).
+  // The strip is what the user waits for at start, and all pages share one web process and
+  // this process's main thread: the board, which nobody sees before it is opened, is shown (its
+  // first drawing clears a full-screen surface) and its page loaded once the strip has drawn
+  // its notes (or after kBoardLoadBound, should that never come).
   static constexpr guint kBoardLoadBound = 2000;  // ms
+  bool board_started = false;
+  void start_board() {
+    if (board_started) return;
+    board_started = true;
+    (void)placement.placement().window_system().show(WindowLabel::Workspace);
+    web.load_waiting();
+  }
   void on_page_step(const char* step) {
     trace_step(step);
-    if (std::strcmp(step, "notes-rendered") == 0) web.load_waiting();
+    if (std::strcmp(step, "notes-rendered") == 0) start_board();
     if (std::strcmp(step, "board-ready") == 0 && !board_ready) {
       board_ready = true;
       if (new_note_waiting) emit_quick_new_note();
@@ -374,12 +382,14 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_s
   // drop (the web process still trims itself by its own footprint).
   set_own_env("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", false);
   // Nothing in this process draws with OpenGL: the pages are drawn in software and GTK's own
-  // widgets never use it. Left to themselves, GTK probes GLX when it opens the display and
+  // widgets never use it. Left to themselves, GTK probes GLX when it opens an X display and
   // WebKit starts EGL to find a GPU render node for the web process; each loads the system's
-  // OpenGL driver (with LLVM: about 20 MiB and 100 ms of the start). The render node given
-  // instead is a path that can never exist, so the web process has none, as it needs none.
+  // OpenGL driver (with LLVM: about 20 MiB and 100 ms of the start). On X11 the render node
+  // given instead is a path that can never exist, so the web process has none, as it needs
+  // none there; on Wayland the board's surface never appears without one, so it is left to
+  // WebKit.
   set_own_env("GDK_GL", "disable", false);
-  set_own_env("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null/no-render-node", false);
+  if (!layer_shell) set_own_env("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null/no-render-node", false);
   trace_step("begin");
   g_set_prgname("kova");
   g_set_application_name("KOVA");
@@ -444,12 +454,13 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_s
   g_signal_connect(d.sticky, "focus-in-event", G_CALLBACK(on_focus_in), &d);
 
   // 11. The board, click-through from the start: an empty input shape lets every click pass.
+  // Made now, shown with its page once the strip has drawn its notes (start_board).
   d.workspace = make_window(d, "workspace", "KOVA workspace", 1600, 900, nullptr);
   add_view(d, GTK_WIDGET(d.workspace), "workspace", "workspace.html", /*load_now=*/false);
   g_timeout_add(
       Desktop::kBoardLoadBound,
       [](gpointer data) -> gboolean {
-        static_cast<Desktop*>(data)->web.load_waiting();
+        static_cast<Desktop*>(data)->start_board();
         return G_SOURCE_REMOVE;
       },
       &d);
@@ -458,7 +469,6 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_s
   cairo_region_destroy(nothing);
   d.placement.prepare_workspace(d.workspace);
   g_signal_connect(d.workspace, "focus-in-event", G_CALLBACK(on_focus_in), &d);
-  gtk_widget_show(GTK_WIDGET(d.workspace));
   trace_step("board-created");
 
   // 12. The summon zone; cursor polling drives its position and visibility from here on.
