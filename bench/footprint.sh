@@ -7,22 +7,26 @@
 #          (its "[kova] start notes-rendered" trace line, KOVA_TRACE_START=1), the bare
 #          window's page has loaded ("bare webkit: page loaded"); xpad has none
 #   PSS    sum of Pss (/proc/<pid>/smaps_rollup) over the app and all its child processes
-#          (kova: its WebKit web and network processes), SETTLE seconds after the window
-#          appeared (kova: with all three windows up), median of RUNS; USS and RSS beside it
+#          (kova: its WebKit web and network processes), median of RUNS; USS and RSS beside it;
+#          taken twice: SETTLE seconds after the app was ready ("early": the pages' start-up
+#          garbage is still held) and SETTLED seconds after it ("settled": the web process has
+#          collected that garbage and handed the memory back, about half a minute after the
+#          pages load; what the app costs for the rest of the day)
 #
 # kova starts with five notes in its strip (bench/lib.bash notes_home), as someone who uses it.
 #
 # A third app, "bare" (bench/bare-webkit.c, built here), is a single WebKitGTK window with one
 # line of text: what the toolkit alone costs, so that kova's figures can be read as the
-# toolkit's floor plus kova's own share. Aims: kova's PSS at most 1.15x the bare window's, its
-# ready time at most 1.1x the bare window's.
-# Env: KOVA_BIN (default build/kova), RUNS (default 3), SETTLE (default 4).
+# toolkit's floor plus kova's own share. Aims: kova's settled PSS at most 1.15x the bare
+# window's, its ready time at most 1.1x the bare window's.
+# Env: KOVA_BIN (default build/kova), RUNS (default 3), SETTLE (default 4), SETTLED (default 30).
 # Installs xpad when missing (it is a benchmark baseline, not a dependency of KOVA).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 KOVA_BIN=$(realpath "${KOVA_BIN:-build/kova}")
 RUNS=${RUNS:-3}
 SETTLE=${SETTLE:-4}
+SETTLED=${SETTLED:-30}
 
 if [ ! -x "$KOVA_BIN" ]; then
   echo "footprint: $KOVA_BIN is not built (bash scripts/build.sh)" >&2
@@ -59,7 +63,8 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[
 declare -A READY_LINE=([kova]='^\[kova\] start notes-rendered ' [bare]='^bare webkit: page loaded$')
 
 # measure NAME WINDOW_ARGS... -- COMMAND...: prints "start_ms ready_ms pss_kb uss_kb rss_kb"
-# for one fresh start (ready_ms 0 when the app has no ready line).
+# early, then "pss_kb uss_kb rss_kb" settled, for one fresh start (ready_ms 0 when the app has
+# no ready line).
 measure() {
   local name=$1
   shift
@@ -86,13 +91,15 @@ measure() {
   sleep "$SETTLE"
   local pid
   pid=$(cat "$home/pid")
-  local memory
-  memory=$(tree_memory_kb "$pid")
+  local early settled
+  early=$(tree_memory_kb "$pid")
+  sleep $((SETTLED > SETTLE ? SETTLED - SETTLE : 0))
+  settled=$(tree_memory_kb "$pid")
   stop_app "$pid" "$APP_WRAPPER"
-  echo "$started $ready $memory"
+  echo "$started $ready $early $settled"
 }
 
-declare -A START READY PSS USS RSS
+declare -A START READY PSS USS RSS EPSS
 for app in xpad bare kova; do
   : >"$WORK/$app.runs"
   for run in $(seq "$RUNS"); do
@@ -101,29 +108,31 @@ for app in xpad bare kova; do
       bare) out=$(measure bare --name '^bare webkit$' -- "$BARE_BIN") || exit 1 ;;
       xpad) out=$(measure xpad --class '^xpad$' -- xpad) || exit 1 ;;
     esac
-    read -r start ready pss uss rss <<<"$out"
-    echo "$app run $run: start $start ms, ready $ready ms, PSS $((pss / 1024)) MiB, USS $((uss / 1024)) MiB, RSS $((rss / 1024)) MiB"
+    read -r start ready epss _ _ pss uss rss <<<"$out"
+    echo "$app run $run: start $start ms, ready $ready ms, PSS early $((epss / 1024)) MiB, settled $((pss / 1024)) MiB, USS $((uss / 1024)) MiB, RSS $((rss / 1024)) MiB"
     echo "$out" >>"$WORK/$app.runs"
   done
   START[$app]=$(cut -d' ' -f1 "$WORK/$app.runs" | median)
   READY[$app]=$(cut -d' ' -f2 "$WORK/$app.runs" | median)
-  PSS[$app]=$(cut -d' ' -f3 "$WORK/$app.runs" | median)
-  USS[$app]=$(cut -d' ' -f4 "$WORK/$app.runs" | median)
-  RSS[$app]=$(cut -d' ' -f5 "$WORK/$app.runs" | median)
+  EPSS[$app]=$(cut -d' ' -f3 "$WORK/$app.runs" | median)
+  PSS[$app]=$(cut -d' ' -f6 "$WORK/$app.runs" | median)
+  USS[$app]=$(cut -d' ' -f7 "$WORK/$app.runs" | median)
+  RSS[$app]=$(cut -d' ' -f8 "$WORK/$app.runs" | median)
 done
 
 echo
 awk -v xs="${START[xpad]}" -v bs="${START[bare]}" -v ks="${START[kova]}" \
   -v br_="${READY[bare]}" -v kr_="${READY[kova]}" \
   -v xp="${PSS[xpad]}" -v bp="${PSS[bare]}" -v kp="${PSS[kova]}" \
+  -v bep="${EPSS[bare]}" -v kep="${EPSS[kova]}" \
   -v xu="${USS[xpad]}" -v bu="${USS[bare]}" -v ku="${USS[kova]}" \
   -v xr="${RSS[xpad]}" -v br="${RSS[bare]}" -v kr="${RSS[kova]}" 'BEGIN {
-  printf "%-6s %10s %10s %10s %10s %10s   (medians)\n", "app", "start ms", "ready ms", "PSS MiB", "USS MiB", "RSS MiB"
+  printf "%-6s %10s %10s %10s %10s %10s   (medians; memory settled)\n", "app", "start ms", "ready ms", "PSS MiB", "USS MiB", "RSS MiB"
   printf "%-6s %10d %10s %10.1f %10.1f %10.1f\n", "xpad", xs, "-", xp / 1024, xu / 1024, xr / 1024
   printf "%-6s %10d %10d %10.1f %10.1f %10.1f\n", "bare", bs, br_, bp / 1024, bu / 1024, br / 1024
   printf "%-6s %10d %10d %10.1f %10.1f %10.1f\n", "kova", ks, kr_, kp / 1024, ku / 1024, kr / 1024
   printf "ready ratio kova/bare: %.2f (aim <= 1.10): launch -> notes drawn against launch -> page loaded\n", kr_ / br_
-  printf "PSS ratio   kova/bare: %.2f (aim <= 1.15); kova/xpad %.2f, bare/xpad %.2f\n", kp / bp, kp / xp, bp / xp
+  printf "PSS ratio   kova/bare: %.2f settled (aim <= 1.15), %.2f early (%.1f vs %.1f MiB); kova/xpad %.2f, bare/xpad %.2f\n", kp / bp, kep / bep, kep / 1024, bep / 1024, kp / xp, bp / xp
   printf "start ratio kova/xpad: %.2f; bare/xpad %.2f, kova/bare %.2f (first window mapped)\n", ks / xs, bs / xs, ks / bs
   printf "USS ratio   kova/xpad: %.2f, RSS %.2f\n", ku / xu, kr / xr
 }'
