@@ -1,9 +1,9 @@
 // The handwriting font's faces come in two style sheets. fonts/yomogi.css, which the pages
 // link, holds the alphabetic faces (Latin, Latin Extended, Vietnamese, Cyrillic) and the few
 // Japanese subsets that draw the symbols of the pages' own controls; fonts/yomogi-cjk.css holds
-// the other 109 Japanese subsets. A face fetches its file only when one of its glyphs is drawn,
-// but the second sheet's rules alone, once parsed, cost the web process about 3 MiB per page:
-// a page adds it the first time it shows or takes text that the first sheet does not draw.
+// the other hundred-odd Japanese subsets. A face fetches its file only when one of its glyphs is
+// drawn, but the second sheet's rules alone, once parsed, cost the web process about 3 MiB per
+// page: a page adds it the first time it shows or takes text that the first sheet does not draw.
 // That first text is drawn in a fallback font for the moment its faces take to arrive, then
 // swaps to the handwriting. The build splits the font package's sheet with `splitFaces`.
 
