@@ -43,8 +43,9 @@ describe('capture buttons', () => {
 
   test('the switch shows both buttons; without it they stay hidden', async () => {
     assert.match(kova.urls.strip, /\?capture=1$/);
-    assert.equal(await strip.isVisible('#photoNoteBtn'), true);
-    assert.equal(await strip.isVisible('#exportIcsBtn'), true);
+    // The buttons show once the capture code, loaded only with the switch, has run.
+    await strip.waitForSelector('#photoNoteBtn', { state: 'visible', timeout: 5000 });
+    await strip.waitForSelector('#exportIcsBtn', { state: 'visible', timeout: 5000 });
     const plain = await kova.context.newPage();
     await plain.goto(kova.urls.strip.replace('?capture=1', ''), { waitUntil: 'load' });
     await plain.waitForSelector('#settingsBtn');
