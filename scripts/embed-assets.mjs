@@ -78,7 +78,7 @@ entries.push({ url: '/fonts/yomogi.css', file: path.resolve(cssOut) });
 entries.push({ url: '/fonts/yomogi-cjk.css', file: path.resolve(cjkOut) });
 entries.push({ url: '/fonts/OFL.txt', file: path.resolve(licence) });
 // The single-file name of the font: the Latin subset (ASCII, Latin-1, common punctuation),
-// the one every page text needs; the Japanese glyphs come through yomogi.css.
+// the one every page text needs; the Japanese glyphs come through the two style sheets.
 entries.push({
   url: '/fonts/Yomogi-Regular.woff2',
   file: path.resolve(filesDir, 'yomogi-latin-400-normal.woff2'),

@@ -41,7 +41,6 @@ export const needsCjkFaces = (text) => OTHER.test(text);
  * does, else at the first text that does, whether drawn (a node added or changed, a
  * placeholder) or typed into a field. Call it before the page draws its first texts.
  * @param {Document} doc
- * @returns {{ added: () => boolean }}
  */
 export function addCjkFacesWhenNeeded(doc) {
   let added = false;
@@ -77,7 +76,6 @@ export function addCjkFacesWhenNeeded(doc) {
     });
     doc.addEventListener('input', onInput, true);
   }
-  return { added: () => added };
 }
 
 /** @param {MutationRecord} r */

@@ -207,7 +207,9 @@ test('switching the language reloads both pages in the new language', async () =
     assert.equal(await strip.evaluate(() => document.documentElement.lang), 'en');
     await strip.evaluate(() => { window.__before = 1; });
     await board.evaluate(() => { window.__before = 1; });
-    await strip.evaluate(async () => { (await import('./sticky/strip-i18n.js')).setLang('fr'); });
+    // The page reloads at once: the call may not come back before its context is gone.
+    await strip.evaluate(async () => { (await import('./sticky/strip-i18n.js')).setLang('fr'); })
+      .catch((err) => { if (!/context was destroyed/.test(String(err))) throw err; });
     for (const page of [strip, board]) {
       await waitFor(() => page.evaluate(() => document.readyState === 'complete' && window.__before === undefined).catch(() => false),
         { message: 'reload' });
