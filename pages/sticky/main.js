@@ -32,6 +32,8 @@ import { state, ui } from './page.js';
 const MOTION_MS = 450;
 
 async function start() {
+  // Asked for first: the lists are read natively while the page binds its controls below.
+  const loaded = initNotesFromDisk();
   addCjkFacesWhenNeeded(document);
   document.documentElement.lang = LANG;
   applyStaticI18n();
@@ -47,7 +49,7 @@ async function start() {
   }
   renderNotes();
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
-  if (await initNotesFromDisk()) {
+  if (await loaded) {
     renderNotes();
     // The mirror, behind its release switch; it starts once the notes it merges into are here.
     if (SYNC_UI_VISIBLE) (await import('./sync/index.js')).startSync();
