@@ -199,8 +199,10 @@ WebHost::WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, boo
                  std::function<void(const char* step)> on_step)
     : impl_(std::make_unique<Impl>(core, bridge, debug)) {
   impl_->on_step = std::move(on_step);
-  // Local storage must persist (the pages keep their settings there); nothing else is
-  // worth keeping, so the cache model below turns the memory and disk caches off.
+  // Local storage must persist (the pages keep their settings there). The pages come from
+  // the binary, so the disk cache holds nothing of worth; the memory cache of the browser
+  // model below is what lets a module fetched for a page's preload list serve its import
+  // (without it every module is fetched twice) and the board reuse the strip's modules.
   std::string cache_dir = data_dir + "/cache";
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
@@ -208,7 +210,7 @@ WebHost::WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, boo
   impl_->context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   WebKitWebContext* ctx = impl_->context;
-  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   webkit_web_context_set_spell_checking_enabled(ctx, FALSE);
 
   webkit_web_context_register_uri_scheme(ctx, kScheme, serve_asset, nullptr, nullptr);

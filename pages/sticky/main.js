@@ -47,10 +47,12 @@ async function start() {
   if (captureUiVisible()) {
     import('./capture/index.js').then((m) => m.bindCapture(), (err) => console.warn('capture', err));
   }
-  renderNotes();
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
-  if (await loaded) {
-    renderNotes();
+  // Drawn once the lists are here (or failed to come): an empty strip drawn before them would
+  // flash the no-notes placeholder at someone who has notes.
+  const ok = await loaded;
+  renderNotes();
+  if (ok) {
     // The mirror, behind its release switch; it starts once the notes it merges into are here.
     if (SYNC_UI_VISIBLE) (await import('./sync/index.js')).startSync();
     // After the frame that draws them: the moment the user stops waiting, and the board's

@@ -79,6 +79,25 @@ test('notes on disk show as cards in order, with colours, dates and inert text',
   }
 });
 
+test('the strip draws its notes once they are here, never the no-notes hint before them', async () => {
+  const kova = await startKova({ notes: { 'sticky/n_one.md': noteFile('n_one', 'already here') } });
+  try {
+    // Watches from before the page's scripts run: a hint drawn and replaced within a frame counts.
+    await kova.context.addInitScript(() => {
+      const w = /** @type {any} */ (window);
+      w.__hintSeen = false;
+      new MutationObserver(() => {
+        if (document.querySelector('.empty-hint')) w.__hintSeen = true;
+      }).observe(document, { childList: true, subtree: true });
+    });
+    const page = await kova.newPage('strip');
+    await page.waitForSelector('.note[data-id="n_one"]');
+    assert.equal(await page.evaluate(() => /** @type {any} */ (window).__hintSeen), false);
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('two quick archives give one save per note and one notes-changed; undo brings the last back', async () => {
   const { kova, page } = await openStrip({
     'sticky/n_a.md': noteFile('n_a', 'first'),
