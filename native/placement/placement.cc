@@ -386,10 +386,21 @@ ShellResult<void> Placement::focus_workspace() {
   });
 }
 
+// The board's see-through part changes when its panel narrows or closes and when a popup or a
+// dragged card leaves it; the window system redraws it once that has settled.
+void Placement::refresh_workspace_content() {
+  post_to_main(main_, [this] {
+    if (ws_.has_window(WindowLabel::Workspace)) ws_.refresh_content(WindowLabel::Workspace);
+  });
+}
+
 void Placement::set_workspace_drag_active(bool active) {
   WS_DRAG_ACTIVE = active;
   plan_inputs_changed();
-  if (!active) return;
+  if (!active) {
+    refresh_workspace_content();
+    return;
+  }
   post_to_main(main_, [this] {
     if (ws_.has_window(WindowLabel::Workspace))
       ws_.set_ignores_mouse(WindowLabel::Workspace, false);
@@ -410,14 +421,18 @@ void Placement::set_ws_gesture_active(bool active) {
 
 void Placement::set_width_drag_active(bool active) {
   WIDTH_DRAG_ACTIVE = active;
-  if (active) HEALTH_CHECK_TICKS = 0;
+  if (active)
+    HEALTH_CHECK_TICKS = 0;
+  else
+    refresh_workspace_content();
 }
 
 void Placement::set_edit_active(bool active) { EDIT_ACTIVE = active; }
 
 void Placement::update_workspace_visible_width(uint32_t width) {
-  WS_VISIBLE_WIDTH = std::max<uint32_t>(width, 1);
+  const uint32_t before = WS_VISIBLE_WIDTH.exchange(std::max<uint32_t>(width, 1));
   plan_inputs_changed();
+  if (width < before) refresh_workspace_content();
 }
 
 void Placement::set_always_floating(bool floating) {

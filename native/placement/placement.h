@@ -176,6 +176,7 @@ class Placement {
   void zone_log(std::string_view line);
 
  private:
+  void refresh_workspace_content();
   void health_line(const std::string& line);
   void diagnostic_line(const std::string& line);
   // Whether drift of `kind` found now is to be repaired (see RepairBackOff).

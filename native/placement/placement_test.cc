@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -424,6 +425,34 @@ TEST_F(PlacementTest, SmallCommandsStoreTheirFlags) {
   p_.set_workspace_drag_active(true);
   EXPECT_FALSE(WS_CURRENT_IGNORE);
   EXPECT_FALSE(ws_.window(WindowLabel::Workspace)->ignores_mouse);
+}
+
+TEST_F(PlacementTest, TheBoardIsRedrawnWhenItsSeeThroughPartMayHaveChanged) {
+  // Only what can uncover the see-through part asks: a narrower or closed panel, the end of a
+  // drag or popup, the end of a width drag; opening, widening and starting a drag do not.
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    size_t refreshes;
+  };
+  p_.update_workspace_visible_width(420);
+  main_.pump();
+  const std::vector<Case> cases = {
+      {"wider", [&] { p_.update_workspace_visible_width(600); }, 0},
+      {"narrower", [&] { p_.update_workspace_visible_width(300); }, 1},
+      {"closed", [&] { p_.update_workspace_visible_width(14); }, 1},
+      {"same width", [&] { p_.update_workspace_visible_width(14); }, 0},
+      {"drag starts", [&] { p_.set_workspace_drag_active(true); }, 0},
+      {"drag or popup ends", [&] { p_.set_workspace_drag_active(false); }, 1},
+      {"width drag starts", [&] { p_.set_width_drag_active(true); }, 0},
+      {"width drag ends", [&] { p_.set_width_drag_active(false); }, 1},
+  };
+  for (const Case& c : cases) {
+    ws_.clear_calls();
+    c.run();
+    main_.pump();
+    EXPECT_EQ(count_calls(ws_.calls(), "refresh_content(workspace)"), c.refreshes) << c.what;
+  }
 }
 
 TEST_F(PlacementTest, WorkspaceVisibilityCommands) {

@@ -15,6 +15,12 @@ class GtkWindowSystem : public WindowSystem {
   // outlive it.
   virtual void attach(WindowLabel w, GtkWindow* window) = 0;
   virtual GtkWindow* gtk_window(WindowLabel w) const = 0;
+
+  // The web engine draws a change of a see-through page over what its buffers held before, so
+  // what left a transparent part (the board's panel as it closes, a popup, a dragged card) stays
+  // on screen there. A one-pixel change of the view's size, undone on the next frame, has it
+  // draw everything into new buffers; done once what moved has settled.
+  void refresh_content(WindowLabel w) override;
 };
 
 }  // namespace kova

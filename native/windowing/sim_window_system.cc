@@ -247,6 +247,11 @@ void SimWindowSystem::set_ignores_mouse(WindowLabel w, bool ignore) {
   if (SimWindow* win = find(w)) win->ignores_mouse = ignore;
 }
 
+void SimWindowSystem::refresh_content(WindowLabel w) {
+  std::lock_guard lock(mu_);
+  record("refresh_content(" + label(w) + ")");
+}
+
 void SimWindowSystem::order_front(WindowLabel w) {
   std::lock_guard lock(mu_);
   record("order_front(" + label(w) + ")");

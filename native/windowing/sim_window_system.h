@@ -120,6 +120,7 @@ class SimWindowSystem final : public WindowSystem {
   void set_sharing_type(WindowLabel w, uint64_t sharing_type) override;
   void set_alpha(WindowLabel w, double alpha) override;
   void set_ignores_mouse(WindowLabel w, bool ignore) override;
+  void refresh_content(WindowLabel w) override;
   void order_front(WindowLabel w) override;
   void set_hides_on_deactivate(WindowLabel w, bool hides) override;
   void set_movable(WindowLabel w, bool movable) override;

@@ -130,6 +130,9 @@ class WindowSystem {
   virtual void set_sharing_type(WindowLabel w, uint64_t sharing_type) = 0;
   virtual void set_alpha(WindowLabel w, double alpha) = 0;
   virtual void set_ignores_mouse(WindowLabel w, bool ignore) = 0;
+  // The window's see-through parts may have changed (a panel closed, a popup or a dragged card
+  // left them): has its content drawn afresh once they have settled. Main thread.
+  virtual void refresh_content(WindowLabel w) { (void)w; }
   virtual void order_front(WindowLabel w) = 0;
   virtual void set_hides_on_deactivate(WindowLabel w, bool hides) = 0;
   virtual void set_movable(WindowLabel w, bool movable) = 0;

@@ -55,6 +55,13 @@ shot() {
   import -window root "$SMOKE_SHOTS/$1.png" 2>/dev/null
 }
 
+# blank X Y W H: whether that part of the screen is all black. Without a compositor a window's
+# see-through pixels show black, so nothing may be drawn there.
+blank() {
+  [ "$(import -window root -crop "$3x$4+$1+$2" +repage png:- 2>/dev/null |
+    convert png:- -format '%[max]' info: 2>/dev/null)" = 0 ]
+}
+
 # device_move X Y [X Y ...]: moves the pointer through the points as a mouse does, through
 # XTest, so that clients see device (raw) motion. (xdotool mousemove warps the pointer, which
 # no device reports.) Uses libXtst through python3's ctypes.

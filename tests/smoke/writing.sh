@@ -40,6 +40,15 @@ shot 2-created
 # The strip is docked right; the note placed at the top of its list is under this point.
 id=$(window_id KOVA sticky)
 eval "$(xdotool getwindowgeometry --shell "$id")"
+# The popup stood in the closed board's see-through part beside the strip; once it has gone,
+# nothing of it may be left on screen there.
+if wait_for 5 blank $((X - 340)) 20 300 360; then
+  echo "ok - $CASE: nothing of the closed popup is left on screen"
+  passed=$((passed + 1))
+else
+  fail "the closed popup is still on screen beside the strip"
+  shot 2-popup-left
+fi
 card_x=$((X + WIDTH / 2))
 card_y=$((Y + 165))
 xdotool mousemove "$card_x" "$card_y" click --repeat 2 --delay 80 1
