@@ -95,7 +95,7 @@ describe('the create/edit popup', () => {
     await board.click('.ws-pop-swatch.c-post-green');
     await board.click('.ws-pop-chip:has(.ws-pop-chip-l1:text-is("Tomorrow"))');
     await board.click('.ws-pop-task');
-    await board.focus('.ws-pop-editor');
+    // Ctrl+Enter saves wherever the focus is in the popup: here on the task button just clicked.
     await board.keyboard.press('Control+Enter');
 
     await waitFor(() => newFiles(before, 'sticky').length === 1, { message: 'new strip file' });

@@ -159,7 +159,14 @@ function build(s) {
   s.popup = popup;
   for (const type of ['mousedown', 'click', 'dblclick']) popup.addEventListener(type, (e) => e.stopPropagation());
   // Typing and scrolling in the popup are its own: no board shortcut or drawer flick sees them.
-  popup.addEventListener('keydown', (e) => e.stopPropagation());
+  // Ctrl+Enter saves wherever the focus is (a colour or chip just clicked); the editor and the
+  // time fields have handled their own keys by the time the event gets here.
+  popup.addEventListener('keydown', (e) => {
+    e.stopPropagation();
+    if (e.defaultPrevented || e.isComposing || e.key !== 'Enter' || !(e.ctrlKey || e.metaKey)) return;
+    e.preventDefault();
+    done();
+  });
   popup.addEventListener('wheel', (e) => e.stopPropagation(), { passive: true });
   backdrop.addEventListener('mousedown', (e) => {
     e.preventDefault();
