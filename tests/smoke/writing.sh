@@ -10,7 +10,7 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=tests/smoke/lib.bash
 source tests/smoke/lib.bash
-smoke_setup writing Xvfb xdotool xwininfo dbus-run-session openbox
+smoke_setup writing Xvfb xdotool xwininfo dbus-run-session openbox import convert
 
 start_app_with_note writing n_top 6 4 'At the top'
 
