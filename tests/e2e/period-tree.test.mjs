@@ -122,11 +122,20 @@ test('period view: rows, box band and a board bar dragged by three days moves du
     assert.equal(Math.round((await board.locator(bar('n_a')).boundingBox()).width), 120);
     await shot(board, 'period-day-en');
 
+    // the view was scrolled away from where it opened: the redraw after the drop keeps that place
+    const scrolledTo = await board.$eval('#wsSchedule .gantt-scroll', (s) => {
+      s.scrollLeft -= 40;
+      s.dataset.before = '1';
+      return s.scrollLeft;
+    });
     await dragSideways(board, bar('n_a'), 3 * 40 + 6);
     await waitFor(() => field(read('workspace/n_a.md'), 'dueEnd') === day(5), { message: 'dueEnd moved' });
     const text = read('workspace/n_a.md');
     assert.equal(field(text, 'due'), day(3));
     assert.equal(field(text, 'dueStart'), day(3));
+    await board.waitForSelector('#wsSchedule .gantt-scroll:not([data-before])');
+    await board.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    assert.equal(await board.$eval('#wsSchedule .gantt-scroll', (s) => s.scrollLeft), scrolledTo);
 
     // resting on a one-day bar opens its panel; one day earlier sets the end to its start
     await board.hover(bar('n_b'));

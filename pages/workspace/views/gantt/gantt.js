@@ -356,6 +356,12 @@ export function createGanttView(container) {
     hideGanttPopup();
     const step = readGanttStep(app.kv.get(STEP_KEY));
     const colW = GANTT_STEPS[step];
+    // a redraw on the same scale keeps where the user had scrolled to; the first draw and a
+    // change of scale centre on the present
+    const prev = /** @type {HTMLElement | null} */ (box.querySelector(':scope > .gantt-scroll'));
+    const kept = prev && prev.dataset.step === step
+      ? { left: prev.scrollLeft, top: prev.scrollTop, t0: prev.dataset.t0 ?? '' }
+      : null;
     box.replaceChildren();
     box.dataset.step = step;
     toolbar(box, step);
@@ -369,6 +375,8 @@ export function createGanttView(container) {
     /** @type {Axis} */
     const ax = { step, colW, t0: range.t0, days: step === 'hour' ? 24 : range.days, today };
     const scroll = el('div', 'gantt-scroll');
+    scroll.dataset.step = step;
+    scroll.dataset.t0 = ax.t0;
     const canvas = el('div', 'gantt-canvas');
     canvas.style.width = `${LABEL_W + ax.days * colW}px`;
     canvas.append(header(ax));
@@ -420,6 +428,13 @@ export function createGanttView(container) {
       if (!preset) return;
       openCreateNotePopup({ ...preset, wsFree: true, wsFreePos: { x: 60, y: 60 }, anchor: { x: e.clientX, y: e.clientY } });
     });
+    if (kept) {
+      // the axis may start earlier or later now; keep the same dates under the view
+      const shift = step === 'hour' || !kept.t0 ? 0 : dayDiff(ax.t0, kept.t0) * colW;
+      scroll.scrollLeft = kept.left + shift;
+      scroll.scrollTop = kept.top;
+      return;
+    }
     requestAnimationFrame(() => {
       const visible = scroll.clientWidth || 600;
       scroll.scrollLeft = Math.max(0, nowIndex * colW - (visible - LABEL_W) / 2);
