@@ -20,6 +20,8 @@ import { KEYS } from './storage-keys.js';
  *   (title), `data-i18n-ph` (placeholder) and `data-i18n-aria` (aria-label).
  * - `setLang(code)`: ignores codes outside `SUPPORTED_LANGS`; stores the code under "kova-lang",
  *   emits "lang-changed" {lang} through `options.emit` (when given) and reloads the page.
+ * - `adoptLang(code)`: stores a supported code only, for the page that hears "lang-changed"
+ *   before it reloads.
  *
  * Nothing here touches the DOM or storage at import time, so Node tests can import it and pass
  * their own `storage`, `language`, `reload` and `emit`.
@@ -45,6 +47,7 @@ import { KEYS } from './storage-keys.js';
  * @property {(key: string) => string[]} tList
  * @property {(root?: ParentNode) => void} applyStaticI18n
  * @property {(code: string) => Promise<boolean>} setLang resolves false when the code was ignored
+ * @property {(code: unknown) => boolean} adoptLang stores a language chosen on the other page
  */
 
 export const SUPPORTED_LANGS = Object.freeze(['ja', 'en', 'fr', 'de', 'es', 'zh', 'ko', 'pt', 'id']);
@@ -56,7 +59,7 @@ export const LANG_KEY = KEYS.lang;
 export const LEGACY_LANG_KEY = KEYS.legacyLang;
 
 /**
- * @param {string | null | undefined} code
+ * @param {unknown} code
  * @returns {boolean}
  */
 export function isSupportedLang(code) {
@@ -174,14 +177,20 @@ export function createI18n(dict, options = {}) {
     }
   };
 
-  /** @param {string} code */
-  const setLang = async (code) => {
+  /** @param {unknown} code */
+  const store = (code) => {
     if (!isSupportedLang(code)) return false;
     try {
-      storage?.setItem(LANG_KEY, code);
+      storage?.setItem(LANG_KEY, /** @type {string} */ (code));
     } catch {
       // storage refused: the reload resolves from the browser language again
     }
+    return true;
+  };
+
+  /** @param {string} code */
+  const setLang = async (code) => {
+    if (!store(code)) return false;
     if (options.emit) {
       try {
         await options.emit('lang-changed', { lang: code });
@@ -194,7 +203,11 @@ export function createI18n(dict, options = {}) {
     return true;
   };
 
-  return { LANG, t, tList, applyStaticI18n, setLang };
+  // The page that announced a change wrote it to storage, but that write may not have reached
+  // this page's process yet when it reloads; storing it here as well makes the reload see it.
+  const adoptLang = store;
+
+  return { LANG, t, tList, applyStaticI18n, setLang, adoptLang };
 }
 
 /** @returns {Storage | null} */

@@ -265,7 +265,8 @@ const scheduleListening = () => (isScheduleMode(app.wsViewMode) || app.wsViewMod
 
 function initEvents() {
   // A change made less than 350 ms ago is written before the page goes away.
-  listen(EV.langChanged, async () => {
+  listen(EV.langChanged, async (p) => {
+    i18n.adoptLang(p?.lang);
     await app.store.flushPending();
     location.reload();
   });

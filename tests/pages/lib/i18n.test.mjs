@@ -58,4 +58,12 @@ test('setLang stores, announces and reloads only for a supported code', async ()
   assert.deepEqual(emitted, [['lang-changed', { lang: 'de' }]]);
   assert.equal(reloads, 1);
   assert.equal(SUPPORTED_LANGS.length, 9);
+
+  // the page that hears of the change stores it too, without announcing or reloading
+  assert.equal(i18n.adoptLang('fr'), true);
+  assert.equal(i18n.adoptLang('it'), false);
+  assert.equal(i18n.adoptLang(undefined), false);
+  assert.equal(storage.map.get('kova-lang'), 'fr');
+  assert.equal(emitted.length, 1);
+  assert.equal(reloads, 1);
 });
