@@ -18,7 +18,7 @@ require_xpad() {
 notes_home() {
   local home=$1 i
   mkdir -p "$home/Documents/KOVA/sticky"
-  local colors=(yellow pink blue green purple)
+  local colors=(p-yellow post-red post-blue post-green ultra-yellow)
   for i in 1 2 3 4 5; do
     cat >"$home/Documents/KOVA/sticky/note-$i.md" <<EOF
 ---
