@@ -175,6 +175,32 @@ for (const withStrip of [true, false]) {
   });
 }
 
+test('archive timeline: opens at the newest month; a restore while older months are shown keeps them in view', async () => {
+  /** @type {Record<string, string>} */
+  const files = {};
+  for (let m = 1; m <= 14; m++) {
+    const month = `${m <= 12 ? 2025 : 2026}-${String(((m - 1) % 12) + 1).padStart(2, '0')}`;
+    files[`archive/n_m${m}.md`] = noteFile(`n_m${m}`, `month ${m}`, { updated: `${month}-10T10:00:00Z` });
+  }
+  const { kova, board, has } = await open(files, { strip: false, storage: { 'ws-view-mode': 'archive' } });
+  try {
+    await board.waitForSelector('.ar-item[data-id="n_m1"]');
+    const place = () => board.$eval('.tl-track', (t) => ({ left: t.scrollLeft, fromEnd: t.scrollWidth - t.clientWidth - t.scrollLeft }));
+    await waitFor(async () => (await place()).fromEnd <= 1, { message: 'the newest month in view' });
+    assert.ok((await place()).left > 0, 'the months overflow the view');
+
+    await board.$eval('.tl-track', (t) => { t.scrollLeft = 0; t.dataset.before = '1'; });
+    await board.click('.ar-item[data-id="n_m1"] .ar-restore');
+    await waitFor(() => has('sticky/n_m1.md') && !has('archive/n_m1.md'), { message: 'n_m1 back on the strip' });
+    await board.waitForSelector('.tl-track:not([data-before])');
+    await board.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    assert.equal((await place()).left, 0);
+    assert.equal(await board.$('.ar-item[data-id="n_m1"]'), null);
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('archive timeline: a failed read shows the notice, offers no restore and leaves the archive alone', async () => {
   const { kova, board, file } = await open(ARCHIVED, { storage: { 'ws-view-mode': 'free' } });
   try {

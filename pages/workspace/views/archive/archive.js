@@ -178,6 +178,10 @@ export function createArchiveView(container) {
     const seq = ++renderSeq;
     const notes = await loadArchive();
     if (seq !== renderSeq || app.wsViewMode !== 'archive') return;
+    // Drawn again while shown (a restore, a change on disk): the months the user went back to
+    // stay in view; the first draw, or a view left at the newest month, shows the newest.
+    const old = /** @type {HTMLElement | null} */ (box.querySelector('.tl-track'));
+    const keptLeft = old?.dataset.placed && old.scrollLeft + old.clientWidth < old.scrollWidth - 2 ? old.scrollLeft : null;
     box.replaceChildren();
     count = notes ? notes.length : 0;
     const header = el('div', 'ar-header', app.t('archiveHeader'));
@@ -211,7 +215,15 @@ export function createArchiveView(container) {
       track.append(col);
     }
     box.append(track);
-    requestAnimationFrame(() => { track.scrollLeft = track.scrollWidth; });
+    if (keptLeft !== null) {
+      track.scrollLeft = keptLeft;
+      track.dataset.placed = '1';
+    } else {
+      requestAnimationFrame(() => {
+        track.scrollLeft = track.scrollWidth;
+        track.dataset.placed = '1';
+      });
+    }
   }
 
   /** A note archived while the view is shown appears at once, first in its month. @param {WsNote} note */
