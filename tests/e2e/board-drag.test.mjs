@@ -342,8 +342,10 @@ test('a marquee selects three notes and a group drag moves all three; the other 
 
     const two = await centre(board, card('n_2'));
     await drag(board, two, [{ x: two.x + 50, y: two.y + 20 }, { x: two.x + 200, y: two.y + 100 }]);
-    await waitFor(() => read('workspace/n_1.md').includes('\nx: 260\n'), { message: 'n_1 moved on disk' });
-    for (const [id, x, y] of [['n_1', 260, 180], ['n_2', 320, 280], ['n_3', 280, 380]]) {
+    const moved = [['n_1', 260, 180], ['n_2', 320, 280], ['n_3', 280, 380]];
+    // one file after another: wait for the last of them
+    await waitFor(() => moved.every(([id, x]) => field(read(`workspace/${id}.md`), 'x') === String(x)), { message: 'all three moved on disk' });
+    for (const [id, x, y] of moved) {
       const t = read(`workspace/${id}.md`);
       assert.equal(field(t, 'x'), String(x), id);
       assert.equal(field(t, 'y'), String(y), id);
