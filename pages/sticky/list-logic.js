@@ -62,14 +62,27 @@ export function applySortOrderToNotes(notes, mode) {
  * @param {SortMode} mode
  */
 export function tidyNotes(notes, mode) {
-  let ordered;
-  if (mode === 'free' || mode === 'schedule') {
-    const key = (/** @type {Note} */ n) => n.due || '9999-12-31';
-    ordered = notes.slice().sort((a, b) => cmpText(key(a), key(b)) || cmpText(a.created, b.created));
-  } else {
-    ordered = applySortOrderToNotes(notes, mode);
-  }
+  const ordered = mode === 'free' || mode === 'schedule' ? byDueThenCreated(notes) : applySortOrderToNotes(notes, mode);
   return ordered.map((n) => ({ ...n, freePos: null, height: null }));
+}
+
+/**
+ * A new array by due ascending (undated last), ties by `created`, then by id.
+ * @param {Note[]} notes
+ */
+function byDueThenCreated(notes) {
+  const key = (/** @type {Note} */ n) => n.due || '9999-12-31';
+  return notes.slice().sort((a, b) => cmpText(key(a), key(b)) || cmpText(a.created, b.created) || cmpText(a.id, b.id));
+}
+
+/**
+ * The order of the strip's notes as read from disk. The files keep no order and the folder
+ * lists them in no useful one, so the list takes the tidy order: a tidied strip comes back as
+ * it was left, and undated notes come in the order they were written.
+ * @param {Note[]} notes
+ */
+export function loadedListOrder(notes) {
+  return byDueThenCreated(notes);
 }
 
 /** @param {string} query */

@@ -15,7 +15,7 @@ import { KEYS } from '../lib/storage-keys.js';
 import { showToast } from '../lib/dialogs.js';
 import { EV } from '../lib/events.js';
 import { t } from './strip-i18n.js';
-import { trashPruneIds } from './list-logic.js';
+import { loadedListOrder, trashPruneIds } from './list-logic.js';
 import { schedulePushDelete, syncNoteSaved, syncNotesVanished } from './sync-hooks.js';
 import { kv, settings, state, ui } from './page.js';
 
@@ -146,7 +146,7 @@ export async function initNotesFromDisk() {
       return false;
     }
   }
-  const sticky = lists.sticky.map(normalizeNote);
+  const sticky = loadedListOrder(lists.sticky.map(normalizeNote));
   const archive = lists.archive.map(normalizeNote);
   saver.recordSnapshot('sticky', sticky);
   saver.recordSnapshot('archive', archive);

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { normalizeNote } from '../../../pages/lib/note/record.js';
 import {
   applySortOrderToNotes, tidyNotes, searchNotes, scheduleBuckets, clampPos, nextRestoreSlot,
-  nextSlotBelowAll, trashPruneIds, readSortMode,
+  nextSlotBelowAll, trashPruneIds, readSortMode, loadedListOrder,
 } from '../../../pages/sticky/list-logic.js';
 
 const N = (id, fields = {}) => normalizeNote({ id, ...fields });
@@ -41,6 +41,20 @@ test('tidy orders by due with undated last, ties by created, and drops positions
   assert.ok(tidied.every((n) => n.freePos === null && n.height === null));
   assert.deepEqual(notes[0].freePos, { x: 1, y: 1 }, 'input untouched');
   assert.deepEqual(ids(tidyNotes(notes, 'created')), ['early2', 'nodate', 'late', 'early1']);
+});
+
+test('the list read from disk, in whatever order the folder gives it, comes in the tidy order', () => {
+  const tidied = tidyNotes([
+    N('n_b', { created: '2026-01-02' }),
+    N('n_due', { due: '2026-03-01', created: '2026-01-05' }),
+    N('n_a', { created: '2026-01-02' }),
+    N('n_first', { created: '2026-01-01' }),
+  ], 'free');
+  const want = ['n_due', 'n_first', 'n_a', 'n_b']; // equal `created`: by id, so every start agrees
+  assert.deepEqual(ids(tidied), want);
+  for (const folder of [[3, 1, 0, 2], [2, 3, 1, 0], [0, 1, 2, 3]]) {
+    assert.deepEqual(ids(loadedListOrder(folder.map((i) => tidied[i]))), want, `folder order ${folder}`);
+  }
 });
 
 test('search matches text, date and colour key; projects are found; archive newest first', () => {
