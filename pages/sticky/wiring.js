@@ -91,6 +91,15 @@ function bindControls() {
     if (list.contains(target)) requestNewNote({ x: Math.round(e.clientX), y: Math.round(e.clientY) });
   }, true);
 
+  // A card reached with Tab opens for editing with Enter, as a double click does.
+  list.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' || e.repeat || e.isComposing || e.ctrlKey || e.metaKey || e.altKey || ui.collapsed) return;
+    const card = /** @type {HTMLElement} */ (e.target);
+    if (!card.classList.contains('note') || card.matches('.is-readonly, .is-ghost-preview')) return;
+    e.preventDefault();
+    openEditPopup(card, card.dataset.id || '');
+  });
+
   let resizeQueued = false;
   window.addEventListener('resize', () => {
     if (resizeQueued) return;

@@ -194,6 +194,26 @@ describe('the create/edit popup', () => {
     assert.deepEqual(diffFiles(before, snapshotFiles(kova.notesDir)), { changed: ['sticky/n_edit.md'], gone: [] });
   });
 
+  test('the keyboard reaches a card: Tab from the search field, its buttons show, Enter opens it for editing', async () => {
+    await strip.bringToFront();
+    await strip.focus('#searchInput');
+    await strip.keyboard.press('Tab');
+    const id = await strip.evaluate(() => {
+      const a = /** @type {HTMLElement} */ (document.activeElement);
+      return a.classList.contains('note') ? a.dataset.id : null;
+    });
+    assert.ok(id, 'a card has the focus');
+    await waitFor(() => strip.$eval(`.note[data-id="${id}"] .note-actions`, (e) => getComputedStyle(e).opacity === '1'),
+      { message: 'the card\'s buttons shown' });
+    const text = await strip.textContent(`.note[data-id="${id}"] .note-text`);
+    await strip.keyboard.press('Enter');
+    await popupShown();
+    assert.equal(await board.textContent('.ws-pop-title'), 'Edit note');
+    assert.equal(await board.textContent('.ws-pop-editor'), text);
+    await board.keyboard.press('Escape');
+    await board.waitForSelector('.ws-pop', { state: 'detached' });
+  });
+
   test('note text is shown as text in the editor; emptying a strip note archives it', async () => {
     await strip.bringToFront();
     await strip.dblclick('.note[data-id="n_hostile"] .note-text');

@@ -126,7 +126,10 @@ export function makeNoteElement(note, opts) {
   inner.append(text);
   el.append(inner);
 
-  if (!opts.readOnly) el.append(controlsFor(opts.t).cloneNode(true));
+  if (!opts.readOnly) {
+    el.append(controlsFor(opts.t).cloneNode(true));
+    el.tabIndex = 0; // reached with Tab; Enter opens it for editing
+  }
   return el;
 }
 
