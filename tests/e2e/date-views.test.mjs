@@ -58,8 +58,12 @@ test('month calendar: pills dragged to another day or the tray change due and du
     await waitFor(() => field(read('sticky/n_s.md'), 'due') === day(3), { message: 'the strip note\'s due on disk' });
     assert.equal(field(read('sticky/n_s.md'), 'dueStart'), day(3));
 
+    assert.equal(await board.textContent('.ut-label'), '📥 Unscheduled (1)');
     await dragTo(board, pill('n_u'), cell(day(0)));
     await waitFor(() => field(read('sticky/n_u.md'), 'due') === day(0), { message: 'a tray note dated' });
+    // the tray counts what is left in it, and says when nothing is
+    assert.equal(await board.textContent('.ut-label'), '📥 Unscheduled (0)');
+    assert.ok(await board.$('.unset-tray .ut-empty'));
 
     // onto its own day: nothing changes
     const before = read('workspace/n_w.md');
@@ -72,6 +76,7 @@ test('month calendar: pills dragged to another day or the tray change due and du
     await waitFor(() => field(read('sticky/n_s.md'), 'due') === null, { message: 'the date removed' });
     assert.equal(field(read('sticky/n_s.md'), 'dueStart'), null);
     assert.equal(await board.$('.unset-tray .ut-empty'), null);
+    assert.equal(await board.textContent('.ut-label'), '📥 Unscheduled (1)');
 
     await board.reload();
     await board.waitForSelector(`${cell(day(4))} .mc-pill[data-id="n_w"]`);

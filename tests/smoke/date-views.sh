@@ -19,6 +19,12 @@ printf -- '---\nid: n_plan\ncolor: post-green\nx: 40\ny: 40\ntilt: 0\ncheckbox: 
   "$today" "$today" >"$notes/workspace/n_plan.md"
 printf -- '---\nid: n_old\ncolor: post-blue\ntilt: 0\ncheckbox: false\ndone: false\nupdated: 2026-05-01T10:00:00Z\n---\nArchived idea\n' \
   >"$notes/archive/n_old.md"
+# undated strip notes enough to overflow the tray above the month (it scrolls sideways)
+mkdir -p "$notes/sticky"
+for i in 1 2 3 4 5; do
+  printf -- '---\nid: n_tray%s\ncolor: p-yellow\ntilt: 0\ncheckbox: false\ndone: false\n---\nWaiting for a day, number %s of five\n' \
+    "$i" "$i" >"$notes/sticky/n_tray$i.md"
+done
 start_app_with_note date-views n_top 6 4 'At the top'
 
 id=$(window_id KOVA sticky)
@@ -63,6 +69,30 @@ else
 fi
 sleep 0.5
 shot 2-dragged
+
+# The strip's undated notes wait in the tray above the month as pills. The first is taken by the
+# lower half of the pill, where the overflowing tray's overlay scrollbar used to lie and take the
+# press, and dropped on the same day as the board's pill.
+tray_x=$((strip_x - 300))
+tray_y=166
+device_move "$((tray_x - 8))" "$((tray_y - 4))" "$((tray_x - 3))" "$((tray_y - 1))" "$tray_x" "$tray_y"
+sleep 0.6
+xdotool mousedown 1
+tx=$((x + dx))
+for i in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove "$((tray_x + (tx - tray_x) * i / 8))" "$((tray_y + (y + 20 - tray_y) * i / 8))"
+  sleep 0.05
+done
+sleep 0.3
+xdotool mouseup 1
+if wait_for 10 grep -qlx "due: $want" "$notes"/sticky/*.md; then
+  echo "ok - $CASE: a pill taken from the tray by its lower half gets the day it is dropped on"
+  passed=$((passed + 1))
+else
+  fail "no strip note carries $want after the drag from the tray"
+fi
+sleep 0.5
+shot 2b-tray-dragged
 
 click "$((strip_x - 314))" 83 # the "Archive" tab
 sleep 1.5

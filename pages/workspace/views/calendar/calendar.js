@@ -68,6 +68,17 @@ export function createCalendarView(container) {
     return pill;
   }
 
+  /** The tray's count and its empty hint after a pill came or went. */
+  function countTray() {
+    const tray = container()?.querySelector('.unset-tray');
+    const row = tray?.querySelector('.ut-row');
+    if (!tray || !row) return;
+    const n = row.querySelectorAll('.ut-pill').length;
+    const label = tray.querySelector('.ut-label');
+    if (label) label.textContent = app.t('unsetTray', n);
+    if (!n && !row.querySelector('.ut-empty')) row.append(el('span', 'ut-empty', app.t('unsetEmpty')));
+  }
+
   /**
    * @param {WsNote} note @param {HTMLElement} pill
    * @param {import('../schedule/drop.js').DropTarget|null} target @param {HTMLElement} clone
@@ -101,6 +112,7 @@ export function createCalendarView(container) {
     if (target.kind === 'month-tray') target.hoverEl.querySelector('.ut-empty')?.remove();
     list.append(fresh);
     pill.remove();
+    countTray();
     flash(fresh, 'mc-pill-just-moved', 950);
     flash(target.hoverEl, 'mc-cell-received', 1000);
     updateScheduleNoteDue(note, to || null, note.dueDeadline);
@@ -218,6 +230,12 @@ export function createCalendarView(container) {
     const row = el('div', 'ut-row');
     for (const n of tray) row.append(buildPill(n, true));
     if (!tray.length) row.append(el('span', 'ut-empty', app.t('unsetEmpty')));
+    row.addEventListener('wheel', (e) => {
+      // a vertical wheel scrolls a full tray sideways; an empty or short one leaves it to the month
+      if (row.scrollWidth <= row.clientWidth || Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
+      row.scrollLeft += e.deltaY;
+      e.preventDefault();
+    }, { passive: false });
     const trayAdd = el('button', 'ut-add', '+');
     trayAdd.title = app.t('trayAdd');
     trayAdd.addEventListener('click', () => openCreateNotePopup({ due: '' }));
