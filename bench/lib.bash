@@ -20,7 +20,7 @@ notes_home() {
   mkdir -p "$home/Documents/KOVA/sticky"
   local colors=(p-yellow post-red post-blue post-green ultra-yellow)
   for i in 1 2 3 4 5; do
-    cat >"$home/Documents/KOVA/sticky/note-$i.md" <<EOF
+    cat >"$home/Documents/KOVA/sticky/idle-note-$i.md" <<EOF
 ---
 id: idle-note-$i
 color: ${colors[$((i - 1))]}

@@ -267,6 +267,52 @@ void backup_if_exists(const fs::path& path) {
 
 namespace {
 
+// The path of a conflict copy of `id` made now that no file holds yet (tried with a counter
+// when one does), with its id in `copy_id`.
+std::expected<fs::path, std::string> free_copy_path(std::string_view scope, std::string_view id,
+                                                    std::string& copy_id) {
+  const std::string stamp_text = compact_utc_now();
+  copy_id = conflict_copy_id(id, stamp_text);
+  auto path = note_path_for(scope, copy_id);
+  for (int n = 2; path && path_exists(*path) && n < 100; ++n) {
+    copy_id = conflict_copy_id(id, stamp_text + "-" + std::to_string(n));
+    path = note_path_for(scope, copy_id);
+  }
+  return path;
+}
+
+// A note file named other than <id>.md (written by hand, or copied in a file manager) is given
+// that name, which every save, move and delete of its note uses: left as it was, a deleted or
+// archived note stayed behind under its own name and came back at the next start. A file whose
+// id another file of the folder already has becomes a note of its own under a fresh id, written
+// before the file is removed, so neither is hidden nor written over. Returns where the note is
+// now, or nullopt when it stays as it was (an id that cannot name a file, or a refusal of the
+// file system, undone).
+std::optional<fs::path> file_under_id(std::string_view scope, const fs::path& dir,
+                                      std::string_view name, Note& note) {
+  auto target = note_path_for(scope, note.id);
+  if (!target) return std::nullopt;
+  const fs::path from = dir / std::string(name);
+  if (file_ops::link(from.c_str(), target->c_str()) == 0) {
+    if (file_ops::unlink(from.c_str()) == 0) return *target;
+    (void)file_ops::unlink(target->c_str());
+    return std::nullopt;
+  }
+  if (errno != EEXIST) return std::nullopt;
+  Note copy = note;
+  auto copy_path = free_copy_path(scope, note.id, copy.id);
+  if (!copy_path || path_exists(*copy_path) || !atomic_write_note(*copy_path, copy)) {
+    return std::nullopt;
+  }
+  if (file_ops::unlink(from.c_str()) != 0) {
+    (void)file_ops::unlink(copy_path->c_str());
+    forget(*copy_path);
+    return std::nullopt;
+  }
+  note = std::move(copy);
+  return *copy_path;
+}
+
 // The listing; `remember` records what was read as what KOVA holds (the pages' listings do,
 // the index's does not: the index reading a changed file must not hide it from the watch).
 std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
@@ -312,7 +358,17 @@ std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
       continue;
     }
     fs::path path = real_dir / name;
-    if (remember_read) remember(path, seen);
+    bool rewritten = false;  // written anew under another id (and remembered as written)
+    if (remember_read && name != note->id + ".md") {
+      const std::string id_before = note->id;
+      if (auto placed = file_under_id(scope, real_dir, name, *note)) {
+        std::fprintf(stderr, "[kova] %s/%.*s is now %s/%s\n", folder->c_str(), int(name.size()),
+                     name.data(), folder->c_str(), placed->filename().c_str());
+        path = *placed;
+        rewritten = note->id != id_before;
+      }
+    }
+    if (remember_read && !rewritten) remember(path, seen);
     if (legacy && note->color == "post-blue") {
       if (write_file_durably(path, render_md(*note))) {
         ++migrated;
@@ -349,13 +405,8 @@ Status note_save(std::string_view scope, Note note, SaveReport* report) {
       return atomic_write_note(*path, note);
     case Drift::ChangedOutside: {
       // Both versions stay: the other program's in place, KOVA's as a note of its own.
-      const std::string stamp_text = compact_utc_now();
-      std::string copy = conflict_copy_id(note.id, stamp_text);
-      auto copy_path = note_path_for(scope, copy);
-      for (int n = 2; copy_path && path_exists(*copy_path) && n < 100; ++n) {
-        copy = conflict_copy_id(note.id, stamp_text + "-" + std::to_string(n));
-        copy_path = note_path_for(scope, copy);
-      }
+      std::string copy;
+      auto copy_path = free_copy_path(scope, note.id, copy);
       if (!copy_path) return std::unexpected(copy_path.error());
       note.id = copy;
       if (auto st = atomic_write_note(*copy_path, note); !st) return st;

@@ -366,6 +366,62 @@ TEST_F(Store, LegacyFolderIsRenamedOnce) {
   EXPECT_TRUE(fs::exists(legacy / "sticky" / "other.md"));
 }
 
+// A note file written or copied by hand under another name than its id: the listing gives it
+// the name the note's saves, moves and deletes use, so none of them leaves it behind.
+TEST_F(Store, NoteFileUnderAnotherNameTakesItsIdsName) {
+  fs::path dir = notes() / "sticky";
+  write(dir / "groceries.md", "---\nid: n_g\n---\nmilk\n");
+  write(dir / "n_a.md", "---\nid: n_a\n---\nfirst\n");
+  write(dir / "n_a copy.md", "---\nid: n_a\n---\nsecond\n");  // copied in a file manager
+  write(dir / "odd.md", "---\nid: not a file name\n---\nstays\n");
+  testing::internal::CaptureStderr();
+  auto list = notes_list("sticky");
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(list) << list.error();
+  EXPECT_NE(log.find("[kova] sticky/groceries.md is now sticky/n_g.md\n"), std::string::npos)
+      << log;
+
+  std::vector<std::string> texts;
+  std::string copy_id;
+  for (const Note& n : *list) {
+    texts.push_back(n.id.starts_with("n_a-conflict-") ? "copy:" + n.text : n.id + ":" + n.text);
+    if (n.id.starts_with("n_a-conflict-")) copy_id = n.id;
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"copy:second", "n_a:first", "n_g:milk",
+                                             "not a file name:stays"}));
+  EXPECT_EQ(tree(dir), (std::vector<std::string>{copy_id + ".md", "n_a.md", "n_g.md", "odd.md"}));
+  EXPECT_EQ(parse_md(read(dir / (copy_id + ".md")))->id, copy_id);
+
+  // What the page then does with them acts on those files: a save is a plain write, a delete
+  // and a move leave nothing behind.
+  SaveReport report;
+  ASSERT_TRUE(note_save("sticky", make_note(copy_id, "edited"), &report));
+  EXPECT_EQ(report.kind, SaveReport::Kind::Written);
+  ASSERT_TRUE(note_delete("sticky", "n_g", &report));
+  EXPECT_EQ(report.kind, SaveReport::Kind::Written);
+  ASSERT_TRUE(note_move("sticky", "archive", make_note("n_a", "first")));
+  EXPECT_EQ(tree(dir), (std::vector<std::string>{copy_id + ".md", copy_id + ".md.bak", "odd.md"}));
+
+  // listed again: nothing more to rename
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(notes_list("sticky"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(Store, NoteFileThatCannotBeRenamedIsListedAsItWas) {
+  fs::path dir = notes() / "sticky";
+  write(dir / "groceries.md", "---\nid: n_g\n---\nmilk\n");
+  {
+    file_ops::InjectFaults faults({{file_ops::Op::Link, "groceries.md", EXDEV}});
+    auto list = notes_list("sticky");
+    ASSERT_TRUE(list) << list.error();
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].id, "n_g");
+  }
+  EXPECT_EQ(tree(dir), (std::vector<std::string>{"groceries.md"}));
+}
+
 TEST_F(Store, LegacyColourIsMigratedOnDisk) {
   fs::path dir = notes() / "sticky";
   const std::string legacy =
