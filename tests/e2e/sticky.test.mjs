@@ -127,6 +127,9 @@ test('two quick archives give one save per note and one notes-changed; undo brin
     assert.deepEqual((await cardIds(page)).sort(), ['n_b', 'n_c']);
     assert.equal(await page.isVisible('#undoBtn'), false);
     assert.match(fs.readFileSync(path.join(dir, 'sticky/n_b.md'), 'utf8'), /\nx: \d+\ny: \d+\n/);
+    // it comes back where it covers no other card
+    const [back, other] = await Promise.all(['n_b', 'n_c'].map((id) => page.locator(`.note[data-id="${id}"]`).boundingBox()));
+    assert.ok(back.y >= other.y + other.height || back.y + back.height <= other.y, `${JSON.stringify(back)} over ${JSON.stringify(other)}`);
   } finally {
     await kova.stop();
   }

@@ -38,12 +38,19 @@ function sortLabelKey(mode) {
   return 'sort' + mode[0].toUpperCase() + mode.slice(1) + 'Label';
 }
 
-function positionedBoxes() {
-  return state.notes.filter((n) => n.freePos).map((n) => ({ x: n.freePos.x, y: n.freePos.y, h: n.height || 60 }));
+/** The cards in the list's space: those placed freely and those in the flow. */
+function occupiedBoxes() {
+  const boxes = state.notes.filter((n) => n.freePos).map((n) => ({ x: n.freePos.x, y: n.freePos.y, h: n.height || 60 }));
+  for (const el of els.area.querySelectorAll('.note:not(.free-positioned):not(.is-ghost-preview)')) {
+    const h = /** @type {HTMLElement} */ (el);
+    boxes.push({ x: h.offsetLeft, y: h.offsetTop, h: h.offsetHeight });
+  }
+  return boxes;
 }
 
+// (the cards in the flow count too: a card brought back over one of them hid its text)
 export function nextRestoreSlotNow() {
-  return nextRestoreSlot(positionedBoxes(), els.list.clientHeight);
+  return nextRestoreSlot(occupiedBoxes(), els.list.clientHeight);
 }
 
 export function nextSlotBelowAllNow() {
