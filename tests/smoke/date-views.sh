@@ -47,7 +47,7 @@ shot 1-calendar
 
 # Today's cell: its weekday's column of the second row. The grid starts 32 px into the panel.
 dow=$(date +%w)
-cell_w=54
+cell_w=52
 x=$((strip_x - 446 + dow * (cell_w + 6) + cell_w / 2))
 y=466
 if ((dow == 6)); then dx=-60 want=$(date -d yesterday +%F); else dx=60 want=$(date -d tomorrow +%F); fi
