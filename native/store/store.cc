@@ -286,15 +286,18 @@ std::expected<fs::path, std::string> free_copy_path(std::string_view scope, std:
 // archived note stayed behind under its own name and came back at the next start. A file whose
 // id another file of the folder already has becomes a note of its own under a fresh id, written
 // before the file is removed, so neither is hidden nor written over. Returns where the note is
-// now, or nullopt when it stays as it was (an id that cannot name a file, or a refusal of the
-// file system, undone).
+// now, remembered as KOVA's (`seen`: the file as it was read), or nullopt when it stays as it
+// was (an id that cannot name a file, or a refusal of the file system, undone).
 std::optional<fs::path> file_under_id(std::string_view scope, const fs::path& dir,
-                                      std::string_view name, Note& note) {
+                                      std::string_view name, const FileStamp& seen, Note& note) {
   auto target = note_path_for(scope, note.id);
   if (!target) return std::nullopt;
   const fs::path from = dir / std::string(name);
   if (file_ops::link(from.c_str(), target->c_str()) == 0) {
-    if (file_ops::unlink(from.c_str()) == 0) return *target;
+    if (file_ops::unlink(from.c_str()) == 0) {
+      remember(*target, seen);  // the same file under its new name
+      return *target;
+    }
     (void)file_ops::unlink(target->c_str());
     return std::nullopt;
   }
@@ -358,17 +361,17 @@ std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
       continue;
     }
     fs::path path = real_dir / name;
-    bool rewritten = false;  // written anew under another id (and remembered as written)
+    std::optional<fs::path> placed;
     if (remember_read && name != note->id + ".md") {
-      const std::string id_before = note->id;
-      if (auto placed = file_under_id(scope, real_dir, name, *note)) {
-        std::fprintf(stderr, "[kova] %s/%.*s is now %s/%s\n", folder->c_str(), int(name.size()),
-                     name.data(), folder->c_str(), placed->filename().c_str());
-        path = *placed;
-        rewritten = note->id != id_before;
-      }
+      placed = file_under_id(scope, real_dir, name, seen, *note);
     }
-    if (remember_read && !rewritten) remember(path, seen);
+    if (placed) {
+      std::fprintf(stderr, "[kova] %s/%.*s is now %s/%s\n", folder->c_str(), int(name.size()),
+                   name.data(), folder->c_str(), placed->filename().c_str());
+      path = *placed;
+    } else if (remember_read) {
+      remember(path, seen);
+    }
     if (legacy && note->color == "post-blue") {
       if (write_file_durably(path, render_md(*note))) {
         ++migrated;

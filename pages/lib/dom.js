@@ -24,3 +24,16 @@ export function isTextFieldFocused() {
   const tag = a.tagName;
   return tag === 'INPUT' || tag === 'TEXTAREA';
 }
+
+/**
+ * A vertical wheel over a row that scrolls sideways scrolls it sideways; a row that does not
+ * overflow leaves the wheel to what lies under it.
+ * @param {HTMLElement} row
+ */
+export function scrollSidewaysWithWheel(row) {
+  row.addEventListener('wheel', (e) => {
+    if (row.scrollWidth <= row.clientWidth || Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
+    row.scrollLeft += e.deltaY;
+    e.preventDefault();
+  }, { passive: false });
+}

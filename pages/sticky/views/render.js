@@ -54,13 +54,7 @@ export function nextRestoreSlotNow() {
 }
 
 export function nextSlotBelowAllNow() {
-  const bottoms = [];
-  for (const n of state.notes) if (n.freePos) bottoms.push(n.freePos.y + (n.height || 60));
-  for (const el of els.area.querySelectorAll('.note:not(.free-positioned):not(.is-ghost-preview)')) {
-    const h = /** @type {HTMLElement} */ (el);
-    bottoms.push(h.offsetTop + h.offsetHeight);
-  }
-  return nextSlotBelowAll(bottoms, els.list.clientHeight);
+  return nextSlotBelowAll(occupiedBoxes().map((b) => b.y + b.h), els.list.clientHeight);
 }
 
 /** @param {SortMode} mode */

@@ -6,7 +6,7 @@
 //                                                  └► Escape / another popup ─► reverted, closed
 
 import { app } from '../app.js';
-import { el } from '../../lib/dom.js';
+import { el, scrollSidewaysWithWheel } from '../../lib/dom.js';
 import { EV } from '../../lib/events.js';
 import { newNoteId, normalizeNote, nowIso } from '../../lib/note/record.js';
 import { conflictCopyOf } from '../../lib/save/disk-merge.js';
@@ -306,13 +306,7 @@ function build(s) {
     const more = chipsToAppend(lastOffset, chips);
     if (more) addChips(more.from, more.to);
   }, { passive: true });
-  chips.addEventListener('wheel', (e) => {
-    // A vertical wheel scrolls the row sideways.
-    if (Math.abs(e.deltaY) > Math.abs(e.deltaX)) {
-      chips.scrollLeft += e.deltaY;
-      e.preventDefault();
-    }
-  }, { passive: false });
+  scrollSidewaysWithWheel(chips);
 
   const timeRow = el('div', 'ws-pop-time-row');
   const startInput = /** @type {HTMLInputElement} */ (el('input', 'ws-pop-time'));

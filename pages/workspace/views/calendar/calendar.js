@@ -3,7 +3,7 @@
 // into the tray changes its date in place (no full rebuild); clicking a day creates a note for it.
 
 import { app } from '../../app.js';
-import { el } from '../../../lib/dom.js';
+import { el, scrollSidewaysWithWheel } from '../../../lib/dom.js';
 import { colorClass } from '../../../lib/note/colors.js';
 import { stripHl } from '../../../lib/note/text.js';
 import { shiftMonth, weekdayOrder } from '../../../lib/month-grid.js';
@@ -68,15 +68,16 @@ export function createCalendarView(container) {
     return pill;
   }
 
-  /** The tray's count and its empty hint after a pill came or went. */
-  function countTray() {
-    const tray = container()?.querySelector('.unset-tray');
+  /** The tray's count and its empty hint, from the pills in it. @param {Element | null | undefined} tray */
+  function countTray(tray) {
     const row = tray?.querySelector('.ut-row');
-    if (!tray || !row) return;
+    const label = tray?.querySelector('.ut-label');
+    if (!row || !label) return;
     const n = row.querySelectorAll('.ut-pill').length;
-    const label = tray.querySelector('.ut-label');
-    if (label) label.textContent = app.t('unsetTray', n);
-    if (!n && !row.querySelector('.ut-empty')) row.append(el('span', 'ut-empty', app.t('unsetEmpty')));
+    label.textContent = app.t('unsetTray', n);
+    const hint = row.querySelector('.ut-empty');
+    if (n) hint?.remove();
+    else if (!hint) row.append(el('span', 'ut-empty', app.t('unsetEmpty')));
   }
 
   /**
@@ -109,10 +110,9 @@ export function createCalendarView(container) {
     suppressScheduleRender(SUPPRESS_MS);
     const moved = { ...note, due: to, dueStart: to };
     const fresh = buildPill(moved, target.kind === 'month-tray');
-    if (target.kind === 'month-tray') target.hoverEl.querySelector('.ut-empty')?.remove();
     list.append(fresh);
     pill.remove();
-    countTray();
+    countTray(container()?.querySelector('.unset-tray'));
     flash(fresh, 'mc-pill-just-moved', 950);
     flash(target.hoverEl, 'mc-cell-received', 1000);
     updateScheduleNoteDue(note, to || null, note.dueDeadline);
@@ -229,17 +229,12 @@ export function createCalendarView(container) {
     const trayEl = el('div', 'unset-tray');
     const row = el('div', 'ut-row');
     for (const n of tray) row.append(buildPill(n, true));
-    if (!tray.length) row.append(el('span', 'ut-empty', app.t('unsetEmpty')));
-    row.addEventListener('wheel', (e) => {
-      // a vertical wheel scrolls a full tray sideways; an empty or short one leaves it to the month
-      if (row.scrollWidth <= row.clientWidth || Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
-      row.scrollLeft += e.deltaY;
-      e.preventDefault();
-    }, { passive: false });
+    scrollSidewaysWithWheel(row); // a short tray leaves the wheel to the month
     const trayAdd = el('button', 'ut-add', '+');
     trayAdd.title = app.t('trayAdd');
     trayAdd.addEventListener('click', () => openCreateNotePopup({ due: '' }));
-    trayEl.append(el('div', 'ut-label', app.t('unsetTray', tray.length)), row, trayAdd);
+    trayEl.append(el('div', 'ut-label'), row, trayAdd);
+    countTray(trayEl);
 
     const dows = el('div', 'mc-dows');
     const names = app.tList('dow');
