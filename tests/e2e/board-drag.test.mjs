@@ -343,13 +343,15 @@ test('a marquee selects three notes and a group drag moves all three; the other 
     const two = await centre(board, card('n_2'));
     await drag(board, two, [{ x: two.x + 50, y: two.y + 20 }, { x: two.x + 200, y: two.y + 100 }]);
     const moved = [['n_1', 260, 180], ['n_2', 320, 280], ['n_3', 280, 380]];
-    // one file after another: wait for the last of them
-    await waitFor(() => moved.every(([id, x]) => field(read(`workspace/${id}.md`), 'x') === String(x)), { message: 'all three moved on disk' });
-    for (const [id, x, y] of moved) {
+    // one file after another: wait for all of them
+    const onDisk = () => moved.map(([id]) => {
       const t = read(`workspace/${id}.md`);
-      assert.equal(field(t, 'x'), String(x), id);
-      assert.equal(field(t, 'y'), String(y), id);
-    }
+      return `${id}@${field(t, 'x')},${field(t, 'y')}`;
+    }).join(' ');
+    const want = moved.map(([id, x, y]) => `${id}@${x},${y}`).join(' ');
+    await waitFor(() => onDisk() === want, { message: 'all three moved on disk' }).catch((err) => {
+      throw new Error(`${err.message}: want ${want}, have ${onDisk()}`);
+    });
     assert.equal(await arrowStart(), 'M496,210', 'the arrow follows the group');
     assert.equal(await board.$$eval('.ws-edge-live > *', (els) => els.length), 0, 'back in the still layer');
     assert.equal(read('workspace/n_far.md'), untouched.far);

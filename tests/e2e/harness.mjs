@@ -66,6 +66,18 @@ const PAGE_NAMES = /** @type {const} */ ({
 });
 
 /**
+ * What the running kova instances have printed, for the message of a wait that timed out: a
+ * flaky failure in CI then says what the pages and kova saw.
+ * @type {Set<() => string>}
+ */
+const liveReports = new Set();
+
+/** The last lines of each running kova's pages' consoles and of its stderr. */
+function liveReport() {
+  return [...liveReports].map((r) => r()).join('\n');
+}
+
+/**
  * Polls `fn` until it returns a truthy value.
  * @template T
  * @param {() => Promise<T> | T} fn
@@ -83,7 +95,8 @@ export async function waitFor(fn, { timeout = 10_000, interval = 50, message = '
       last = err;
     }
     if (Date.now() > deadline) {
-      throw new Error(`timed out waiting for ${message} (last: ${last})`);
+      const report = liveReport();
+      throw new Error(`timed out waiting for ${message} (last: ${last})${report ? `\n${report}` : ''}`);
     }
     await new Promise((r) => setTimeout(r, interval));
   }
@@ -153,7 +166,18 @@ export async function startKova(options = {}) {
     }
     return exited;
   };
+  /** @type {{ name: string, log: { type: string, text: string }[], wire: string[] }[]} */
+  const pageLogs = [];
+  const report = () => {
+    const tail = (/** @type {string[]} */ lines, n = 15) => lines.slice(-n).map((l) => `  ${l}`).join('\n');
+    const parts = pageLogs.map(({ name, log, wire }) => `--- ${name} console ---\n${tail(log.map((m) => `${m.type}: ${m.text}`))}`
+      + `\n--- ${name} bridge ---\n${tail(wire, 40)}`);
+    parts.push(`--- kova stderr ---\n${tail(stderr.split('\n').filter(Boolean))}`);
+    return parts.join('\n');
+  };
+  liveReports.add(report);
   const cleanup = async () => {
+    liveReports.delete(report);
     if (browser) await browser.close().catch(() => {});
     const code = await stopProcess();
     if (process.env.KOVA_KEEP_HOME !== '1') fs.rmSync(home, { recursive: true, force: true });
@@ -196,6 +220,14 @@ export async function startKova(options = {}) {
       page.on('console', (msg) => log.push({ type: msg.type(), text: msg.text() }));
       page.on('pageerror', (err) => log.push({ type: 'pageerror', text: String(err?.message ?? err) }));
       Object.assign(page, { kovaConsole: log });
+      /** @type {string[]} */
+      const wire = [];
+      page.on('websocket', (ws) => {
+        const keep = (/** @type {string} */ line) => { wire.push(line); if (wire.length > 40) wire.shift(); };
+        ws.on('framesent', (f) => keep(`> ${String(f.payload).slice(0, 160)}`));
+        ws.on('framereceived', (f) => keep(`< ${String(f.payload).slice(0, 160)}`));
+      });
+      pageLogs.push({ name, log, wire });
       await page.goto(urls[name], { waitUntil: 'load' });
       return /** @type {import('playwright-core').Page & { kovaConsole: typeof log }} */ (page);
     };

@@ -44,10 +44,11 @@ export function follow(name, h) {
   let ended = false;
   const target = document.documentElement;
 
-  /** @param {'up' | 'cancel'} how @param {PointerEvent} [e] */
-  const end = (how, e) => {
+  /** @param {'up' | 'cancel'} how @param {PointerEvent} [e] @param {string} [why] a cancel's cause */
+  const end = (how, e, why = '') => {
     if (ended) return;
     ended = true;
+    if (how === 'cancel') console.debug(`[kova] ${name} gesture ended without a release: ${why}`);
     running.delete(cancel);
     window.removeEventListener('pointermove', onMove, true);
     window.removeEventListener('pointerup', onUp, true);
@@ -75,15 +76,16 @@ export function follow(name, h) {
     // release happened where this window could not see it.
     if (e.buttons & 1) sawButton = true;
     else if (sawButton && releasedUnseen(e)) {
-      end('cancel');
+      end('cancel', undefined, 'the button was up on a move');
       return;
     }
     h.move?.(e);
   };
   /** @param {PointerEvent} e */
   const onUp = (e) => end('up', e);
-  const onCancel = () => end('cancel');
-  const cancel = () => end('cancel');
+  /** @param {Event} e */
+  const onCancel = (e) => end('cancel', undefined, e.type);
+  const cancel = () => end('cancel', undefined, 'cancelled by the page');
 
   window.addEventListener('pointermove', onMove, true);
   window.addEventListener('pointerup', onUp, true);
