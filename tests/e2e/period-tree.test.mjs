@@ -156,6 +156,24 @@ test('period view: rows, box band and a board bar dragged by three days moves du
     assert.equal(Math.round((await board.locator(bar('n_a')).boundingBox()).width), 48);
     assert.equal(await board.evaluate(() => localStorage.getItem('ws-gantt-step')), 'week');
     await shot(board, 'period-week-en');
+
+    // back to days: centred on the present as it is drawn, not a frame later (a redraw in
+    // between kept it at the start of the axis)
+    await board.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      new MutationObserver((records, obs) => {
+        const added = records.flatMap((r) => [...r.addedNodes]).find((n) => n instanceof HTMLElement && n.matches('.gantt-scroll'));
+        if (!added) return;
+        w.__drawnAt = /** @type {HTMLElement} */ (added).scrollLeft;
+        obs.disconnect();
+      }).observe(/** @type {HTMLElement} */ (document.getElementById('wsSchedule')), { childList: true });
+    });
+    await board.click('#wsSchedule .gantt-step[data-step="day"]');
+    await waitFor(async () => (await board.getAttribute('#wsSchedule', 'data-step')) === 'day', { message: 'day scale' });
+    await board.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const centred = await board.$eval('#wsSchedule .gantt-scroll', (s) => s.scrollLeft);
+    assert.ok(centred > 0, 'the day scale opens scrolled to the present');
+    assert.equal(await board.evaluate(() => /** @type {any} */ (window).__drawnAt), centred);
   } finally {
     await kova.stop();
   }

@@ -359,7 +359,8 @@ export function createGanttView(container) {
     // a redraw on the same scale keeps where the user had scrolled to; the first draw and a
     // change of scale centre on the present
     const prev = /** @type {HTMLElement | null} */ (box.querySelector(':scope > .gantt-scroll'));
-    const kept = prev && prev.dataset.step === step
+    // (a view drawn again before its first centring took place is centred, not kept at its start)
+    const kept = prev && prev.dataset.step === step && prev.dataset.centring !== '1'
       ? { left: prev.scrollLeft, top: prev.scrollTop, t0: prev.dataset.t0 ?? '' }
       : null;
     box.replaceChildren();
@@ -435,9 +436,20 @@ export function createGanttView(container) {
       scroll.scrollTop = kept.top;
       return;
     }
-    requestAnimationFrame(() => {
+    const centre = () => {
       const visible = scroll.clientWidth || 600;
       scroll.scrollLeft = Math.max(0, nowIndex * colW - (visible - LABEL_W) / 2);
+    };
+    // At once when the view is laid out, so nothing drawn or pointed at moves a frame later;
+    // otherwise (the view is being shown) once it is.
+    if (scroll.clientWidth) {
+      centre();
+      return;
+    }
+    scroll.dataset.centring = '1';
+    requestAnimationFrame(() => {
+      delete scroll.dataset.centring;
+      centre();
     });
   }
 
