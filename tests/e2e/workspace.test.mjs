@@ -391,13 +391,14 @@ describe('hand-edited colours', () => {
   before(async () => { kova = await startKova({ notes: files }); });
   after(async () => kova && (await kova.stop()));
 
-  test('a colour that is no class name draws, and entering its box keeps the board working', async () => {
+  test('a colour no style knows draws in the default colour, and entering its box keeps the board working', async () => {
     const page = await openBoard(kova, { 'ws-width': '900' });
     await page.waitForSelector('.ws-project[data-id="n_odd"]');
     await page.dblclick('.ws-project[data-id="n_odd"] .ws-project-head');
     await page.waitForSelector('.ws-project-bar');
     await page.waitForSelector('#wsNotes > .ws-note[data-id="n_in"]');
-    assert.ok(await page.$eval('#wsContent', (e) => e.classList.contains('proj-post_blue')));
+    assert.ok(await page.$eval('#wsContent', (e) => e.classList.contains('proj-p-yellow')));
+    assert.ok(await page.$eval('#wsNotes > .ws-note[data-id="n_in"]', (e) => e.classList.contains('c-p-yellow')));
     await page.click('.ws-project-bar .ws-bar-name');
     await page.waitForSelector('.ws-project-bar', { state: 'detached' });
     await page.waitForSelector('.ws-project[data-id="n_odd"]');

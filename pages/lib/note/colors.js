@@ -30,14 +30,18 @@ export function nextColor(color) {
   return COLOR_KEYS[(i + 1) % COLOR_KEYS.length];
 }
 
+/** The keys the pages have a colour for: the palette and the legacy accent. */
+const STYLED_KEYS = new Set([...COLOR_KEYS, LEGACY_COLOR]);
+
 /**
- * A colour key safe to use in a class name: a hand-edited file may hold "post blue" or worse,
- * and classList.add throws on white space.
+ * The colour key a note is drawn with: a hand-edited file may hold "blue", "post blue" or worse,
+ * which no style sheet knows (the card would be drawn without a background) and which
+ * classList.add may refuse; such a note is drawn in the default colour. Its file keeps what
+ * was written until its colour is changed.
  * @param {unknown} color
  */
 export function safeColorKey(color) {
-  const s = typeof color === 'string' && color !== '' ? color : DEFAULT_COLOR;
-  return s.replace(/[^A-Za-z0-9_-]/g, '_');
+  return typeof color === 'string' && STYLED_KEYS.has(color) ? color : DEFAULT_COLOR;
 }
 
 /** @param {unknown} color @returns {string} the card class of a colour, "c-" + key */

@@ -141,12 +141,16 @@ test('the save form is what the store accepts: whole heights, strict types', () 
   assert.deepEqual([f2.durationMin, f2.startTime, f2.done, f2.height], [45, '', true, null]);
 });
 
-test('a colour from a hand-edited file is safe as a class name', () => {
+test('a colour from a hand-edited file that no style knows is drawn in the default colour', () => {
   const cases = [
     ['post-blue', 'c-post-blue'],
-    ['post blue', 'c-post_blue'],
-    ['a"b<c', 'c-a_b_c'],
+    ['claude', 'c-claude'],
+    ['blue', 'c-p-yellow'],
+    ['post blue', 'c-p-yellow'],
+    ['a"b<c', 'c-p-yellow'],
+    ['constructor', 'c-p-yellow'],
     ['', 'c-p-yellow'],
+    [undefined, 'c-p-yellow'],
   ];
-  for (const [color, want] of cases) assert.equal(colorClass(color), want, color);
+  for (const [color, want] of cases) assert.equal(colorClass(color), want, String(color));
 });
