@@ -334,11 +334,14 @@ test('a marquee selects three notes and a group drag moves all three; the other 
     await waitFor(async () => (await board.$$('#wsNotes > .multi-selected')).length === 3, { message: 'three selected' });
     assert.deepEqual(await board.$$eval('#wsNotes > .multi-selected', (els) => els.map((e) => e.dataset.id).sort()), ['n_1', 'n_2', 'n_3']);
 
-    // Shift-click adds the far one, again removes it
+    // Shift-click adds the far one, again removes it; two quick ones do both and open no editor
     await board.click(card('n_far'), { modifiers: ['Shift'] });
     assert.equal((await board.$$('#wsNotes > .multi-selected')).length, 4);
     await board.click(card('n_far'), { modifiers: ['Shift'] });
     assert.equal((await board.$$('#wsNotes > .multi-selected')).length, 3);
+    await board.dblclick(card('n_far'), { modifiers: ['Shift'] });
+    assert.equal((await board.$$('#wsNotes > .multi-selected')).length, 3);
+    assert.equal(await board.$('.ws-pop'), null, 'no edit popup');
 
     const two = await centre(board, card('n_2'));
     await drag(board, two, [{ x: two.x + 50, y: two.y + 20 }, { x: two.x + 200, y: two.y + 100 }]);

@@ -241,6 +241,8 @@ function updateOverflowHint(card) {
 
 /** @param {MouseEvent} e */
 function onBoardDblClick(e) {
+  // two quick Shift, Ctrl or ⌘ clicks toggle a card in and out of the selection: no editor
+  if (e.shiftKey || e.ctrlKey || e.metaKey) return;
   const t = /** @type {Element} */ (e.target);
   if (t.closest('.ws-note-grip, .ws-link-knob, button')) return;
   const card = /** @type {HTMLElement|null} */ (t.closest('.ws-note'));
