@@ -35,7 +35,10 @@
 //                                  {ok: false, error} (the rejection text)
 //   recordEvents(page, name)       starts recording the payloads of one event in that page
 //   recordedEvents(page, name)     the payloads recorded so far
-//   waitFor(fn, {timeout, interval})  polls an async predicate until it returns a truthy value
+//   waitFor(fn, {timeout, interval})  polls an async predicate until it returns a truthy value;
+//                                     the error of a timeout ends with each running kova's
+//                                     pages' last console lines and bridge messages and its
+//                                     last stderr lines
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
