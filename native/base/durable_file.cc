@@ -42,7 +42,9 @@ Status write_new_file(const std::filesystem::path& path, std::string_view data) 
   return st;
 }
 
-Status write_file_durably(const std::filesystem::path& dest, std::string_view data) {
+Status write_file_durably(const std::filesystem::path& dest, std::string_view data,
+                          bool* in_place) {
+  if (in_place) *in_place = false;
   std::filesystem::path tmp = dest;
   tmp += ".tmp";
   if (file_ops::unlink(tmp.c_str()) != 0 && errno != ENOENT) return os_fail(errno);
@@ -52,14 +54,19 @@ Status write_file_durably(const std::filesystem::path& dest, std::string_view da
     ::unlink(tmp.c_str());
     return os_fail(err);
   }
+  if (in_place) *in_place = true;
+  const auto not_flushed = [](int err) {
+    return std::unexpected("written, but its folder was not flushed to disk: " +
+                           os_error_text(err));
+  };
   std::filesystem::path dir = dest.parent_path();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return os_fail(errno);
+  int dfd = file_ops::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return not_flushed(errno);
   int rc = file_ops::fsync(dfd);
   int err = errno;
   ::close(dfd);
   // Some file systems cannot flush a folder at all; that is not a failed write.
-  if (rc != 0 && err != EINVAL && err != ENOTSUP) return os_fail(err);
+  if (rc != 0 && err != EINVAL && err != ENOTSUP) return not_flushed(err);
   return {};
 }
 

@@ -20,7 +20,11 @@ using Status = std::expected<void, std::string>;
 // "<strerror> (os error N)": the one place an errno becomes an error text.
 std::string os_error_text(int err);
 
-Status write_file_durably(const std::filesystem::path& dest, std::string_view data);
+// `in_place`, when given, says whether <dest> holds the new data, failure or not: after the
+// rename only the flush of the folder can fail ("... folder not flushed: <os error>"), and the
+// new content is then what every reader sees, only not yet safe from a power loss.
+Status write_file_durably(const std::filesystem::path& dest, std::string_view data,
+                          bool* in_place = nullptr);
 
 // Creates `path` and writes `data` to it (flushed), refusing to follow a link or to replace
 // anything that exists under that name.

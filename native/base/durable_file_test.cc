@@ -90,6 +90,39 @@ TEST_F(DurableFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   }
 }
 
+TEST_F(DurableFile, AFolderFlushFailingAfterTheRenameSaysTheFileHoldsTheNewData) {
+  using file_ops::Op;
+  static const struct {
+    Op op;
+    int error;
+  } kCases[] = {{Op::Open, EMFILE}, {Op::Fsync, EIO}};
+  const fs::path dest = dir_ / "n.md";
+  const std::string folder = dir_.filename().string();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    put(dest, "old");
+    bool in_place = false;
+    Status st;
+    {
+      file_ops::InjectFaults faults({{c.op, folder, c.error}});
+      st = write_file_durably(dest, "new", &in_place);
+    }
+    ASSERT_FALSE(st);
+    EXPECT_NE(st.error().find(os_error_text(c.error)), std::string::npos) << st.error();
+    EXPECT_TRUE(in_place);
+    EXPECT_EQ(read(dest), "new");
+    EXPECT_FALSE(fs::exists(dir_ / "n.md.tmp"));
+  }
+  // A failure before the rename leaves the old data in place and says so.
+  bool in_place = true;
+  {
+    file_ops::InjectFaults faults({{Op::Rename, ".tmp", EROFS}});
+    ASSERT_FALSE(write_file_durably(dest, "newer", &in_place));
+  }
+  EXPECT_FALSE(in_place);
+  EXPECT_EQ(read(dest), "new");
+}
+
 TEST_F(DurableFile, NewFileRefusesAnExistingName) {
   put(dir_ / "taken", "x");
   fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");

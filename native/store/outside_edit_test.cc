@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include "native/base/file_ops.h"
 #include "native/store/store.h"
 #include "native/store/test_home.h"
 
@@ -172,6 +175,59 @@ TEST_F(OutsideEdit, PartialWritesAreNotNotes) {
   EXPECT_TRUE(listed->empty());
   for (int j = 0; j < i; ++j)
     EXPECT_EQ(read(notes() / "sticky" / ("p" + std::to_string(j) + ".md")), kPartial[j]);
+}
+
+// Every file of a scope folder, sorted.
+std::vector<std::string> files_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(OutsideEdit, AFolderFlushThatFailsAfterTheRenameIsStillKovasOwnWrite) {
+  using file_ops::Op;
+  static const struct {
+    Op op;
+    int error;
+  } kCases[] = {{Op::Open, EMFILE}, {Op::Fsync, EIO}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    const std::string id = "n_flush" + std::to_string(c.error);
+    const fs::path path = notes() / "sticky" / (id + ".md");
+    ASSERT_TRUE(note_save("sticky", make_note(id, "v1")));
+    ASSERT_TRUE(notes_list("sticky"));
+    {
+      file_ops::InjectFaults faults({{c.op, "/sticky", c.error}});
+      auto st = note_save("sticky", make_note(id, "v2"));
+      ASSERT_FALSE(st) << "the folder flush failed: the save must not read as complete";
+      EXPECT_NE(st.error().find(os_error_text(c.error)), std::string::npos) << st.error();
+    }
+    EXPECT_EQ(parse_md(read(path))->text, "v2");
+    // The page retries; the retry and every later save land in <id>.md.
+    for (const char* text : {"v2", "v3"}) {
+      SaveReport report;
+      ASSERT_TRUE(note_save("sticky", make_note(id, text), &report));
+      EXPECT_EQ(report.kind, SaveReport::Kind::Written);
+    }
+    EXPECT_EQ(parse_md(read(path))->text, "v3");
+
+    // The same for a move: the note stays in its scope until the retry completes it.
+    {
+      file_ops::InjectFaults faults({{c.op, "/archive", c.error}});
+      ASSERT_FALSE(note_move("sticky", "archive", make_note(id, "v4")));
+    }
+    EXPECT_TRUE(fs::exists(path));
+    SaveReport report;
+    ASSERT_TRUE(note_move("sticky", "archive", make_note(id, "v4"), &report));
+    EXPECT_EQ(report.kind, SaveReport::Kind::Written);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(parse_md(read(notes() / "archive" / (id + ".md")))->text, "v4");
+  }
+  for (const char* scope : {"sticky", "archive"}) {
+    for (const std::string& name : files_in(notes() / scope))
+      EXPECT_EQ(name.find("conflict"), std::string::npos) << scope << "/" << name;
+  }
 }
 
 TEST(ConflictCopyId, StaysAValidIdOfAtMost64Characters) {

@@ -122,8 +122,12 @@ bool needs_color_migration(std::string_view raw) {
 Status atomic_write_note(const fs::path& path, const Note& note) {
   std::string md = render_md(note);
   backup_if_exists(path);
-  Status st = write_file_durably(path, md);
-  if (st) remember_current(path);
+  // Once the new file is in place it is KOVA's, even when the folder flush then fails: left
+  // unrecorded, the retry of the save took its own text for another program's edit and wrote
+  // a conflict copy, and so did every later save of the note.
+  bool in_place = false;
+  Status st = write_file_durably(path, md, &in_place);
+  if (in_place) remember_current(path);
   return st;
 }
 
@@ -373,7 +377,9 @@ std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
       remember(path, seen);
     }
     if (legacy && note->color == "post-blue") {
-      if (write_file_durably(path, render_md(*note))) {
+      bool in_place = false;
+      (void)write_file_durably(path, render_md(*note), &in_place);
+      if (in_place) {
         ++migrated;
         if (remember_read) remember_current(path);
       }
