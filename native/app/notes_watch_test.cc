@@ -169,7 +169,9 @@ TEST_F(NotesWatchTest, SwapBackupAndOtherFilesAreIgnored) {
 TEST(WatchedNames, NotesOnly) {
   EXPECT_TRUE(is_watched_note_name("n_1.md"));
   for (const char* name :
-       {".md", "a.md.tmp", "a.md.bak", ".a.md", "#a.md#", ".#a.md", "a.md~", "a.txt", "INDEXmd"}) {
+       {".md", "a.md.tmp", "a.md.bak", ".a.md", "#a.md#", ".#a.md", "a.md~", "a.txt", "INDEXmd",
+        // what a sync engine writes while it receives a file
+        ".syncthing.n_1.md.tmp", "~syncthing~n_1.md.tmp"}) {
     EXPECT_FALSE(is_watched_note_name(name)) << name;
   }
 }

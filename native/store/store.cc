@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +201,48 @@ std::string conflict_copy_id(std::string_view id, std::string_view compact_utc) 
   return std::string(id.substr(0, std::min(id.size(), room))) + suffix;
 }
 
+namespace {
+
+constexpr std::string_view kSyncIgnores =
+    "// KOVA: what each machine keeps for itself (previous versions, saves in progress, the\n"
+    "// index it writes); two machines would write these differently.\n"
+    "(?d)*.md.bak\n"
+    "(?d)*.md.tmp\n"
+    "(?d)/INDEX.md\n";
+
+// A notes folder shared by Syncthing (it marks the folders it shares with ".stfolder") gets
+// KOVA's lines in its ".stignore", added to whatever the user keeps there. Checked once per
+// notes folder and process once the lines are there.
+void ensure_sync_ignores(const fs::path& root) {
+  static std::mutex mu;
+  static std::string done;
+  std::lock_guard lock(mu);
+  if (done == root.native() || !path_exists(root / ".stfolder")) return;
+  const fs::path file = root / ".stignore";
+  std::string held;
+  int dfd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  const bool exists = read_regular_file(dfd, ".stignore", held);
+  ::close(dfd);
+  if (held.find(kSyncIgnores) != std::string::npos) {
+    done = root.native();
+    return;
+  }
+  if (!exists) {
+    if (!path_exists(file) && write_new_file(file, kSyncIgnores)) done = root.native();
+    return;
+  }
+  // The user's own file: appended to, never rewritten (and never through a link).
+  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string add = held.empty() || held.ends_with('\n') ? "" : "\n";
+  add += kSyncIgnores;
+  if (::write(fd, add.data(), add.size()) == static_cast<ssize_t>(add.size())) done = root.native();
+  ::close(fd);
+}
+
+}  // namespace
+
 Status ensure_dirs() {
   fs::path root = tevra_dir();
   fs::path legacy = legacy_tevra_dir();
@@ -212,6 +255,7 @@ Status ensure_dirs() {
     fs::create_directories(root / scope, ec);
     if (ec) return os_fail(ec);
   }
+  ensure_sync_ignores(root);
   return {};
 }
 
@@ -285,39 +329,141 @@ std::expected<fs::path, std::string> free_copy_path(std::string_view scope, std:
   return path;
 }
 
-// A note file named other than <id>.md (written by hand, or copied in a file manager) is given
-// that name, which every save, move and delete of its note uses: left as it was, a deleted or
-// archived note stayed behind under its own name and came back at the next start. A file whose
-// id another file of the folder already has becomes a note of its own under a fresh id, written
-// before the file is removed, so neither is hidden nor written over. Returns where the note is
-// now, remembered as KOVA's (`seen`: the file as it was read), or nullopt when it stays as it
-// was (an id that cannot name a file, or a refusal of the file system, undone).
+bool is_usable_id(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+}
+
+// Eight hex digits of FNV-1a: names that every machine sharing the folder derives alike.
+std::string short_hash(std::string_view s) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(h ^ (h >> 32)));
+  return buf;
+}
+
+// "YYYYMMDD-HHMMSS-DEVICE" of a file sync engine's conflict file
+// "<name>.sync-conflict-YYYYMMDD-HHMMSS-DEVICE.md"; empty for any other name.
+std::string sync_conflict_mark(std::string_view name) {
+  static constexpr std::string_view kTag = ".sync-conflict-";
+  const size_t at = name.rfind(kTag);
+  if (at == std::string_view::npos || at == 0 || !name.ends_with(".md")) return {};
+  std::string_view mark = name.substr(at + kTag.size());
+  mark.remove_suffix(3);
+  if (mark.size() < 17 || mark.size() > 32 || !is_usable_id(mark)) return {};
+  for (size_t i = 0; i < 15; ++i) {
+    const bool digit = mark[i] >= '0' && mark[i] <= '9';
+    if (i == 8 ? mark[i] != '-' : !digit) return {};
+  }
+  if (mark[15] != '-') return {};
+  return std::string(mark);
+}
+
+// The id a listed note file is kept under, made from what every machine sharing the folder
+// sees alike (the file's name and its id), never from the moment of the listing: two machines
+// that list the same file turn it into the same file.
+//  - An engine's conflict file "<id>.sync-conflict-<when>-<device>.md" carries the id of the
+//    note it conflicts with: it becomes the note "<id>-conflict-<when>-<device>".
+//  - An id the store cannot use (a space, a dot, too long) gives way to the file's name when
+//    that is one, else to the id made usable plus a hash of the file's name.
+std::string wanted_id(std::string_view name, const Note& note) {
+  const std::string_view stem = name.substr(0, name.size() - 3);
+  const std::string mark = sync_conflict_mark(name);
+  std::string id = note.id;
+  if (!is_usable_id(id)) {
+    if (!mark.empty()) {
+      id = std::string(stem.substr(0, stem.rfind(".sync-conflict-")));
+    } else if (is_usable_id(stem)) {
+      return std::string(stem);
+    }
+    if (!is_usable_id(id)) {
+      std::string clean;
+      for (char c : id) {
+        const bool ok = is_usable_id(std::string_view(&c, 1));
+        if (ok)
+          clean += c;
+        else if (clean.empty() || clean.back() != '_')
+          clean += '_';
+      }
+      if (clean.find_first_not_of('_') == std::string::npos) clean = "n";
+      id = clean.substr(0, 55) + "-" + short_hash(name);
+    }
+  }
+  return mark.empty() ? id : conflict_copy_id(id, mark);
+}
+
+// A note file named other than <id>.md (written by hand, copied in a file manager, or a sync
+// engine's conflict file), or whose id cannot name a file, is filed under the id wanted_id
+// gives, which every save, move and delete of its note uses: left as it was, a deleted or
+// archived note stayed behind under its own name and came back at the next start, and a note
+// with an unusable id could never be saved. The new file is on disk before the old one goes.
+// A file whose id another file of the folder already has becomes a note of its own (its id
+// made from its name), so neither is hidden nor written over. Returns where the note is now,
+// remembered as KOVA's (`seen`: the file as it was read), or nullopt when it stays as it was
+// (a refusal of the file system, undone).
 std::optional<fs::path> file_under_id(std::string_view scope, const fs::path& dir,
                                       std::string_view name, const FileStamp& seen, Note& note) {
-  auto target = note_path_for(scope, note.id);
-  if (!target) return std::nullopt;
+  std::string id = wanted_id(name, note);
   const fs::path from = dir / std::string(name);
-  if (file_ops::link(from.c_str(), target->c_str()) == 0) {
-    if (file_ops::unlink(from.c_str()) == 0) {
-      remember(*target, seen);  // the same file under its new name
-      return *target;
+  if (id == note.id) {
+    // Only the name is wrong: a second name for the same bytes, then the old name goes.
+    auto target = note_path_for(scope, id);
+    if (!target) return std::nullopt;
+    if (*target == from) return std::nullopt;
+    if (file_ops::link(from.c_str(), target->c_str()) == 0) {
+      if (file_ops::unlink(from.c_str()) == 0) {
+        remember(*target, seen);  // the same file under its new name
+        return *target;
+      }
+      (void)file_ops::unlink(target->c_str());
+      return std::nullopt;
     }
+    // Taken by another note: this file becomes a copy named after itself. (Where the file
+    // system has no links, the note is written anew below under its own id.)
+    if (errno == EEXIST) id = conflict_copy_id(note.id, short_hash(name));
+  }
+  Note placed = note;
+  placed.id = id;
+  const std::string text = render_md(placed);
+  auto target = note_path_for(scope, id);
+  // A file already there with other text keeps it; the next free "-2", "-3", ... is taken.
+  bool made_already = false;
+  for (int n = 2; target && *target != from && path_exists(*target); ++n) {
+    std::string held;
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    made_already =
+        dfd >= 0 && read_regular_file(dfd, target->filename().c_str(), held) && held == text;
+    if (dfd >= 0) ::close(dfd);
+    if (made_already) break;  // by another machine sharing the folder
+    if (n == 10) return std::nullopt;
+    placed.id = id.substr(0, 61) + "-" + std::to_string(n);
+    target = note_path_for(scope, placed.id);
+  }
+  if (!target) return std::nullopt;
+  const bool in_place = *target == from;
+  if (!in_place && !made_already) {
+    if (!atomic_write_note(*target, placed)) {
+      (void)file_ops::unlink(target->c_str());
+      forget(*target);
+      return std::nullopt;
+    }
+  } else if (in_place) {
+    // Only the id inside changes; the old text stays as <name>.bak.
+    if (!atomic_write_note(*target, placed)) return std::nullopt;
+  } else {
+    remember_current(*target);
+  }
+  if (!in_place && file_ops::unlink(from.c_str()) != 0) {
     (void)file_ops::unlink(target->c_str());
+    forget(*target);
     return std::nullopt;
   }
-  if (errno != EEXIST) return std::nullopt;
-  Note copy = note;
-  auto copy_path = free_copy_path(scope, note.id, copy.id);
-  if (!copy_path || path_exists(*copy_path) || !atomic_write_note(*copy_path, copy)) {
-    return std::nullopt;
-  }
-  if (file_ops::unlink(from.c_str()) != 0) {
-    (void)file_ops::unlink(copy_path->c_str());
-    forget(*copy_path);
-    return std::nullopt;
-  }
-  note = std::move(copy);
-  return *copy_path;
+  note = std::move(placed);
+  return *target;
 }
 
 // The listing; `remember` records what was read as what KOVA holds (the pages' listings do,
@@ -364,12 +510,31 @@ std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
       if (unreadable) unreadable->emplace_back(name);
       continue;
     }
+    // A carriage return inside a value (a file from an old Mac editor) is a line break no save
+    // may write: the page would get a note it could never save. It reads as a space.
+    for (std::string* v : {&note->color, &note->due, &note->due_start, &note->due_end,
+                           &note->start_time, &note->created, &note->updated, &note->reminder_id,
+                           &note->calendar_event_id, &note->last_synced_at, &note->project}) {
+      std::replace(v->begin(), v->end(), '\r', ' ');
+    }
     fs::path path = real_dir / name;
     std::optional<fs::path> placed;
-    if (remember_read && name != note->id + ".md") {
+    const bool misfiled =
+        name != note->id + ".md" || !is_usable_id(note->id) || !sync_conflict_mark(name).empty();
+    if (remember_read && misfiled) {
       placed = file_under_id(scope, real_dir, name, seen, *note);
+      if (!placed && !is_usable_id(note->id)) {
+        // No save, move or delete could reach it: shown as a file KOVA cannot take in, and
+        // left as it is, rather than listed as a note whose every change is lost.
+        if (unreadable) unreadable->emplace_back(name);
+        continue;
+      }
     }
-    if (placed) {
+    if (placed && placed->filename() == name) {
+      std::fprintf(stderr, "[kova] %s/%.*s now has the id %s\n", folder->c_str(), int(name.size()),
+                   name.data(), note->id.c_str());
+      path = *placed;
+    } else if (placed) {
       std::fprintf(stderr, "[kova] %s/%.*s is now %s/%s\n", folder->c_str(), int(name.size()),
                    name.data(), folder->c_str(), placed->filename().c_str());
       path = *placed;
@@ -458,9 +623,16 @@ Status notes_clear(std::string_view scope) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return os_fail(errno);
   std::vector<std::string> names;
+  std::string raw;
   while (struct dirent* ent = ::readdir(d)) {
-    // A folder named x.md is not a note and is left alone.
-    if (has_md_extension(ent->d_name) && ent->d_type != DT_DIR) names.emplace_back(ent->d_name);
+    // A folder named x.md is not a note and is left alone, and so is any .md file that is no
+    // note KOVA can read (the listing reported it as left as it is).
+    if (!has_md_extension(ent->d_name) || ent->d_type == DT_DIR) continue;
+    if (!read_regular_file(::dirfd(d), ent->d_name, raw) || !text::is_valid_utf8(raw) ||
+        !parse_md(raw)) {
+      continue;
+    }
+    names.emplace_back(ent->d_name);
   }
   ::closedir(d);
   // Every note that can go goes; the first failure is reported with the count left behind.

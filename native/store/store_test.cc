@@ -332,6 +332,9 @@ TEST_F(Store, DeleteAndClear) {
   ASSERT_TRUE(note_save("trash", make_note("b")));
   write(notes() / "trash" / "c.md.tmp", "x");
   write(notes() / "trash" / "keep.txt", "x");
+  // .md files that are no notes KOVA can read are not KOVA's to remove.
+  write(notes() / "trash" / "readme.md", "# Someone's own notes\n");
+  write(notes() / "trash" / "latin1.md", "---\nid: l\n---\ncaf\xE9\n");
   fs::create_directories(notes() / "trash" / "folder.md");
 
   ASSERT_TRUE(note_delete("trash", "b"));
@@ -340,8 +343,8 @@ TEST_F(Store, DeleteAndClear) {
 
   ASSERT_TRUE(note_save("trash", make_note("d")));
   ASSERT_TRUE(notes_clear("trash"));
-  EXPECT_EQ(tree(notes() / "trash"),
-            (std::vector<std::string>{"a.md.bak", "c.md.tmp", "keep.txt"}));
+  EXPECT_EQ(tree(notes() / "trash"), (std::vector<std::string>{"a.md.bak", "c.md.tmp", "keep.txt",
+                                                               "latin1.md", "readme.md"}));
   EXPECT_TRUE(fs::is_directory(notes() / "trash" / "folder.md"));
 
   // Clearing a scope whose folder does not exist succeeds and creates nothing.
@@ -373,7 +376,6 @@ TEST_F(Store, NoteFileUnderAnotherNameTakesItsIdsName) {
   write(dir / "groceries.md", "---\nid: n_g\n---\nmilk\n");
   write(dir / "n_a.md", "---\nid: n_a\n---\nfirst\n");
   write(dir / "n_a copy.md", "---\nid: n_a\n---\nsecond\n");  // copied in a file manager
-  write(dir / "odd.md", "---\nid: not a file name\n---\nstays\n");
   testing::internal::CaptureStderr();
   auto list = notes_list("sticky");
   const std::string log = testing::internal::GetCapturedStderr();
@@ -388,9 +390,8 @@ TEST_F(Store, NoteFileUnderAnotherNameTakesItsIdsName) {
     if (n.id.starts_with("n_a-conflict-")) copy_id = n.id;
   }
   std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts, (std::vector<std::string>{"copy:second", "n_a:first", "n_g:milk",
-                                             "not a file name:stays"}));
-  EXPECT_EQ(tree(dir), (std::vector<std::string>{copy_id + ".md", "n_a.md", "n_g.md", "odd.md"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"copy:second", "n_a:first", "n_g:milk"}));
+  EXPECT_EQ(tree(dir), (std::vector<std::string>{copy_id + ".md", "n_a.md", "n_g.md"}));
   EXPECT_EQ(parse_md(read(dir / (copy_id + ".md")))->id, copy_id);
 
   // What the page then does with them acts on those files: a save is a plain write, a delete
@@ -401,7 +402,7 @@ TEST_F(Store, NoteFileUnderAnotherNameTakesItsIdsName) {
   ASSERT_TRUE(note_delete("sticky", "n_g", &report));
   EXPECT_EQ(report.kind, SaveReport::Kind::Written);
   ASSERT_TRUE(note_move("sticky", "archive", make_note("n_a", "first")));
-  EXPECT_EQ(tree(dir), (std::vector<std::string>{copy_id + ".md", copy_id + ".md.bak", "odd.md"}));
+  EXPECT_EQ(tree(dir), (std::vector<std::string>{copy_id + ".md", copy_id + ".md.bak"}));
 
   // listed again: nothing more to rename
   testing::internal::CaptureStderr();
@@ -409,17 +410,205 @@ TEST_F(Store, NoteFileUnderAnotherNameTakesItsIdsName) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// Lists `files` (name, text) in the sticky folder of a fresh HOME and returns the folder's
+// files afterwards (name, text), then goes back to the test's HOME.
+std::vector<std::pair<std::string, std::string>> listed_on_another_machine(
+    const fs::path& root, const std::vector<std::pair<std::string, std::string>>& files) {
+  const std::string own_home = std::getenv("HOME");
+  fs::create_directories(root / "Documents" / "KOVA" / "sticky");
+  for (const auto& [name, text] : files)
+    std::ofstream(root / "Documents" / "KOVA" / "sticky" / name, std::ios::binary) << text;
+  ::setenv("HOME", root.c_str(), 1);
+  testing::internal::CaptureStderr();
+  (void)notes_list("sticky");
+  (void)testing::internal::GetCapturedStderr();
+  ::setenv("HOME", own_home.c_str(), 1);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const std::string& name : tree(root / "Documents" / "KOVA" / "sticky")) {
+    std::ifstream in(root / "Documents" / "KOVA" / "sticky" / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out.emplace_back(name, ss.str());
+  }
+  return out;
+}
+
+TEST_F(Store, NoteWithAnIdThatCannotNameAFileGetsOneItsChangesReach) {
+  const std::string long_id(65, 'q');
+  static const struct {
+    const char* file;
+    std::string id;
+    std::string becomes;  // "" when the id is the name made usable plus a hash
+    const char* prefix;
+  } kCases[] = {
+      {"odd.md", "not a file name", "odd", ""},  // the file's name is an id
+      {"long.md", long_id, "long", ""},
+      {"my note.md", "my note", "", "my_note-"},
+      {"a.b.md", "a.b", "", "a_b-"},
+      {"買い物.md", "買い物", "", "n-"},
+  };
+  const fs::path dir = notes() / "sticky";
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& c : kCases) {
+    files.emplace_back(c.file, "---\nid: " + c.id + "\ncolor: post-red\n---\n" + c.file + "\n");
+    write(dir / c.file, files.back().second);
+  }
+  auto list = notes_list("sticky");
+  ASSERT_TRUE(list) << list.error();
+  ASSERT_EQ(list->size(), std::size(kCases));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    auto it =
+        std::find_if(list->begin(), list->end(), [&](const Note& n) { return n.text == c.file; });
+    ASSERT_NE(it, list->end());
+    const Note n = *it;
+    if (c.becomes.empty()) {
+      EXPECT_TRUE(n.id.starts_with(c.prefix)) << n.id;
+      EXPECT_FALSE(fs::exists(dir / c.file)) << "the old file goes once the new one is written";
+    } else {
+      EXPECT_EQ(n.id, c.becomes);
+      // Rewritten in place: the text as it was stays in the backup.
+      EXPECT_EQ(read(dir / (std::string(c.file) + ".bak")),
+                "---\nid: " + c.id + "\ncolor: post-red\n---\n" + c.file + "\n");
+    }
+    const auto on_disk = parse_md(read(dir / (n.id + ".md")));
+    ASSERT_TRUE(on_disk);
+    EXPECT_EQ(on_disk->id, n.id);
+    EXPECT_EQ(on_disk->color, "post-red");
+    // Every change of the page reaches the file.
+    SaveReport report;
+    Note edited = n;
+    edited.text = "edited";
+    ASSERT_TRUE(note_save("sticky", edited, &report)) << n.id;
+    EXPECT_EQ(report.kind, SaveReport::Kind::Written);
+    EXPECT_EQ(parse_md(read(dir / (n.id + ".md")))->text, "edited");
+  }
+  testing::internal::CaptureStderr();
+  auto again = notes_list("sticky");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing more to rename";
+  ASSERT_TRUE(again);
+  for (const Note& n : *again) {
+    ASSERT_TRUE(note_move("sticky", "archive", n)) << n.id;
+    ASSERT_TRUE(note_delete("archive", n.id)) << n.id;
+  }
+  for (const std::string& f : tree(notes())) EXPECT_FALSE(f.ends_with(".md")) << f;
+
+  // Another machine sharing the folder makes the same files of the same hand-written notes.
+  const auto a = listed_on_another_machine(home_ / "a", files);
+  const auto b = listed_on_another_machine(home_ / "b", files);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.size(), std::size(kCases) + 2);  // and the two backups of in-place rewrites
+}
+
+TEST_F(Store, SyncEnginesConflictFileBecomesANoteNamedAfterIt) {
+  const std::string theirs =
+      "---\nid: n_a\ncolor: p-yellow\nupdated: 2026-12-17T15:12:00Z\n---\ntheirs\n";
+  const std::string mine =
+      "---\nid: n_a\ncolor: p-yellow\nupdated: 2026-12-17T15:12:01Z\n---\nmine\n";
+  const std::string conflict = "n_a.sync-conflict-20261217-151200-ABCDEF7.md";
+  const std::string conflict_id = "n_a-conflict-20261217-151200-ABCDEF7";
+  // With or without the note it conflicts with in the folder (an engine may deliver the two
+  // in either order), on every machine, at any moment: the same file.
+  const std::vector<std::vector<std::pair<std::string, std::string>>> kFolders = {
+      {{"n_a.md", mine}, {conflict, theirs}},
+      {{conflict, theirs}},
+  };
+  int n = 0;
+  for (const auto& files : kFolders) {
+    SCOPED_TRACE(files.size());
+    const auto out = listed_on_another_machine(home_ / ("m" + std::to_string(n++)), files);
+    std::vector<std::string> names;
+    for (const auto& [name, text] : out) names.push_back(name);
+    EXPECT_TRUE(std::find(names.begin(), names.end(), conflict) == names.end());
+    ASSERT_TRUE(std::find(names.begin(), names.end(), conflict_id + ".md") != names.end());
+    for (const auto& [name, text] : out) {
+      if (name == "n_a.md") {
+        EXPECT_EQ(text, mine);
+      }
+      if (name != conflict_id + ".md") continue;
+      auto note = parse_md(text);
+      ASSERT_TRUE(note);
+      EXPECT_EQ(note->id, conflict_id);
+      EXPECT_EQ(note->text, "theirs");
+      EXPECT_EQ(note->updated, "2026-12-17T15:12:00Z") << "a rename is no edit";
+      EXPECT_EQ(text, render_md(*note));
+    }
+  }
+  // A device id the engine shortens differently, or a name that only looks alike, is no
+  // engine's conflict file: filed as a copy of its own like any misnamed file.
+  const auto odd = listed_on_another_machine(
+      home_ / "odd", {{"n_a.md", mine}, {"n_a.sync-conflict-2026-x.md", theirs}});
+  ASSERT_EQ(odd.size(), 2u);
+  EXPECT_TRUE(odd[0].first.starts_with("n_a-conflict-")) << odd[0].first;
+}
+
+TEST_F(Store, FolderSharedBySyncthingKeepsEachMachinesOwnFilesOut) {
+  static const char* const kLines[] = {"(?d)*.md.bak\n", "(?d)*.md.tmp\n", "(?d)/INDEX.md\n"};
+  // Not shared: nothing is added to the folder.
+  ASSERT_TRUE(notes_list("sticky"));
+  EXPECT_FALSE(fs::exists(notes() / ".stignore"));
+  // Shared, with no ignore file yet, then with the user's own: KOVA's lines are added once.
+  fs::create_directories(notes() / ".stfolder");
+  ASSERT_TRUE(notes_list("sticky"));
+  std::string made = read(notes() / ".stignore");
+  for (const char* line : kLines) EXPECT_NE(made.find(line), std::string::npos) << line;
+
+  const std::string own = "// mine\n*.pdf";
+  for (const char* home : {"h1", "h2"}) {
+    const std::string saved = std::getenv("HOME");
+    ::setenv("HOME", (home_ / home).c_str(), 1);
+    const fs::path root = home_ / home / "Documents" / "KOVA";
+    fs::create_directories(root / ".stfolder");
+    write(root / ".stignore", own);
+    ASSERT_TRUE(notes_list("sticky"));
+    ASSERT_TRUE(note_save("sticky", make_note("a")));
+    ::setenv("HOME", saved.c_str(), 1);
+    EXPECT_EQ(read(root / ".stignore"), own + "\n" + made) << home;
+  }
+}
+
+TEST_F(Store, ValueWithACarriageReturnInsideIsListedAsANoteThatCanBeSaved) {
+  write(notes() / "sticky" / "n_cr.md", "---\nid: n_cr\ncolor: post-red\rtilt: 2\n---\nold Mac\n");
+  auto list = notes_list("sticky");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1u);
+  Note n = (*list)[0];
+  n.text = "saved";
+  ASSERT_TRUE(note_save("sticky", n));
+  EXPECT_EQ(parse_md(read(notes() / "sticky" / "n_cr.md"))->text, "saved");
+}
+
 TEST_F(Store, NoteFileThatCannotBeRenamedIsListedAsItWas) {
   fs::path dir = notes() / "sticky";
   write(dir / "groceries.md", "---\nid: n_g\n---\nmilk\n");
   {
-    file_ops::InjectFaults faults({{file_ops::Op::Link, "groceries.md", EXDEV}});
+    file_ops::InjectFaults faults(
+        {{file_ops::Op::Link, "groceries.md", EXDEV}, {file_ops::Op::Rename, ".md.tmp", EROFS}});
     auto list = notes_list("sticky");
     ASSERT_TRUE(list) << list.error();
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ((*list)[0].id, "n_g");
   }
   EXPECT_EQ(tree(dir), (std::vector<std::string>{"groceries.md"}));
+  // Where the file system has no links, the note is written anew under its id.
+  {
+    file_ops::InjectFaults faults({{file_ops::Op::Link, "groceries.md", EXDEV}});
+    ASSERT_TRUE(notes_list("sticky"));
+  }
+  EXPECT_EQ(tree(dir), (std::vector<std::string>{"n_g.md"}));
+  EXPECT_EQ(parse_md(read(dir / "n_g.md"))->text, "milk");
+  // An id that cannot name a file, where nothing can be written: no note the page could never
+  // save is listed; the file is reported and left as it is.
+  write(dir / "bad name.md", "---\nid: bad name\n---\nkept\n");
+  std::vector<std::string> unreadable;
+  {
+    file_ops::InjectFaults faults({{file_ops::Op::Rename, ".md.tmp", EROFS}});
+    auto list = notes_list("sticky", &unreadable);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), 1u);
+  }
+  EXPECT_EQ(unreadable, std::vector<std::string>{"bad name.md"});
+  EXPECT_EQ(read(dir / "bad name.md"), "---\nid: bad name\n---\nkept\n");
 }
 
 TEST_F(Store, LegacyColourIsMigratedOnDisk) {
