@@ -474,14 +474,16 @@ std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
   auto folder = validate_scope(scope);
   if (!folder) return std::unexpected(folder.error());
   if (auto st = ensure_dirs(); !st) return std::unexpected(st.error());
-  fs::path dir = tevra_dir() / *folder;
-  DIR* d = ::opendir(dir.c_str());
+  // The folder every save of these notes would go to: a scope folder linked out of the notes
+  // folder is refused here as it is by saves, rather than listed as notes no save can reach
+  // (and files of another folder renamed or rewritten). Files are remembered under the paths
+  // note_path_for gives, which resolve links.
+  auto probe = note_path_for(scope, "x");
+  if (!probe) return std::unexpected(probe.error());
+  const fs::path real_dir = probe->parent_path();
+  DIR* d = ::opendir(real_dir.c_str());
   if (!d) return os_fail(errno);
   int dfd = ::dirfd(d);
-  // Files are remembered under the paths note_path_for gives, which resolve links.
-  std::error_code canon_ec;
-  fs::path real_dir = fs::canonical(dir, canon_ec);
-  if (canon_ec) real_dir = dir;
 
   // Counting first lets the result be allocated once; a note record is large to move.
   size_t expected = 0;

@@ -645,6 +645,15 @@ TEST_F(Store, ScopeFolderLinkedOutsideIsRefused) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "scope dir escaped KOVA root: \"" + fs::canonical(outside).string() + "\"");
   EXPECT_TRUE(fs::is_empty(outside));
+  // Listing it fails alike, and touches nothing there: no note is listed that no save could
+  // reach.
+  const std::string theirs = "---\nid: n_x\ncolor: claude\n---\nnot KOVA's folder\n";
+  write(outside / "someone.md", theirs);
+  auto listed = notes_list("sticky");
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error(), r.error());
+  EXPECT_EQ(read(outside / "someone.md"), theirs);
+  fs::remove(outside / "someone.md");
 
   // A link that stays inside the notes folder is fine.
   fs::remove(notes() / "sticky");
