@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 
 // The folders (tevra_dir, legacy_tevra_dir, support_dir) are in native/base/app_paths.h.
 
-// Renames the legacy folder once, then creates the four scope folders.
+// Renames the legacy folder once, then creates the four scope folders. In a folder Syncthing
+// shares (it holds ".stfolder"), adds KOVA's lines to ".stignore": the files each machine keeps
+// for itself (*.md.bak, *.md.tmp, INDEX.md).
 Status ensure_dirs();
 // The folder name of a scope, or "invalid scope: \"...\"".
 std::expected<std::string, std::string> validate_scope(std::string_view scope);
@@ -74,7 +76,11 @@ struct SaveReport {
 std::string conflict_copy_id(std::string_view id, std::string_view compact_utc);
 
 // `unreadable`, when given, receives the names of the scope's .md files that could not be read
-// as notes (not UTF-8, or no front matter); they are skipped and never written to.
+// as notes (not UTF-8, or no front matter); they are skipped and never written to. A note file
+// under a name other than <id>.md, a sync engine's conflict file, or a note whose id cannot name
+// a file is filed under an id made from its name and id (alike on every machine) before it is
+// listed; one that cannot be is listed as it was, or, when no save could reach it, reported as
+// unreadable.
 std::expected<std::vector<Note>, std::string> notes_list(
     std::string_view scope, std::vector<std::string>* unreadable = nullptr);
 // Stamps created (when empty) and updated, then writes atomically. A front-matter value
@@ -85,7 +91,8 @@ std::expected<std::vector<Note>, std::string> notes_list(
 Status note_save(std::string_view scope, Note note, SaveReport* report = nullptr);
 // A file changed outside since the store last saw it is not removed (KeptOutside).
 Status note_delete(std::string_view scope, std::string_view id, SaveReport* report = nullptr);
-// Removes every note file of the scope; fails when any could not be removed.
+// Removes every note file of the scope (.md files that are no notes KOVA can read stay); fails
+// when any could not be removed.
 Status notes_clear(std::string_view scope);
 // Writes the note into `to`, then removes it from `from`. The note is on disk in `to` before
 // it leaves `from`; when it cannot leave `from`, the copy in `to` is taken back (the file it
