@@ -287,9 +287,11 @@ try {
     return before === JSON.stringify(await seq());
   };
   try {
+    // The last exchanges of the conflict may still be under way in the first period.
     let quiet = false;
-    for (let i = 0; i < 6 && !quiet; i++) quiet = await settled();
-    check(quiet, 'the folder settles: listings and index rebuilds on both sides change nothing more');
+    let periods = 0;
+    while (!quiet && periods < 6) { periods++; quiet = await settled(); }
+    check(quiet, `the folder settles: listings and index rebuilds on both sides change nothing more (quiet in period ${periods})`);
   } catch (err) { notOk(`the folder settles: ${err.message.split('\n')[0]}`); }
   const fa = sharedFiles(A.notesDir);
   const fb = sharedFiles(B.notesDir);
