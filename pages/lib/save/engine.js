@@ -9,6 +9,10 @@
 // failure streak is reported once through `onPersistentFailure`.
 //
 // Every pass, immediate save and trash move runs in one chain, so they never interleave.
+//
+// A pass serialises only the notes that changed: each note's save-form members are remembered
+// with the text made from them, and a note whose members are all the same (compared one by one,
+// so a note changed in place is seen too) keeps that text without being serialised again.
 
 import { snapshotOf, toSaveForm } from '../note/record.js';
 
@@ -31,6 +35,36 @@ import { snapshotOf, toSaveForm } from '../note/record.js';
  * @property {(handle: any) => void} [clearTimer]
  */
 
+/** The members the save form is made of; each is read from the note member of the same name. */
+const SAVE_FIELDS = Object.keys(toSaveForm(/** @type {Note} */ ({ id: '' })));
+
+/**
+ * The save-form members of a note as plain values (a position as its two numbers).
+ * @param {Note} n
+ */
+function fieldsOf(n) {
+  const out = [];
+  for (const k of SAVE_FIELDS) {
+    const v = /** @type {any} */ (n)[k];
+    if (v !== null && typeof v === 'object') out.push(v.x, v.y);
+    else out.push(v, undefined);
+  }
+  return out;
+}
+
+/** @param {any[]} fields @param {Note} n */
+function sameFields(fields, n) {
+  for (let i = 0, j = 0; i < SAVE_FIELDS.length; i++, j += 2) {
+    const v = /** @type {any} */ (n)[SAVE_FIELDS[i]];
+    if (v !== null && typeof v === 'object') {
+      if (v.x !== fields[j] || v.y !== fields[j + 1]) return false;
+    } else if (v !== fields[j] || fields[j + 1] !== undefined) {
+      return false;
+    }
+  }
+  return true;
+}
+
 export const DEFAULT_RETRY_DELAYS = Object.freeze([1000, 2000, 4000, 8000, 16000, 30000]);
 
 export class SaveEngine {
@@ -41,6 +75,8 @@ export class SaveEngine {
     this.scopes = opts.scopes || ['sticky', 'archive'];
     /** @type {Record<ListScope, Map<string, string>>} */
     this.snap = this.#emptySnap();
+    /** @type {Record<ListScope, Map<string, {fields: any[], text: string}>>} the last text made of each note */
+    this.made = this.#emptySnap();
     /** @type {Map<string, {from: string, note: Note}>} trash moves still to do */
     this.pendingMoves = new Map();
     /** @type {Promise<any>} */
@@ -64,12 +100,27 @@ export class SaveEngine {
   }
 
   /**
+   * The snapshot text of a note as it is now, serialised only when a member changed since the
+   * last time.
+   * @param {ListScope} scope @param {Note} note
+   */
+  #textOf(scope, note) {
+    const made = this.made[scope];
+    const prev = made.get(note.id);
+    if (prev && sameFields(prev.fields, note)) return prev.text;
+    const text = snapshotOf(note);
+    made.set(note.id, { fields: fieldsOf(note), text });
+    return text;
+  }
+
+  /**
    * Take a scope's notes as written (after a load).
    * @param {ListScope} scope
    * @param {Note[]} notes
    */
   recordSnapshot(scope, notes) {
-    this.snap[scope] = new Map(notes.map((n) => [n.id, snapshotOf(n)]));
+    this.made[scope] = new Map();
+    this.snap[scope] = new Map(notes.map((n) => [n.id, this.#textOf(scope, n)]));
   }
 
   /** @param {string} id */
@@ -102,7 +153,7 @@ export class SaveEngine {
    */
   saveNow(scope, note) {
     return this.enqueue(async () => {
-      const text = snapshotOf(note);
+      const text = this.#textOf(scope, note);
       try {
         await this.opts.call('note_save', { scope, note: toSaveForm(note) });
         this.snap[scope].set(note.id, text);
@@ -204,7 +255,7 @@ export class SaveEngine {
     const present = new Map();
     for (const scope of this.scopes) {
       for (const note of lists[scope] || []) {
-        const text = snapshotOf(note);
+        const text = this.#textOf(scope, note);
         next[scope].set(note.id, text);
         present.set(note.id, note);
         if (this.snap[scope].get(note.id) !== text) saves.push({ scope, note, text });
@@ -264,6 +315,7 @@ export class SaveEngine {
       if (text !== undefined) lastWritten.set(d.id, text);
     }
     for (const id of this.droppedDuringPass) for (const scope of this.scopes) next[scope].delete(id);
+    for (const d of deletes) if (!next[d.scope].has(d.id)) this.made[d.scope].delete(d.id);
     this.snap = next;
     if (!(await this.#runMoves())) failed = true;
     if (vanished.length && this.opts.onVanished) this.opts.onVanished([...new Set(vanished)], lastWritten);
