@@ -95,7 +95,42 @@ export function normalizeQuery(query) {
  * @param {string} q  a normalised query (non-empty)
  */
 export function matchesSearch(note, q) {
-  return `${note.text} ${note.due} ${note.color}`.toLowerCase().includes(q);
+  return searchText(note).includes(q);
+}
+
+/** @type {WeakMap<Note, {text: string, due: string, color: string, lower: string}>} */
+const searchTexts = new WeakMap();
+
+/**
+ * What a search looks in, lower-cased once per note and made again only when the note's text,
+ * date or colour changed (a keystroke searches every note).
+ * @param {Note} n
+ */
+function searchText(n) {
+  const seen = searchTexts.get(n);
+  if (seen && seen.text === n.text && seen.due === n.due && seen.color === n.color) return seen.lower;
+  const lower = `${n.text} ${n.due} ${n.color}`.toLowerCase();
+  searchTexts.set(n, { text: n.text, due: n.due, color: n.color, lower });
+  return lower;
+}
+
+/** The archive newest first, as last sorted, with what it was sorted from. */
+let archiveOrder = { from: /** @type {Note[]} */ ([]), updated: /** @type {string[]} */ ([]), sorted: /** @type {Note[]} */ ([]) };
+
+/**
+ * The archive by `updated`, newest first (equal values in list order), sorted again only when a
+ * note or its `updated` changed.
+ * @param {Note[]} archive
+ */
+function archiveNewestFirst(archive) {
+  const o = archiveOrder;
+  let same = o.from.length === archive.length;
+  for (let i = 0; same && i < archive.length; i++) same = o.from[i] === archive[i] && o.updated[i] === archive[i].updated;
+  if (!same) {
+    const sorted = archive.slice().sort((a, b) => cmpText(b.updated, a.updated));
+    archiveOrder = { from: archive.slice(), updated: archive.map((n) => n.updated), sorted };
+  }
+  return archiveOrder.sorted;
 }
 
 /**
@@ -109,7 +144,7 @@ export function matchesSearch(note, q) {
 export function searchNotes(notes, archive, query, mode) {
   const q = normalizeQuery(query);
   const strip = (mode === 'schedule' ? notes : applySortOrderToNotes(notes, mode)).filter((n) => matchesSearch(n, q));
-  const arch = archive.filter((n) => matchesSearch(n, q)).sort((a, b) => cmpText(b.updated, a.updated));
+  const arch = archiveNewestFirst(archive).filter((n) => matchesSearch(n, q)); // a stable sort: same order as sorting the hits
   return { strip, archive: arch };
 }
 

@@ -75,7 +75,7 @@ export class SaveEngine {
     this.scopes = opts.scopes || ['sticky', 'archive'];
     /** @type {Record<ListScope, Map<string, string>>} */
     this.snap = this.#emptySnap();
-    /** @type {Record<ListScope, Map<string, {fields: any[], text: string}>>} the last text made of each note */
+    /** @type {Record<ListScope, Map<string, {fields: any[], text: string, pass: number}>>} the last text made of each note, and the pass that last met it */
     this.made = this.#emptySnap();
     /** @type {Map<string, {from: string, note: Note}>} trash moves still to do */
     this.pendingMoves = new Map();
@@ -85,6 +85,7 @@ export class SaveEngine {
     this.reported = false;
     this.lastError = '';
     this.passing = false;
+    this.passNo = 0;
     /** @type {Set<string>} */
     this.droppedDuringPass = new Set();
     /** @type {any} */
@@ -105,12 +106,17 @@ export class SaveEngine {
    * @param {ListScope} scope @param {Note} note
    */
   #textOf(scope, note) {
+    return this.#madeOf(scope, note).text;
+  }
+
+  /** @param {ListScope} scope @param {Note} note */
+  #madeOf(scope, note) {
     const made = this.made[scope];
     const prev = made.get(note.id);
-    if (prev && sameFields(prev.fields, note)) return prev.text;
-    const text = snapshotOf(note);
-    made.set(note.id, { fields: fieldsOf(note), text });
-    return text;
+    if (prev && sameFields(prev.fields, note)) return prev;
+    const entry = { fields: fieldsOf(note), text: snapshotOf(note), pass: 0 };
+    made.set(note.id, entry);
+    return entry;
   }
 
   /**
@@ -125,7 +131,10 @@ export class SaveEngine {
 
   /** @param {string} id */
   forget(id) {
-    for (const scope of this.scopes) this.snap[scope].delete(id);
+    for (const scope of this.scopes) {
+      this.snap[scope].delete(id);
+      this.made[scope].delete(id);
+    }
     // a pass in flight would otherwise put the id back when it installs its snapshot
     if (this.passing) this.droppedDuringPass.add(id);
   }
@@ -245,27 +254,33 @@ export class SaveEngine {
     }
   }
 
+  // The snapshot is changed in place, entry by entry, as the store answers: a pass over many
+  // notes with one change costs one comparison per note and no new maps.
   async #diffPassBody() {
     const lists = this.opts.lists();
-    /** @type {Record<ListScope, Map<string, string>>} */
-    const next = this.#emptySnap();
+    const pass = ++this.passNo;
     /** @type {{scope: ListScope, note: Note, text: string}[]} */
     const saves = [];
-    /** @type {Map<string, Note>} */
-    const present = new Map();
-    for (const scope of this.scopes) {
-      for (const note of lists[scope] || []) {
-        const text = this.#textOf(scope, note);
-        next[scope].set(note.id, text);
-        present.set(note.id, note);
-        if (this.snap[scope].get(note.id) !== text) saves.push({ scope, note, text });
-      }
-    }
     /** @type {{scope: ListScope, id: string}[]} */
     const deletes = [];
     for (const scope of this.scopes) {
-      for (const id of this.snap[scope].keys()) if (!next[scope].has(id)) deletes.push({ scope, id });
+      const snap = this.snap[scope];
+      let known = 0; // distinct ids of the list that the snapshot holds
+      const made = this.made[scope];
+      for (const note of lists[scope] || []) {
+        const twice = made.get(note.id)?.pass === pass; // an id listed twice counts once
+        const entry = this.#madeOf(scope, note);
+        const old = snap.get(note.id);
+        if (!twice && old !== undefined) known++;
+        entry.pass = pass;
+        if (old !== entry.text) saves.push({ scope, note, text: entry.text });
+      }
+      if (known < snap.size) {
+        for (const id of snap.keys()) if (made.get(id)?.pass !== pass) deletes.push({ scope, id });
+      }
     }
+    /** @param {string} id  whether a list holds the note now */
+    const present = (id) => this.scopes.some((scope) => this.made[scope].get(id)?.pass === pass);
 
     let saved = 0, deleted = 0, failed = false;
     /** @type {Set<string>} */
@@ -278,6 +293,7 @@ export class SaveEngine {
       const s = saves[i];
       if (r.status === 'fulfilled') {
         saved++;
+        if (!this.droppedDuringPass.has(s.note.id)) this.snap[s.scope].set(s.note.id, s.text);
         this.opts.onSaved?.(s.scope, s.note);
         return;
       }
@@ -285,38 +301,33 @@ export class SaveEngine {
       failedSaves.add(s.note.id);
       this.lastError = String(r.reason);
       console.warn('[kova] note_save failed', s.scope, s.note.id, r.reason);
-      const old = this.snap[s.scope].get(s.note.id);
-      if (old === undefined) next[s.scope].delete(s.note.id);
-      else next[s.scope].set(s.note.id, old);
     });
 
-    const runnable = deletes.filter((d) => {
-      if (!failedSaves.has(d.id)) return true;
-      next[d.scope].set(d.id, /** @type {string} */ (this.snap[d.scope].get(d.id))); // retried with its save
-      return false;
-    });
+    // a delete whose note failed to reach its new scope waits, and is tried with its save
+    const runnable = deletes.filter((d) => !failedSaves.has(d.id));
+    /** @type {Map<string, string>} */
+    const lastWritten = new Map();
+    for (const d of deletes) {
+      const text = this.snap[d.scope].get(d.id);
+      if (text !== undefined && !present(d.id)) lastWritten.set(d.id, text);
+    }
     const delResults = await Promise.allSettled(
       runnable.map((d) => this.opts.call('note_delete', { scope: d.scope, id: d.id })));
     delResults.forEach((r, i) => {
       const d = runnable[i];
-      if (r.status === 'fulfilled') { deleted++; return; }
+      if (r.status === 'fulfilled') {
+        deleted++;
+        this.snap[d.scope].delete(d.id);
+        this.made[d.scope].delete(d.id);
+        return;
+      }
       failed = true;
       this.lastError = String(r.reason);
       console.warn('[kova] note_delete failed', d.scope, d.id, r.reason);
-      next[d.scope].set(d.id, /** @type {string} */ (this.snap[d.scope].get(d.id)));
     });
 
-    const vanishedDeletes = deletes.filter((d) => !present.has(d.id));
-    const vanished = vanishedDeletes.map((d) => d.id);
-    /** @type {Map<string, string>} */
-    const lastWritten = new Map();
-    for (const d of vanishedDeletes) {
-      const text = this.snap[d.scope].get(d.id);
-      if (text !== undefined) lastWritten.set(d.id, text);
-    }
-    for (const id of this.droppedDuringPass) for (const scope of this.scopes) next[scope].delete(id);
-    for (const d of deletes) if (!next[d.scope].has(d.id)) this.made[d.scope].delete(d.id);
-    this.snap = next;
+    const vanished = deletes.filter((d) => !present(d.id)).map((d) => d.id);
+    for (const id of this.droppedDuringPass) for (const scope of this.scopes) this.snap[scope].delete(id);
     if (!(await this.#runMoves())) failed = true;
     if (vanished.length && this.opts.onVanished) this.opts.onVanished([...new Set(vanished)], lastWritten);
     if ((saved || deleted) && this.opts.onChanged) this.opts.onChanged({ saved, deleted });

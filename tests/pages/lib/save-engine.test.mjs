@@ -169,6 +169,21 @@ test('a pass over 10,000 notes with one change serialises that note alone and sa
   assert.deepEqual(store.calls.map((c) => c.join(' ')), ['note_save sticky n500']);
 });
 
+test('a note gone is deleted even when the list keeps its length (another came, or an id shows twice)', async () => {
+  const cases = [
+    ['replaced by a new note', (l) => [l[0], l[1], N('new')], ['note_delete sticky c', 'note_save sticky new']],
+    ['an id listed twice', (l) => [l[0], l[1], { ...l[1], text: 'twin' }], ['note_delete sticky c', 'note_save sticky b']],
+  ];
+  for (const [what, change, want] of cases) {
+    const { store, state, engine } = setup();
+    state.sticky = [N('a'), N('b'), N('c')];
+    engine.recordSnapshot('sticky', state.sticky);
+    state.sticky = change(state.sticky);
+    await engine.diffSave();
+    assert.deepEqual(store.calls.map((c) => c.join(' ')).sort(), want, what);
+  }
+});
+
 test('a change to any member the store keeps is saved, made in place or on a new record', async () => {
   const changes = {
     text: 'x', color: 'post-red', tilt: 2, height: 236, hasCheckbox: true, done: true, due: '2027-01-02',
