@@ -262,7 +262,22 @@ export function renderNoteList(area, size, ctx) {
   const cardOpts = { positioned: false, weekdays: ctx.weekdays, t, now };
   const readOnlyOpts = { ...cardOpts, readOnly: true };
   const positionedOpts = { ...cardOpts, positioned: true };
-  const seenStrip = extents.strip;
+  const prev = last?.area === area ? last.items : [];
+  /**
+   * A card in the flow. The item at the same place last time is taken again when it is for the
+   * same note record: a re-render after one edit looks up one height, not one per note.
+   * @param {Note} n @param {boolean} ro
+   */
+  const flowCard = (n, ro) => {
+    const p = prev[items.length];
+    const opts = ro ? readOnlyOpts : cardOpts;
+    if (p && p.card && p.note === n && p.ro === ro && !p.placed) {
+      p.opts = opts;
+      items.push(p);
+    } else {
+      items.push({ card: true, ext: guessCardExt(n, ro ? extents.archive : extents.strip), placed: null, note: n, ro, opts });
+    }
+  };
 
   /** @param {string} key @param {string} cls @param {string} text @param {string} [bucket] */
   const label = (key, cls, text, bucket) => {
@@ -272,10 +287,10 @@ export function renderNoteList(area, size, ctx) {
 
   if (q) {
     const hits = searchNotes(ctx.notes, ctx.archive, ctx.query, ctx.sortMode);
-    for (const n of hits.strip) items.push({ card: true, ext: guessCardExt(n, seenStrip), placed: null, note: n, ro: false, opts: cardOpts });
+    for (const n of hits.strip) flowCard(n, false);
     if (hits.archive.length) {
       label('l:archive', 'search-divider', `${t('searchArchive')}（${hits.archive.length}）`);
-      for (const n of hits.archive) items.push({ card: true, ext: guessCardExt(n, extents.archive), placed: null, note: n, ro: true, opts: readOnlyOpts });
+      for (const n of hits.archive) flowCard(n, true);
     }
     if (!hits.strip.length && !hits.archive.length) {
       const raw = ctx.query.trim();
@@ -287,7 +302,7 @@ export function renderNoteList(area, size, ctx) {
   } else if (ctx.sortMode === 'schedule') {
     for (const group of scheduleBuckets(ctx.notes, effectiveDueDeadline, now)) {
       label('l:' + group.bucket, 'bucket-header', `${t(group.labelKey)}  (${group.notes.length})`, group.bucket);
-      for (const n of group.notes) items.push({ card: true, ext: guessCardExt(n, seenStrip), placed: null, note: n, ro: false, opts: cardOpts });
+      for (const n of group.notes) flowCard(n, false);
     }
   } else {
     const free = ctx.sortMode === 'free';
@@ -304,7 +319,7 @@ export function renderNoteList(area, size, ctx) {
         maxBottom = Math.max(maxBottom, c.y + h + 10);
         items.push({ card: true, ext: 0, placed: { top: c.y, bottom: c.y + h }, note: n, ro: false, opts: positionedOpts });
       } else {
-        items.push({ card: true, ext: guessCardExt(n, seenStrip), placed: null, note: n, ro: false, opts: cardOpts });
+        flowCard(n, false);
       }
     }
   }
