@@ -95,24 +95,45 @@ export function normalizeQuery(query) {
  * @param {string} q  a normalised query (non-empty)
  */
 export function matchesSearch(note, q) {
-  return searchText(note).includes(q);
+  return `${note.text} ${note.due} ${note.color}`.toLowerCase().includes(q);
 }
-
-/** @type {WeakMap<Note, {text: string, due: string, color: string, lower: string}>} */
-const searchTexts = new WeakMap();
 
 /**
- * What a search looks in, lower-cased once per note and made again only when the note's text,
- * date or colour changed (a keystroke searches every note).
- * @param {Note} n
+ * What a search looks in, lower-cased, for the notes of one list by their place in it: a place
+ * is lower-cased again only when its note, or the note's text, date or colour, changed. A
+ * keystroke searches every note, so this is checked in plain arrays rather than looked up.
  */
-function searchText(n) {
-  const seen = searchTexts.get(n);
-  if (seen && seen.text === n.text && seen.due === n.due && seen.color === n.color) return seen.lower;
-  const lower = `${n.text} ${n.due} ${n.color}`.toLowerCase();
-  searchTexts.set(n, { text: n.text, due: n.due, color: n.color, lower });
-  return lower;
+class SearchTexts {
+  constructor() {
+    /** @type {Note[]} */ this.notes = [];
+    /** @type {string[]} */ this.texts = [];
+    /** @type {string[]} */ this.dues = [];
+    /** @type {string[]} */ this.colors = [];
+    /** @type {string[]} */ this.lower = [];
+  }
+
+  /** @param {Note[]} list @param {string} q  the hits, in list order */
+  filter(list, q) {
+    const { notes, texts, dues, colors, lower } = this;
+    notes.length = texts.length = dues.length = colors.length = lower.length = list.length;
+    /** @type {Note[]} */
+    const hits = [];
+    for (let i = 0; i < list.length; i++) {
+      const n = list[i];
+      if (notes[i] !== n || texts[i] !== n.text || dues[i] !== n.due || colors[i] !== n.color) {
+        notes[i] = n;
+        texts[i] = n.text;
+        dues[i] = n.due;
+        colors[i] = n.color;
+        lower[i] = `${n.text} ${n.due} ${n.color}`.toLowerCase();
+      }
+      if (lower[i].includes(q)) hits.push(n);
+    }
+    return hits;
+  }
 }
+const stripTexts = new SearchTexts();
+const archiveTexts = new SearchTexts();
 
 /** The archive newest first, as last sorted, with what it was sorted from. */
 let archiveOrder = { from: /** @type {Note[]} */ ([]), updated: /** @type {string[]} */ ([]), sorted: /** @type {Note[]} */ ([]) };
@@ -143,8 +164,8 @@ function archiveNewestFirst(archive) {
  */
 export function searchNotes(notes, archive, query, mode) {
   const q = normalizeQuery(query);
-  const strip = (mode === 'schedule' ? notes : applySortOrderToNotes(notes, mode)).filter((n) => matchesSearch(n, q));
-  const arch = archiveNewestFirst(archive).filter((n) => matchesSearch(n, q)); // a stable sort: same order as sorting the hits
+  const strip = stripTexts.filter(mode === 'schedule' ? notes : applySortOrderToNotes(notes, mode), q);
+  const arch = archiveTexts.filter(archiveNewestFirst(archive), q); // a stable sort: same order as sorting the hits
   return { strip, archive: arch };
 }
 
