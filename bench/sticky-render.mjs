@@ -130,18 +130,25 @@ async function measure(rounds) {
 
   // One changed note among all: how many serialisations and saves the diff save makes.
   await S.saver.diffSave(); // settle the edits above
-  const notes = S.state.notes;
-  const calls0 = window.__calls.filter((c) => c === 'note_save').length;
-  const mid = Math.floor(notes.length / 2);
-  notes[mid] = { ...notes[mid], text: notes[mid].text + ' once more' };
   const orig = JSON.stringify;
-  let serialisations = 0;
-  JSON.stringify = function (...a) { serialisations++; return orig.apply(this, a); };
-  const t0 = performance.now();
-  await S.saver.diffSave();
-  const diffMs = performance.now() - t0;
-  JSON.stringify = orig;
-  const saves = window.__calls.filter((c) => c === 'note_save').length - calls0;
+  const diff = [];
+  let serialisations = 0, saves = 0;
+  for (let r = 0; r < rounds; r++) {
+    const notes = S.state.notes;
+    const calls0 = window.__calls.filter((c) => c === 'note_save').length;
+    const at = (Math.floor(notes.length / 2) + r) % notes.length;
+    notes[at] = { ...notes[at], text: notes[at].text + ' once more' };
+    let count = 0;
+    JSON.stringify = function (...a) { count++; return orig.apply(this, a); };
+    await frame();
+    const t0 = performance.now();
+    await S.saver.diffSave();
+    diff.push(performance.now() - t0);
+    JSON.stringify = orig;
+    serialisations = count;
+    saves = window.__calls.filter((c) => c === 'note_save').length - calls0;
+  }
+  const diffMs = median(diff);
   return {
     base: median(base), first: median(first), again: median(again), key: median(key),
     baseMin: min(base), firstMin: min(first), againMin: min(again), keyMin: min(key),
@@ -190,7 +197,7 @@ try {
   row('search keystroke', 'key');
   row('baseline (plain cards)', 'base');
   for (const r of results) {
-    console.log(`  diff save, 1 change in ${r.count}: ${r.saves} note_save, ${r.serialisations} serialisations, ${r.diffMs.toFixed(2)} ms`);
+    console.log(`  diff save, 1 change in ${r.count}: ${r.saves} note_save, ${r.serialisations} serialisations, median ${r.diffMs.toFixed(2)} ms`);
   }
   if (results.length > 1) console.log(`  diff save time ratio ${(results.at(-1).diffMs / results[0].diffMs).toFixed(2)}x`);
 } finally {

@@ -53,7 +53,7 @@ function fieldsOf(n) {
 }
 
 /** @param {any[]} fields @param {Note} n */
-function sameFields(fields, n) {
+function sameFieldsByName(fields, n) {
   for (let i = 0, j = 0; i < SAVE_FIELDS.length; i++, j += 2) {
     const v = /** @type {any} */ (n)[SAVE_FIELDS[i]];
     if (v !== null && typeof v === 'object') {
@@ -64,6 +64,22 @@ function sameFields(fields, n) {
   }
   return true;
 }
+
+// The same comparison written out, member by member: a pass compares every note, and reads by
+// a computed name are several times slower. Used only while the save form has exactly these
+// members in this order (otherwise the loop above).
+const KNOWN = 'id text color freePos tilt height hasCheckbox done due dueStart dueEnd dueDeadline startTime durationMin created updated reminderId calendarEventId lastSyncedAt project isProject dormant';
+/** @param {any[]} f @param {any} n */
+function sameKnownFields(f, n) {
+  const p = n.freePos;
+  if (p !== null && typeof p === 'object' ? p.x !== f[6] || p.y !== f[7] : p !== f[6] || f[7] !== undefined) return false;
+  return f[0] === n.id && f[2] === n.text && f[4] === n.color && f[8] === n.tilt && f[10] === n.height &&
+    f[12] === n.hasCheckbox && f[14] === n.done && f[16] === n.due && f[18] === n.dueStart && f[20] === n.dueEnd &&
+    f[22] === n.dueDeadline && f[24] === n.startTime && f[26] === n.durationMin && f[28] === n.created &&
+    f[30] === n.updated && f[32] === n.reminderId && f[34] === n.calendarEventId && f[36] === n.lastSyncedAt &&
+    f[38] === n.project && f[40] === n.isProject && f[42] === n.dormant;
+}
+const sameFields = SAVE_FIELDS.join(' ') === KNOWN ? sameKnownFields : sameFieldsByName;
 
 export const DEFAULT_RETRY_DELAYS = Object.freeze([1000, 2000, 4000, 8000, 16000, 30000]);
 
