@@ -8,14 +8,17 @@ import { startKova, waitFor, noteFile } from './harness.mjs';
 
 const COUNT = 300;
 
-/** 300 strip notes in list order n_000 … n_299, a few dated, a few square, two placed freely. */
+/**
+ * 300 strip notes in list order n_000 … n_299 (the first 45 dated alike, so the loaded order is
+ * the ids' order), some of two lines, a few square, two placed freely.
+ */
 function longStrip() {
   /** @type {Record<string, string>} */
   const files = {};
   for (let i = 0; i < COUNT; i++) {
     const id = `n_${String(i).padStart(3, '0')}`;
     const fields = { created: `2026-01-01T00:${String(Math.floor(i / 60)).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}Z` };
-    if (i % 7 === 0) fields.due = '2027-03-08';
+    if (i < 45) fields.due = '2027-03-08';
     if (i % 23 === 0) fields.height = 236;
     if (i === 150 || i === 290) Object.assign(fields, { x: 10, y: 40 });
     const text = i % 5 === 0 ? `card ${id}\nsecond line of ${id}` : `card ${id}`;
@@ -85,13 +88,15 @@ test('Tab walks the cards in list order past the drawn part, and focus survives 
   const { kova, page } = await openLongStrip();
   try {
     await page.focus('.note[data-id="n_000"]');
+    // each card is reached with Tab, then its two buttons; the card ids seen in turn
     const walked = ['n_000'];
-    for (let i = 0; i < 40; i++) {
+    for (let i = 0; i < 120; i++) {
       await page.keyboard.press('Tab');
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      walked.push(await page.evaluate(() => /** @type {HTMLElement} */ (document.activeElement).dataset.id ?? ''));
+      const id = await page.evaluate(() => /** @type {HTMLElement | null} */ (document.activeElement?.closest('#noteArea > .note'))?.dataset.id ?? '');
+      if (id !== walked.at(-1)) walked.push(id);
     }
-    // n_150 and n_290 are placed freely: in free order they sit where the list has them
+    // (n_150 and n_290 are placed freely: in free order they sit where the list has them)
     const want = Array.from({ length: 41 }, (_, i) => `n_${String(i).padStart(3, '0')}`);
     assert.deepEqual(walked, want);
 

@@ -430,7 +430,7 @@ function drawWindow(area, size) {
     area.removeChild(cur);
     cur = next;
   }
-  if (!view) return;
+  if (!view || !area.offsetParent) return; // not laid out (hidden): nothing to measure
 
   // What was drawn tells the real heights; the anchor card is kept where the view had it.
   const tops = nodes.map((n) => n.offsetTop);
