@@ -70,7 +70,7 @@ test('a long strip keeps only the cards near the view in the page; scrolling bri
     const probe = () => page.evaluate(() => {
       const list = document.getElementById('noteList');
       const r = list.getBoundingClientRect();
-      const card = [...document.querySelectorAll('#noteArea > .note:not(.free-positioned)')].find((c) => c.getBoundingClientRect().top > r.top + 40);
+      const card = [...document.querySelectorAll('#noteArea > .note:not(.free-positioned)')].find((c) => c.getBoundingClientRect().top > r.top + 200); // below the toolbar
       return { id: card.dataset.id, top: card.getBoundingClientRect().top, scroll: list.scrollTop };
     });
     const before = await probe();

@@ -357,11 +357,24 @@ function drawWindow(area, size) {
   const plan = planWindow(items, range, pinnedItems(area, items));
   L.tops = plan.tops;
 
-  // the first card drawn at or below the view's top: it stays where it is seen
+  // What stays where it is seen: the first card in the flow at or below the view's top, as it
+  // is drawn now (read before anything changes), or else as the layout puts it.
+  /** @type {{key: string, top: number} | null} */
+  let keep = null;
   let anchor = -1;
-  if (view) {
+  if (view && area.offsetParent) {
+    for (const child of area.children) {
+      const el = /** @type {HTMLElement} */ (child);
+      if (!el.dataset.id || !el.classList.contains('note') || el.classList.contains('free-positioned')) continue;
+      if (el.offsetTop >= view.top) {
+        keep = { key: (el.classList.contains('is-readonly') ? 'a:' : 's:') + el.dataset.id, top: el.offsetTop };
+        break;
+      }
+    }
+  }
+  if (view && !keep) {
     for (const e of plan.entries) {
-      if (typeof e === 'number' && !items[e].placed && items[e].note && plan.tops[e] >= view.top) { anchor = e; break; }
+      if (typeof e === 'number' && !items[e].placed && items[e].card && plan.tops[e] >= view.top) { anchor = e; break; }
     }
   }
 
@@ -452,10 +465,11 @@ function drawWindow(area, size) {
     }
     if (Number.isNaN(L.flowX) && it.note) L.flowX = el.offsetLeft;
   }
-  if (anchor >= 0) {
-    const delta = tops[plan.entries.indexOf(anchor)] - plan.tops[anchor];
-    if (Math.abs(delta) >= 1) view.scroller.scrollTop += delta;
-  }
+  const kept = keep && cardCache.get(keep.key)?.el;
+  let delta = 0;
+  if (keep && kept && kept.parentElement === area) delta = kept.offsetTop - keep.top;
+  else if (anchor >= 0) delta = tops[plan.entries.indexOf(anchor)] - plan.tops[anchor];
+  if (Math.abs(delta) >= 1) view.scroller.scrollTop += delta;
   if (changed) L.tops = planWindow(items, { top: 0, bottom: 0 }, new Set()).tops;
 }
 
