@@ -1,31 +1,26 @@
 // Browser benchmark of dragging on the board, in one run against a baseline (Debian Chromium,
 // the page with a fake bridge, see workspace-render-page.mjs):
-//   group frame   — one frame of dragging 50 selected notes on a board of 500 notes with 200
+//   group frame   — one frame of dragging 50 selected notes on a board of 2,000 notes (bench/
+//                   fixtures.mjs; --notes N for another size) with 200
 //                   arrows (placeGroup: positions, styles, the arrow layer redrawn with the live
 //                   positions) plus the layout it causes, against moving the same 50 cards by
 //                   their styles alone plus layout (no logic, no arrows);
 //   arrow re-route — one frame of a single card's drag as the arrow layer sees it (renderEdges
 //                   with one live position) plus layout, against setting one path's data alone.
 // Aim: each frame within 8 ms (half a 60 Hz frame) of script and layout.
-// Prints medians and ratios. Run: node bench/board-drag.mjs
+// Prints medians and ratios. Run: node bench/board-drag.mjs [--notes 2000]
 
 import { openWorkspace } from './workspace-render-page.mjs';
+import { boardNotes } from './fixtures.mjs';
 
-const COLORS = ['p-yellow', 'ultra-yellow', 'post-red', 'post-green', 'post-blue'];
-const NOTES = 500;
+const arg = (name, dflt) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? Number(process.argv[i + 1]) : dflt;
+};
+
+const NOTES = arg('--notes', 2000);
 const ARROWS = 200;
 const GROUP = 50;
-
-function makeNotes() {
-  const notes = [];
-  for (let i = 0; i < NOTES; i++) {
-    notes.push({
-      id: `n${i}`, text: `Note ${i} with ==marked== text\nsecond line`, color: COLORS[i % 5],
-      freePos: { x: (i * 37) % 1100, y: (i * 53) % 800 }, tilt: (i % 7) - 3,
-    });
-  }
-  return notes;
-}
 
 function makeEdges() {
   const edges = [];
@@ -44,7 +39,7 @@ const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
 
 const edges = makeEdges();
 const { page, close } = await openWorkspace({
-  notes: makeNotes(),
+  notes: boardNotes(NOTES, { boxes: 0 }),
   storage: {
     'ws-width': '1300', 'kova-lang': 'en', 'ws-drawer-state': 'closed',
     'ws-edges': JSON.stringify({ version: 1, edges }),

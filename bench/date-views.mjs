@@ -1,34 +1,30 @@
 // Speed of the month calendar and the archive timeline in Debian's Chromium against
 // `kova --serve`, each beside a no-logic baseline of the same elements measured in the same page:
-//   calendar first render — 2,000 dated notes over 24 months: the view's build of its 11 months
+//   calendar first render — 2,000 dated notes over 24 months (--dated N): the view's build of its 11 months
 //                          plus layout, against building the very same elements (tags, classes,
 //                          texts) from a plain description, without grouping, labels or handlers;
 //   calendar scroll step  — 150 scroll steps of 300 px down (past the end, so months are appended) with the view's
 //                          frame handler, against the same step on a bare copy;
-//   archive first render  — 5,000 archived notes over 36 months: read + build + layout, against
+//   archive first render  — 5,000 archived notes over 36 months (--archived N): read + build + layout, against
 //                          the same read and the same cards (text, button) in the same columns,
 //                          built without grouping, sorting or handlers.
 //
-//   node bench/date-views.mjs [--rounds 5]        (KOVA_BIN / KOVA_PAGES_DIR as for the e2e tests)
+// The notes come from bench/fixtures.mjs.
+//
+//   node bench/date-views.mjs [--rounds 5] [--dated 2000] [--archived 5000]        (KOVA_BIN / KOVA_PAGES_DIR as for the e2e tests)
 
-import { noteFile } from '../tests/e2e/harness.mjs';
-import { arg, median, COLORS as colors, ymd, openBoard } from './lib.mjs';
+import { arg, median, openBoard } from './lib.mjs';
+import { stripNotes, archiveNotes, filesOf } from './fixtures.mjs';
 
 const ROUNDS = arg('--rounds', 5);
+const DATED = arg('--dated', 2000);
+const ARCHIVED = arg('--archived', 5000);
 
-const notes = {};
-const now = new Date();
-for (let i = 0; i < 2000; i++) {
-  const d = new Date(now.getFullYear(), now.getMonth() - 12 + (i % 24), 1 + (i % 28));
-  const due = ymd(d);
-  notes[`sticky/n_c${i}.md`] = noteFile(`n_c${i}`, `Calendar note ${i} ${'word '.repeat(i % 12)}`, { due, color: colors[i % 5] });
-}
-for (let i = 0; i < 5000; i++) {
-  const d = new Date(Date.UTC(2024, i % 36, 1 + (i % 27), 12));
-  notes[`archive/n_a${i}.md`] = noteFile(`n_a${i}`, `Archived ${i} ${'text '.repeat(i % 15)}`, {
-    color: colors[i % 5], updated: d.toISOString().replace(/\.\d+Z$/, 'Z'),
-  });
-}
+// dated strip notes over the two years around today, the archive over the last three
+const notes = {
+  ...filesOf('sticky', stripNotes(DATED, { dated: 1, dueDays: [-365, 365] })),
+  ...filesOf('archive', archiveNotes(ARCHIVED, { months: 36 })),
+};
 
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 

@@ -11,11 +11,6 @@ export function arg(name, dflt) {
 /** @param {number[]} xs */
 export const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-export const COLORS = ['p-yellow', 'ultra-yellow', 'post-red', 'post-green', 'post-blue'];
-
-/** Local "YYYY-MM-DD" of a date. @param {Date} d */
-export const ymd = (d) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-
 /**
  * Runs in the page before its scripts: the no-logic baseline both view benchmarks time.
  * `__benchBaseline.describe(node, withStyle)` turns a built view into a plain description

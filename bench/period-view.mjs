@@ -7,27 +7,17 @@
 //   drag frame   — 60 pointer moves of a bar drag: the view's move handler plus the style and
 //                  layout it causes (forced at once), against moving a plain element the same way.
 //
+// The notes come from bench/fixtures.mjs.
+//
 //   node bench/period-view.mjs [--rounds 5]        (KOVA_BIN / KOVA_PAGES_DIR as for the e2e tests)
 
-import { noteFile } from '../tests/e2e/harness.mjs';
-import { arg, median, COLORS as colors, ymd, openBoard } from './lib.mjs';
+import { arg, median, openBoard } from './lib.mjs';
+import { boardNotes, filesOf } from './fixtures.mjs';
 
 const ROUNDS = arg('--rounds', 5);
 
-const notes = {};
-const now = new Date();
-for (let b = 0; b < 40; b++) {
-  notes[`workspace/n_b${b}.md`] = noteFile(`n_b${b}`, `Box ${b}`, { isProject: true, x: 20 + b, y: 20 + b });
-}
-for (let i = 0; i < 1000; i++) {
-  const d = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 20 + (i % 60));
-  const due = ymd(d);
-  const e = new Date(d.getFullYear(), d.getMonth(), d.getDate() + (i % 5));
-  const dueEnd = ymd(e);
-  notes[`workspace/n_p${i}.md`] = noteFile(`n_p${i}`, `Task ${i} ${'word '.repeat(i % 6)}`, {
-    due, dueStart: due, dueEnd, color: colors[i % 5], project: `n_b${i % 40}`, x: 30, y: 30,
-  });
-}
+// every note dated around today, most as periods, each in one of the 40 boxes
+const notes = filesOf('workspace', boardNotes(1000, { boxes: 40, dated: 1, inBox: 1, periods: 0.8, dueDays: [-20, 40] }));
 
 const fmt = (ms) => `${ms.toFixed(2)} ms`;
 

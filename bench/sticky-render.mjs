@@ -1,19 +1,23 @@
-// Render benchmark of the strip page in Debian's Chromium (one run, figures relative to a
-// baseline measured in the same page):
-//   baseline     — build 1,000 card elements of the same shape with no logic, then lay out;
-//   first render — renderNotes() of 1,000 notes into an empty list, then lay out;
-//   re-render    — renderNotes() after one note's text changed, then lay out;
-//   diff save    — one changed note among 1,000: JSON serialisations and note_save calls.
-// The page's files come straight from pages/ and the bridge is an in-page fake (no native side),
-// so only page work is timed.
+// Render benchmark of the strip page in Debian's Chromium: the same measurements at two list
+// sizes in one run (default 100 and 10,000 strip notes, with as many archived), so the cost of
+// a larger list shows as a ratio against the smaller one:
+//   first render — renderNotes() into an empty list, then lay out;
+//   re-render    — renderNotes() after one shown note's text changed, then lay out;
+//   search key   — one keystroke in the search field (input event, render, layout);
+//   diff save    — one changed note among all: JSON serialisations and note_save calls;
+//   baseline     — the cards the list put in the page, built as plain elements with no logic.
+// Aim: every figure at the larger size at most 2x the same at the smaller. The notes come from
+// bench/fixtures.mjs; the page's files come straight from pages/ and the bridge is an in-page
+// fake (no native side), so only page work is timed.
 //
-//   node bench/sticky-render.mjs [--notes 1000] [--rounds 15]
+//   node bench/sticky-render.mjs [--notes 100,10000] [--rounds 15]
 
 import { chromium } from 'playwright-core';
 import { readFile, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { stripNotes, archiveNotes } from './fixtures.mjs';
 
 // KOVA_PAGES serves another pages tree, e.g. an earlier revision's (bench/pages-before-after.sh).
 const PAGES = process.env.KOVA_PAGES
@@ -22,32 +26,15 @@ const PAGES = process.env.KOVA_PAGES
 const ORIGIN = 'http://kova.test';
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
 
-const arg = (name, dflt) => {
+const argText = (name, dflt) => {
   const i = process.argv.indexOf(name);
-  return i > 0 ? Number(process.argv[i + 1]) : dflt;
+  return i > 0 ? process.argv[i + 1] : dflt;
 };
-const COUNT = arg('--notes', 1000);
-const ROUNDS = arg('--rounds', 15);
+const COUNTS = String(argText('--notes', '100,10000')).split(',').map(Number).filter((n) => n > 0);
+const ROUNDS = Number(argText('--rounds', 15));
 
-function makeNotes(n) {
-  const colors = ['p-yellow', 'ultra-yellow', 'post-red', 'post-green', 'post-blue'];
-  return Array.from({ length: n }, (_, i) => ({
-    id: `n_bench_${i}`,
-    text: `Note ${i}: ${'buy milk and ==eggs== '.repeat(1 + (i % 3))}`,
-    color: colors[i % 5],
-    tilt: ((i % 7) - 3) / 4,
-    hasCheckbox: i % 4 === 0,
-    done: i % 9 === 0,
-    due: i % 3 === 0 ? `2027-0${1 + (i % 9)}-1${i % 10}` : '',
-    dueDeadline: false,
-    created: `2026-01-01T00:00:${String(i % 60).padStart(2, '0')}Z`,
-    updated: `2026-02-01T00:00:${String(i % 60).padStart(2, '0')}Z`,
-    ...(i % 10 === 0 ? { height: 236 } : {}),
-  }));
-}
-
-function fakeBridge(notes) {
-  const store = { sticky: notes, archive: [], trash: [], workspace: [] };
+function fakeBridge({ sticky, archive }) {
+  const store = { sticky, archive, trash: [], workspace: [] };
   window.__calls = [];
   window.webkit = {
     messageHandlers: {
@@ -69,13 +56,15 @@ function fakeBridge(notes) {
 async function measure(rounds) {
   const S = window.__kovaSticky;
   const area = document.getElementById('noteArea');
+  const search = /** @type {HTMLInputElement} */ (document.getElementById('searchInput'));
   const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const min = (xs) => Math.min(...xs);
-  const notes = S.state.notes;
+  const frame = () => new Promise((res) => requestAnimationFrame(() => res(undefined)));
 
-  const baseline = () => {
+  // the plain copy: the same cards the list shows, with no logic
+  const baseline = (shown) => {
     const frag = document.createDocumentFragment();
-    for (const n of notes) {
+    for (const n of shown) {
       const el = document.createElement('div');
       el.className = 'note c-' + n.color;
       el.dataset.id = n.id;
@@ -106,34 +95,64 @@ async function measure(rounds) {
     void area.offsetHeight; // include style and layout
     return performance.now() - t0;
   };
+  const type = (value) => {
+    search.value = value;
+    search.dispatchEvent(new Event('input', { bubbles: true }));
+  };
 
-  const base = [], first = [], again = [];
+  const base = [], first = [], again = [], key = [];
+  let cards = 0;
   for (let r = 0; r < rounds; r++) {
-    area.replaceChildren(); void area.offsetHeight;
-    base.push(time(baseline));
+    await frame();
     area.replaceChildren(); void area.offsetHeight;
     S.resetRenderCache?.();
     first.push(time(() => S.renderNotes()));
-    notes[r % notes.length].text += ' edited';
+    const shownIds = [...area.querySelectorAll('.note')].map((e) => e.dataset.id);
+    cards = shownIds.length;
+    const byId = new Map(S.state.notes.map((n) => [n.id, n]));
+    const shown = shownIds.map((id) => byId.get(id)).filter(Boolean);
+    // an edit as the page makes it: a new record for the note, the others kept
+    const notes = S.state.notes;
+    const at = notes.indexOf(shown[r % Math.max(1, shown.length)]);
+    if (at >= 0) notes[at] = { ...notes[at], text: notes[at].text + ' edited' };
+    await frame();
     again.push(time(() => S.renderNotes()));
+    await frame();
+    const word = ['b', 'bu', 'buy', 'buy m'][r % 4];
+    key.push(time(() => type(word)));
+    type('');
+    await frame();
+    base.push(time(() => baseline(shown)));
+    area.replaceChildren();
+    S.resetRenderCache?.();
+    S.renderNotes();
   }
 
   // One changed note among all: how many serialisations and saves the diff save makes.
   await S.saver.diffSave(); // settle the edits above
-  const calls0 = window.__calls.filter((c) => c === 'note_save').length;
-  notes[Math.floor(notes.length / 2)].text += ' once more';
   const orig = JSON.stringify;
-  let serialisations = 0;
-  JSON.stringify = function (...a) { serialisations++; return orig.apply(this, a); };
-  const t0 = performance.now();
-  await S.saver.diffSave();
-  const diffMs = performance.now() - t0;
-  JSON.stringify = orig;
-  const saves = window.__calls.filter((c) => c === 'note_save').length - calls0;
+  const diff = [];
+  let serialisations = 0, saves = 0;
+  for (let r = 0; r < rounds; r++) {
+    const notes = S.state.notes;
+    const calls0 = window.__calls.filter((c) => c === 'note_save').length;
+    const at = (Math.floor(notes.length / 2) + r) % notes.length;
+    notes[at] = { ...notes[at], text: notes[at].text + ' once more' };
+    let count = 0;
+    JSON.stringify = function (...a) { count++; return orig.apply(this, a); };
+    await frame();
+    const t0 = performance.now();
+    await S.saver.diffSave();
+    diff.push(performance.now() - t0);
+    JSON.stringify = orig;
+    serialisations = count;
+    saves = window.__calls.filter((c) => c === 'note_save').length - calls0;
+  }
+  const diffMs = median(diff);
   return {
-    base: median(base), first: median(first), again: median(again),
-    baseMin: min(base), firstMin: min(first), againMin: min(again),
-    serialisations, saves, diffMs, cards: area.querySelectorAll('.note').length,
+    base: median(base), first: median(first), again: median(again), key: median(key),
+    baseMin: min(base), firstMin: min(first), againMin: min(again), keyMin: min(key),
+    serialisations, saves, diffMs, cards,
   };
 }
 
@@ -144,28 +163,43 @@ const context = await chromium.launchPersistentContext(userDataDir, {
   args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'],
 });
+const results = [];
 try {
-  const page = await context.newPage();
-  await page.route(`${ORIGIN}/**`, async (route) => {
-    let p = new URL(route.request().url()).pathname;
-    if (p === '/index.html') p = '/sticky/index.html';
-    try {
-      const body = await readFile(path.join(PAGES, p));
-      await route.fulfill({ status: 200, contentType: TYPES[path.extname(p)] || 'application/octet-stream', body });
-    } catch {
-      await route.fulfill({ status: 404, body: '' });
-    }
-  });
-  await page.addInitScript(fakeBridge, makeNotes(COUNT));
-  await page.goto(`${ORIGIN}/index.html`);
-  await page.waitForFunction((n) => document.querySelectorAll('#noteArea .note').length >= n * 0.9, COUNT);
-  const r = await page.evaluate(measure, ROUNDS);
-  const f = (x) => x.toFixed(2);
-  console.log(`strip render, ${COUNT} notes, ${ROUNDS} rounds (${r.cards} cards shown); median / best`);
-  console.log(`  baseline (plain cards)   ${f(r.base)} / ${f(r.baseMin)} ms`);
-  console.log(`  first render             ${f(r.first)} / ${f(r.firstMin)} ms   ${(r.first / r.base).toFixed(2)}x / ${(r.firstMin / r.baseMin).toFixed(2)}x baseline (aim <= 3x)`);
-  console.log(`  re-render after an edit  ${f(r.again)} / ${f(r.againMin)} ms   (aim < 16.7 ms)`);
-  console.log(`  diff save, 1 change      ${r.saves} note_save, ${r.serialisations} serialisations for ${COUNT} notes, ${f(r.diffMs)} ms`);
+  for (const count of COUNTS) {
+    const page = await context.newPage();
+    await page.route(`${ORIGIN}/**`, async (route) => {
+      let p = new URL(route.request().url()).pathname;
+      if (p === '/index.html') p = '/sticky/index.html';
+      try {
+        const body = await readFile(path.join(PAGES, p));
+        await route.fulfill({ status: 200, contentType: TYPES[path.extname(p)] || 'application/octet-stream', body });
+      } catch {
+        await route.fulfill({ status: 404, body: '' });
+      }
+    });
+    await page.addInitScript(fakeBridge, { sticky: stripNotes(count), archive: archiveNotes(count) });
+    await page.addInitScript(() => localStorage.setItem('kova-lang', 'en'));
+    await page.goto(`${ORIGIN}/index.html`);
+    await page.waitForFunction((n) => window.__kovaSticky?.state.notes.length >= n && document.querySelector('#noteArea .note'), count);
+    results.push({ count, ...(await page.evaluate(measure, ROUNDS)) });
+    await page.close();
+  }
+  const f = (x) => x.toFixed(2).padStart(8);
+  const row = (label, key) => {
+    const cells = results.map((r) => `${f(r[key])} / ${f(r[key + 'Min'])} ms`);
+    const ratio = results.length > 1 ? `   ${(results.at(-1)[key] / results[0][key]).toFixed(2)}x` : '';
+    console.log(`  ${label.padEnd(24)}${cells.join('   ')}${ratio}`);
+  };
+  console.log(`strip render, ${ROUNDS} rounds; median / best at ${results.map((r) => `${r.count} notes (${r.cards} cards shown)`).join(', ')};`);
+  console.log(`ratio: largest against smallest (aim <= 2x)`);
+  row('first render', 'first');
+  row('re-render after an edit', 'again');
+  row('search keystroke', 'key');
+  row('baseline (plain cards)', 'base');
+  for (const r of results) {
+    console.log(`  diff save, 1 change in ${r.count}: ${r.saves} note_save, ${r.serialisations} serialisations, median ${r.diffMs.toFixed(2)} ms`);
+  }
+  if (results.length > 1) console.log(`  diff save time ratio ${(results.at(-1).diffMs / results[0].diffMs).toFixed(2)}x`);
 } finally {
   await context.close();
   await rm(userDataDir, { recursive: true, force: true });

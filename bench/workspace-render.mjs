@@ -1,36 +1,17 @@
 // Browser benchmark of the workspace board, in one run against a baseline:
-//   full render   — renderNotes() of 500 notes and 20 boxes, layout included, against inserting
+//   full render   — renderNotes() of 500 notes and 20 boxes (bench/fixtures.mjs), layout included, against inserting
 //                   the same finished markup and laying it out (no logic);
 //   width frame   — one handle-drag step (setWidth: clamp, classes, storage, bridge calls) and the
 //                   relayout it causes, against setting the width variable alone and relayout.
 // Prints medians and ratios. Run: node bench/workspace-render.mjs
 
 import { openWorkspace } from './workspace-render-page.mjs';
-
-const COLORS = ['p-yellow', 'ultra-yellow', 'post-red', 'post-green', 'post-blue'];
-
-function makeNotes() {
-  const notes = [];
-  for (let b = 0; b < 20; b++) {
-    notes.push({ id: `b${b}`, text: `Project ${b}\nplans`, color: COLORS[b % 5], isProject: true,
-      freePos: { x: (b % 5) * 190, y: 400 + Math.floor(b / 5) * 190 }, tilt: 0 });
-  }
-  for (let i = 0; i < 500; i++) {
-    const inBox = i % 5 === 0 ? `b${i % 20}` : '';
-    notes.push({
-      id: `n${i}`, text: `Note ${i} with ==marked== text\nsecond line`, color: COLORS[i % 5],
-      freePos: { x: (i * 37) % 1100, y: (i * 53) % 800 }, tilt: (i % 7) - 3,
-      due: i % 3 ? `2026-12-${String((i % 28) + 1).padStart(2, '0')}` : '', hasCheckbox: i % 4 === 0, done: i % 8 === 0,
-      project: inBox,
-    });
-  }
-  return notes;
-}
+import { boardNotes } from './fixtures.mjs';
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const { page, close } = await openWorkspace({
-  notes: makeNotes(),
+  notes: boardNotes(500, { boxes: 20 }),
   storage: { 'ws-width': '1300', 'kova-lang': 'en', 'ws-drawer-state': 'closed' },
   viewport: { width: 1500, height: 1000 },
 });

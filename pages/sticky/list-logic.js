@@ -99,6 +99,62 @@ export function matchesSearch(note, q) {
 }
 
 /**
+ * What a search looks in, lower-cased, for the notes of one list by their place in it: a place
+ * is lower-cased again only when its note, or the note's text, date or colour, changed. A
+ * keystroke searches every note, so this is checked in plain arrays rather than looked up.
+ */
+class SearchTexts {
+  constructor() {
+    /** @type {Note[]} */ this.notes = [];
+    /** @type {string[]} */ this.texts = [];
+    /** @type {string[]} */ this.dues = [];
+    /** @type {string[]} */ this.colors = [];
+    /** @type {string[]} */ this.lower = [];
+  }
+
+  /** @param {Note[]} list @param {string} q  the hits, in list order */
+  filter(list, q) {
+    const { notes, texts, dues, colors, lower } = this;
+    notes.length = texts.length = dues.length = colors.length = lower.length = list.length;
+    /** @type {Note[]} */
+    const hits = [];
+    for (let i = 0; i < list.length; i++) {
+      const n = list[i];
+      if (notes[i] !== n || texts[i] !== n.text || dues[i] !== n.due || colors[i] !== n.color) {
+        notes[i] = n;
+        texts[i] = n.text;
+        dues[i] = n.due;
+        colors[i] = n.color;
+        lower[i] = `${n.text} ${n.due} ${n.color}`.toLowerCase();
+      }
+      if (lower[i].includes(q)) hits.push(n);
+    }
+    return hits;
+  }
+}
+const stripTexts = new SearchTexts();
+const archiveTexts = new SearchTexts();
+
+/** The archive newest first, as last sorted, with what it was sorted from. */
+let archiveOrder = { from: /** @type {Note[]} */ ([]), updated: /** @type {string[]} */ ([]), sorted: /** @type {Note[]} */ ([]) };
+
+/**
+ * The archive by `updated`, newest first (equal values in list order), sorted again only when a
+ * note or its `updated` changed.
+ * @param {Note[]} archive
+ */
+function archiveNewestFirst(archive) {
+  const o = archiveOrder;
+  let same = o.from.length === archive.length;
+  for (let i = 0; same && i < archive.length; i++) same = o.from[i] === archive[i] && o.updated[i] === archive[i].updated;
+  if (!same) {
+    const sorted = archive.slice().sort((a, b) => cmpText(b.updated, a.updated));
+    archiveOrder = { from: archive.slice(), updated: archive.map((n) => n.updated), sorted };
+  }
+  return archiveOrder.sorted;
+}
+
+/**
  * Search hits: strip notes in the current order (list order in schedule mode), project notes
  * included; archived notes newest `updated` first.
  * @param {Note[]} notes
@@ -108,8 +164,8 @@ export function matchesSearch(note, q) {
  */
 export function searchNotes(notes, archive, query, mode) {
   const q = normalizeQuery(query);
-  const strip = (mode === 'schedule' ? notes : applySortOrderToNotes(notes, mode)).filter((n) => matchesSearch(n, q));
-  const arch = archive.filter((n) => matchesSearch(n, q)).sort((a, b) => cmpText(b.updated, a.updated));
+  const strip = stripTexts.filter(mode === 'schedule' ? notes : applySortOrderToNotes(notes, mode), q);
+  const arch = archiveTexts.filter(archiveNewestFirst(archive), q); // a stable sort: same order as sorting the hits
   return { strip, archive: arch };
 }
 

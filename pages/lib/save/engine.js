@@ -9,6 +9,10 @@
 // failure streak is reported once through `onPersistentFailure`.
 //
 // Every pass, immediate save and trash move runs in one chain, so they never interleave.
+//
+// A pass serialises only the notes that changed: each note's save-form members are remembered
+// with the text made from them, and a note whose members are all the same (compared one by one,
+// so a note changed in place is seen too) keeps that text without being serialised again.
 
 import { snapshotOf, toSaveForm } from '../note/record.js';
 
@@ -31,6 +35,52 @@ import { snapshotOf, toSaveForm } from '../note/record.js';
  * @property {(handle: any) => void} [clearTimer]
  */
 
+/** The members the save form is made of; each is read from the note member of the same name. */
+const SAVE_FIELDS = Object.keys(toSaveForm(/** @type {Note} */ ({ id: '' })));
+
+/**
+ * The save-form members of a note as plain values (a position as its two numbers).
+ * @param {Note} n
+ */
+function fieldsOf(n) {
+  const out = [];
+  for (const k of SAVE_FIELDS) {
+    const v = /** @type {any} */ (n)[k];
+    if (v !== null && typeof v === 'object') out.push(v.x, v.y);
+    else out.push(v, undefined);
+  }
+  return out;
+}
+
+/** @param {any[]} fields @param {Note} n */
+function sameFieldsByName(fields, n) {
+  for (let i = 0, j = 0; i < SAVE_FIELDS.length; i++, j += 2) {
+    const v = /** @type {any} */ (n)[SAVE_FIELDS[i]];
+    if (v !== null && typeof v === 'object') {
+      if (v.x !== fields[j] || v.y !== fields[j + 1]) return false;
+    } else if (v !== fields[j] || fields[j + 1] !== undefined) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The same comparison written out, member by member: a pass compares every note, and reads by
+// a computed name are several times slower. Used only while the save form has exactly these
+// members in this order (otherwise the loop above).
+const KNOWN = 'id text color freePos tilt height hasCheckbox done due dueStart dueEnd dueDeadline startTime durationMin created updated reminderId calendarEventId lastSyncedAt project isProject dormant';
+/** @param {any[]} f @param {any} n */
+function sameKnownFields(f, n) {
+  const p = n.freePos;
+  if (p !== null && typeof p === 'object' ? p.x !== f[6] || p.y !== f[7] : p !== f[6] || f[7] !== undefined) return false;
+  return f[0] === n.id && f[2] === n.text && f[4] === n.color && f[8] === n.tilt && f[10] === n.height &&
+    f[12] === n.hasCheckbox && f[14] === n.done && f[16] === n.due && f[18] === n.dueStart && f[20] === n.dueEnd &&
+    f[22] === n.dueDeadline && f[24] === n.startTime && f[26] === n.durationMin && f[28] === n.created &&
+    f[30] === n.updated && f[32] === n.reminderId && f[34] === n.calendarEventId && f[36] === n.lastSyncedAt &&
+    f[38] === n.project && f[40] === n.isProject && f[42] === n.dormant;
+}
+const sameFields = SAVE_FIELDS.join(' ') === KNOWN ? sameKnownFields : sameFieldsByName;
+
 export const DEFAULT_RETRY_DELAYS = Object.freeze([1000, 2000, 4000, 8000, 16000, 30000]);
 
 export class SaveEngine {
@@ -41,6 +91,8 @@ export class SaveEngine {
     this.scopes = opts.scopes || ['sticky', 'archive'];
     /** @type {Record<ListScope, Map<string, string>>} */
     this.snap = this.#emptySnap();
+    /** @type {Record<ListScope, Map<string, {fields: any[], text: string, pass: number}>>} the last text made of each note, and the pass that last met it */
+    this.made = this.#emptySnap();
     /** @type {Map<string, {from: string, note: Note}>} trash moves still to do */
     this.pendingMoves = new Map();
     /** @type {Promise<any>} */
@@ -49,6 +101,7 @@ export class SaveEngine {
     this.reported = false;
     this.lastError = '';
     this.passing = false;
+    this.passNo = 0;
     /** @type {Set<string>} */
     this.droppedDuringPass = new Set();
     /** @type {any} */
@@ -64,17 +117,40 @@ export class SaveEngine {
   }
 
   /**
+   * The snapshot text of a note as it is now, serialised only when a member changed since the
+   * last time.
+   * @param {ListScope} scope @param {Note} note
+   */
+  #textOf(scope, note) {
+    return this.#madeOf(scope, note).text;
+  }
+
+  /** @param {ListScope} scope @param {Note} note */
+  #madeOf(scope, note) {
+    const made = this.made[scope];
+    const prev = made.get(note.id);
+    if (prev && sameFields(prev.fields, note)) return prev;
+    const entry = { fields: fieldsOf(note), text: snapshotOf(note), pass: 0 };
+    made.set(note.id, entry);
+    return entry;
+  }
+
+  /**
    * Take a scope's notes as written (after a load).
    * @param {ListScope} scope
    * @param {Note[]} notes
    */
   recordSnapshot(scope, notes) {
-    this.snap[scope] = new Map(notes.map((n) => [n.id, snapshotOf(n)]));
+    this.made[scope] = new Map();
+    this.snap[scope] = new Map(notes.map((n) => [n.id, this.#textOf(scope, n)]));
   }
 
   /** @param {string} id */
   forget(id) {
-    for (const scope of this.scopes) this.snap[scope].delete(id);
+    for (const scope of this.scopes) {
+      this.snap[scope].delete(id);
+      this.made[scope].delete(id);
+    }
     // a pass in flight would otherwise put the id back when it installs its snapshot
     if (this.passing) this.droppedDuringPass.add(id);
   }
@@ -102,7 +178,7 @@ export class SaveEngine {
    */
   saveNow(scope, note) {
     return this.enqueue(async () => {
-      const text = snapshotOf(note);
+      const text = this.#textOf(scope, note);
       try {
         await this.opts.call('note_save', { scope, note: toSaveForm(note) });
         this.snap[scope].set(note.id, text);
@@ -194,27 +270,33 @@ export class SaveEngine {
     }
   }
 
+  // The snapshot is changed in place, entry by entry, as the store answers: a pass over many
+  // notes with one change costs one comparison per note and no new maps.
   async #diffPassBody() {
     const lists = this.opts.lists();
-    /** @type {Record<ListScope, Map<string, string>>} */
-    const next = this.#emptySnap();
+    const pass = ++this.passNo;
     /** @type {{scope: ListScope, note: Note, text: string}[]} */
     const saves = [];
-    /** @type {Map<string, Note>} */
-    const present = new Map();
-    for (const scope of this.scopes) {
-      for (const note of lists[scope] || []) {
-        const text = snapshotOf(note);
-        next[scope].set(note.id, text);
-        present.set(note.id, note);
-        if (this.snap[scope].get(note.id) !== text) saves.push({ scope, note, text });
-      }
-    }
     /** @type {{scope: ListScope, id: string}[]} */
     const deletes = [];
     for (const scope of this.scopes) {
-      for (const id of this.snap[scope].keys()) if (!next[scope].has(id)) deletes.push({ scope, id });
+      const snap = this.snap[scope];
+      let known = 0; // distinct ids of the list that the snapshot holds
+      const made = this.made[scope];
+      for (const note of lists[scope] || []) {
+        const twice = made.get(note.id)?.pass === pass; // an id listed twice counts once
+        const entry = this.#madeOf(scope, note);
+        const old = snap.get(note.id);
+        if (!twice && old !== undefined) known++;
+        entry.pass = pass;
+        if (old !== entry.text) saves.push({ scope, note, text: entry.text });
+      }
+      if (known < snap.size) {
+        for (const id of snap.keys()) if (made.get(id)?.pass !== pass) deletes.push({ scope, id });
+      }
     }
+    /** @param {string} id  whether a list holds the note now */
+    const present = (id) => this.scopes.some((scope) => this.made[scope].get(id)?.pass === pass);
 
     let saved = 0, deleted = 0, failed = false;
     /** @type {Set<string>} */
@@ -227,6 +309,7 @@ export class SaveEngine {
       const s = saves[i];
       if (r.status === 'fulfilled') {
         saved++;
+        if (!this.droppedDuringPass.has(s.note.id)) this.snap[s.scope].set(s.note.id, s.text);
         this.opts.onSaved?.(s.scope, s.note);
         return;
       }
@@ -234,37 +317,33 @@ export class SaveEngine {
       failedSaves.add(s.note.id);
       this.lastError = String(r.reason);
       console.warn('[kova] note_save failed', s.scope, s.note.id, r.reason);
-      const old = this.snap[s.scope].get(s.note.id);
-      if (old === undefined) next[s.scope].delete(s.note.id);
-      else next[s.scope].set(s.note.id, old);
     });
 
-    const runnable = deletes.filter((d) => {
-      if (!failedSaves.has(d.id)) return true;
-      next[d.scope].set(d.id, /** @type {string} */ (this.snap[d.scope].get(d.id))); // retried with its save
-      return false;
-    });
+    // a delete whose note failed to reach its new scope waits, and is tried with its save
+    const runnable = deletes.filter((d) => !failedSaves.has(d.id));
+    /** @type {Map<string, string>} */
+    const lastWritten = new Map();
+    for (const d of deletes) {
+      const text = this.snap[d.scope].get(d.id);
+      if (text !== undefined && !present(d.id)) lastWritten.set(d.id, text);
+    }
     const delResults = await Promise.allSettled(
       runnable.map((d) => this.opts.call('note_delete', { scope: d.scope, id: d.id })));
     delResults.forEach((r, i) => {
       const d = runnable[i];
-      if (r.status === 'fulfilled') { deleted++; return; }
+      if (r.status === 'fulfilled') {
+        deleted++;
+        this.snap[d.scope].delete(d.id);
+        this.made[d.scope].delete(d.id);
+        return;
+      }
       failed = true;
       this.lastError = String(r.reason);
       console.warn('[kova] note_delete failed', d.scope, d.id, r.reason);
-      next[d.scope].set(d.id, /** @type {string} */ (this.snap[d.scope].get(d.id)));
     });
 
-    const vanishedDeletes = deletes.filter((d) => !present.has(d.id));
-    const vanished = vanishedDeletes.map((d) => d.id);
-    /** @type {Map<string, string>} */
-    const lastWritten = new Map();
-    for (const d of vanishedDeletes) {
-      const text = this.snap[d.scope].get(d.id);
-      if (text !== undefined) lastWritten.set(d.id, text);
-    }
-    for (const id of this.droppedDuringPass) for (const scope of this.scopes) next[scope].delete(id);
-    this.snap = next;
+    const vanished = deletes.filter((d) => !present(d.id)).map((d) => d.id);
+    for (const id of this.droppedDuringPass) for (const scope of this.scopes) this.snap[scope].delete(id);
     if (!(await this.#runMoves())) failed = true;
     if (vanished.length && this.opts.onVanished) this.opts.onVanished([...new Set(vanished)], lastWritten);
     if ((saved || deleted) && this.opts.onChanged) this.opts.onChanged({ saved, deleted });

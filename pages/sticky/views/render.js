@@ -3,7 +3,7 @@
 
 import { LANG, t, tList } from '../strip-i18n.js';
 import { SORT_MODES, nextRestoreSlot, nextSlotBelowAll } from '../list-logic.js';
-import { renderNoteList } from './list.js';
+import { renderNoteList, redrawListWindow, flowCardBoxes, cardTop } from './list.js';
 import { saveSettings } from '../persistence.js';
 import { settings, state, ui, els, timed } from '../page.js';
 
@@ -11,12 +11,37 @@ import { settings, state, ui, els, timed } from '../page.js';
 
 export const weekdays = tList('weekdays');
 
-/** The list's size as its rendering reads it (the free drop clamps with the same). */
+/**
+ * The list's size as its rendering reads it (the free drop clamps with the same), and the part
+ * of it in view.
+ */
 export function listSize() {
-  return { width: els.area.clientWidth || els.list.clientWidth, height: els.list.clientHeight };
+  const list = els.list;
+  const height = list.clientHeight;
+  return {
+    width: els.area.clientWidth || list.clientWidth, height,
+    view: { top: list.scrollTop - els.area.offsetTop, height, scroller: list },
+  };
+}
+
+let scrollFrame = 0;
+let watching = false;
+
+// Cards come into the page as they scroll into view.
+function watchScroll() {
+  watching = true;
+  els.list.addEventListener('scroll', () => {
+    if (scrollFrame) return;
+    scrollFrame = requestAnimationFrame(() => {
+      scrollFrame = 0;
+      redrawListWindow(els.area, listSize());
+      if (ui.ghost && !ui.ghost.isConnected) els.area.append(ui.ghost);
+    });
+  }, { passive: true });
 }
 
 export function renderNotes() {
+  if (!watching) watchScroll();
   els.undoBtn.hidden = !state.lastRemoved;
   timed(`renderNotes(${state.notes.length} notes)`, () => renderNoteList(els.area, listSize(), {
     notes: state.notes, archive: state.archive, sortMode: settings.sortMode, query: ui.searchQuery,
@@ -41,11 +66,7 @@ function sortLabelKey(mode) {
 /** The cards in the list's space: those placed freely and those in the flow. */
 function occupiedBoxes() {
   const boxes = state.notes.filter((n) => n.freePos).map((n) => ({ x: n.freePos.x, y: n.freePos.y, h: n.height || 60 }));
-  for (const el of els.area.querySelectorAll('.note:not(.free-positioned):not(.is-ghost-preview)')) {
-    const h = /** @type {HTMLElement} */ (el);
-    boxes.push({ x: h.offsetLeft, y: h.offsetTop, h: h.offsetHeight });
-  }
-  return boxes;
+  return boxes.concat(flowCardBoxes(els.area)); // drawn or not
 }
 
 // (the cards in the flow count too: a card brought back over one of them hid its text)
@@ -92,7 +113,14 @@ export function closeSortMenu() {
 /** @param {unknown} id */
 export function focusNote(id) {
   if (typeof id !== 'string') return;
-  const card = /** @type {HTMLElement | null} */ (els.area.querySelector(`.note[data-id="${CSS.escape(id)}"]`));
+  const find = () => /** @type {HTMLElement | null} */ (els.area.querySelector(`.note[data-id="${CSS.escape(id)}"]`));
+  const top = find() ? null : cardTop(els.area, id);
+  if (top !== null) {
+    // not in the page yet: bring its place into view first
+    els.list.scrollTop = els.area.offsetTop + top - els.list.clientHeight / 2;
+    redrawListWindow(els.area, listSize());
+  }
+  const card = find();
   if (!card) return;
   card.scrollIntoView({ block: 'center', behavior: 'smooth' });
   card.classList.add('is-focused');

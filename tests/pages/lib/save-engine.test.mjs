@@ -151,11 +151,12 @@ test('saveNow records the note so the next pass does not save it again; a failur
   assert.equal(store.files.sticky.get('a').text, 'again');
 });
 
-test('a pass over 1,000 notes with one change serialises each note once and saves one', async () => {
+test('a pass over 10,000 notes with one change serialises that note alone and saves it', async () => {
   const { store, state, engine } = setup();
-  state.sticky = Array.from({ length: 1000 }, (_, i) => N(`n${i}`));
+  state.sticky = Array.from({ length: 10000 }, (_, i) => N(`n${i}`));
   engine.recordSnapshot('sticky', state.sticky);
-  state.sticky[500].text = 'changed';
+  state.sticky[500] = { ...state.sticky[500], text: 'changed' };
+  state.sticky[501] = { ...state.sticky[501] }; // a new record with the same content
   const orig = JSON.stringify;
   let count = 0;
   JSON.stringify = (...a) => { count++; return orig(...a); };
@@ -164,8 +165,51 @@ test('a pass over 1,000 notes with one change serialises each note once and save
   } finally {
     JSON.stringify = orig;
   }
-  assert.equal(count, 1000);
+  assert.equal(count, 1);
   assert.deepEqual(store.calls.map((c) => c.join(' ')), ['note_save sticky n500']);
+});
+
+test('a note gone is deleted even when the list keeps its length (another came, or an id shows twice)', async () => {
+  const cases = [
+    ['replaced by a new note', (l) => [l[0], l[1], N('new')], ['note_delete sticky c', 'note_save sticky new']],
+    ['an id listed twice', (l) => [l[0], l[1], { ...l[1], text: 'twin' }], ['note_delete sticky c', 'note_save sticky b']],
+  ];
+  for (const [what, change, want] of cases) {
+    const { store, state, engine } = setup();
+    state.sticky = [N('a'), N('b'), N('c')];
+    engine.recordSnapshot('sticky', state.sticky);
+    state.sticky = change(state.sticky);
+    await engine.diffSave();
+    assert.deepEqual(store.calls.map((c) => c.join(' ')).sort(), want, what);
+  }
+});
+
+test('a change to any member the store keeps is saved, made in place or on a new record', async () => {
+  const changes = {
+    text: 'x', color: 'post-red', tilt: 2, height: 236, hasCheckbox: true, done: true, due: '2027-01-02',
+    dueStart: '2027-01-01', dueEnd: '2027-01-05', dueDeadline: true, startTime: '9:30', durationMin: 45,
+    created: '2020-01-01T00:00:00Z', updated: '2020-01-02T00:00:00Z', reminderId: 'r', calendarEventId: 'c',
+    lastSyncedAt: '2020-01-03T00:00:00Z', project: 'b1', isProject: true, dormant: true,
+  };
+  const edits = [
+    ...Object.entries(changes).map(([k, v]) => [k, (n) => { n[k] = v; }]),
+    ['freePos.x in place', (n) => { n.freePos.x += 5; }],
+    ['freePos.y in place', (n) => { n.freePos.y += 5; }],
+    ['freePos removed', (n) => { n.freePos = null; }],
+  ];
+  for (const [what, edit] of edits) {
+    for (const inPlace of [true, false]) {
+      const { store, state, engine } = setup();
+      state.sticky = [N('a', { freePos: { x: 1, y: 2 } })];
+      engine.recordSnapshot('sticky', state.sticky);
+      await engine.diffSave();
+      const old = state.sticky[0];
+      const n = inPlace ? old : (state.sticky[0] = { ...old, freePos: { ...old.freePos } });
+      edit(n);
+      await engine.diffSave();
+      assert.deepEqual(store.calls.map((c) => c.join(' ')), ['note_save sticky a'], `${what}, ${inPlace ? 'in place' : 'new record'}`);
+    }
+  }
 });
 
 test('a note sent to the trash while a pass is in flight does not come back into the snapshot', async () => {

@@ -77,6 +77,27 @@ test('search matches text, date and colour key; projects are found; archive newe
   assert.deepEqual(ids(searchNotes(notes, archive, '2026-04', 'free').strip), ['d1']);
 });
 
+test('search sees notes changed since the last keystroke, in place or replaced, in either list', () => {
+  const notes = [N('a', { text: 'apple' }), N('b', { text: 'pear' })];
+  const archive = [N('x', { text: 'plum zz', updated: '2026-01-02' }), N('y', { text: 'fig zz', updated: '2026-01-01' })];
+  const hits = (q) => { const r = searchNotes(notes, archive, q, 'free'); return [...ids(r.strip), '|', ...ids(r.archive)]; };
+  assert.deepEqual(hits('zz'), ['|', 'x', 'y']);
+  const edits = [
+    ['text in place', () => { notes[1].text = 'grape'; }, 'grape', ['b', '|']],
+    ['date in place', () => { notes[0].due = '2027-05-05'; }, '2027-05', ['a', '|']],
+    ['colour in place', () => { notes[0].color = 'post-red'; }, 'post-red', ['a', '|']],
+    ['a new record', () => { notes[0] = { ...notes[0], text: 'kiwi' }; }, 'kiwi', ['a', '|']],
+    ['archived text in place', () => { archive[1].text = 'date zz'; }, 'date', ['|', 'y']],
+    ['archive re-dated', () => { archive[1].updated = '2026-02-01'; }, 'zz', ['|', 'y', 'x']],
+    ['a note removed', () => { notes.splice(0, 1); }, 'kiwi', ['|']],
+  ];
+  for (const [what, edit, q, want] of edits) {
+    hits(q); // the texts of the last keystroke are kept
+    edit();
+    assert.deepEqual(hits(q), want, what);
+  }
+});
+
 test('schedule buckets: display order, date then time, equal values in list order, empty left out', () => {
   const now = new Date(2026, 2, 10, 12);
   const notes = [
