@@ -17,6 +17,9 @@ async function standStill(page, sel) {
   }
 }
 
+/** The front-matter value of a note file's text. @param {string} text @param {string} key */
+const num = (text, key) => Number(new RegExp(`\\n${key}: (.*)\\n`).exec(text)?.[1]);
+
 test('the board draws its notes at their places once the panel has its size', async () => {
   const { kova, board } = await openPages({
     'workspace/n_far.md': noteFile('n_far', 'far right', { x: 900, y: 500 }),
@@ -54,6 +57,39 @@ test('a restart with the month calendar shown opens it at today', async () => {
     assert.ok(seen.top >= 0 && seen.bottom <= seen.height, `today's week is in view (${JSON.stringify(seen)})`);
   } finally {
     await kova.stop();
+  }
+});
+
+test('a box taken out of the drawer while another view is shown lands on the board, in reach', async () => {
+  for (const mode of ['calendar', 'archive']) {
+    const { kova, board, read } = await openPages({
+      'workspace/n_sh.md': noteFile('n_sh', 'Later', { isProject: true, dormant: true, x: 40, y: 40 }),
+    }, { strip: false, boardSize: { width: 1400, height: 800 },
+      storage: { 'ws-width': '700', 'ws-view-mode': mode, 'ws-drawer-state': 'small' } });
+    try {
+      const sel = '.ws-drawer .ws-project.in-drawer[data-id="n_sh"]';
+      await standStill(board, '#wsContent');
+      await standStill(board, sel);
+      const b = await (await board.$(sel)).boundingBox();
+      const from = { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+      await board.mouse.move(from.x, from.y);
+      await board.mouse.down();
+      await board.mouse.move(from.x, from.y + 60, { steps: 5 });
+      await board.mouse.move(1300, 700, { steps: 5 }); // far right and low on a wide window
+      await board.mouse.up();
+      await waitFor(() => !/\ndormant: true\n/.test(read('workspace/n_sh.md')), { message: `woken on disk (${mode})` });
+      const text = read('workspace/n_sh.md');
+      const [x, y] = [num(text, 'x'), num(text, 'y')];
+
+      await board.click('#wsModeToggle [data-mode="free"]');
+      const card = await (await board.waitForSelector('#wsNotes .ws-project[data-id="n_sh"]')).boundingBox();
+      const area = await board.$eval('#wsNotes', (e) => e.getBoundingClientRect().toJSON());
+      assert.ok(x >= 0 && y >= 0 && x + 176 <= area.width && y + 176 <= area.height, `stored in board coordinates on the board (${mode}: ${x}, ${y})`);
+      assert.ok(card.x >= area.left - 1 && card.x + card.width <= area.right + 12 && card.y + card.height <= area.bottom + 12,
+        `drawn on the board (${mode})`);
+    } finally {
+      await kova.stop();
+    }
   }
 });
 
