@@ -5,7 +5,7 @@
 import { invoke, emit } from '../lib/bridge.js';
 import { nowIso } from '../lib/note/record.js';
 import { nextColor } from '../lib/note/colors.js';
-import { customConfirm } from '../lib/dialogs.js';
+import { customConfirm, showToast } from '../lib/dialogs.js';
 import { EV } from '../lib/events.js';
 import { t } from './strip-i18n.js';
 import { tidyNotes } from './list-logic.js';
@@ -31,7 +31,6 @@ export function apply({ state: next, effects }) {
   for (const e of effects) {
     if (e.type === 'emit') emit(e.name, e.payload);
     else if (e.type === 'saveNow') saver.saveNow('sticky', e.note);
-    else if (e.type === 'trash') moveNoteToTrash(e.note, e.scope);
     else if (e.type === 'deleteFromTrash') {
       saver.cancelMove(e.id);
       invoke('note_delete', { scope: 'trash', id: e.id });
@@ -60,11 +59,25 @@ export function archiveNote(id) {
   apply(actions.archiveNote(state, id, actionCtx()));
 }
 
+/**
+ * Moves the note's file to the trash, then takes the action that lets it go; the note stays
+ * where it is shown until its file is in the trash. A failed move says so.
+ * @param {string} id @param {(s: typeof state) => import('./state/actions.js').Result} action
+ */
+async function trashThen(id, action) {
+  // the list may have changed while the dialog was open
+  const inStrip = state.notes.find((n) => n.id === id);
+  const note = inStrip || state.archive.find((n) => n.id === id);
+  if (!note) return;
+  const ok = await moveNoteToTrash(note, inStrip ? 'sticky' : 'archive', () => apply(action(state)));
+  if (!ok) showToast(t('deleteFailed'), 'err');
+}
+
 /** @param {string} id */
 export async function deleteNoteWithConfirm(id) {
   if (!findStrip(id).note) return;
   if (!(await customConfirm(deleteConfirm()))) return;
-  apply(actions.deleteNote(state, id)); // the list may have changed while the dialog was open
+  await trashThen(id, (s) => actions.deleteNote(s, id));
 }
 
 export function undo() {
@@ -135,5 +148,5 @@ export async function deleteFromPopup(p) {
   const id = p?.id;
   if (!state.notes.some((n) => n.id === id) && !state.archive.some((n) => n.id === id)) return;
   if (!(await customConfirm(deleteConfirm()))) return;
-  apply(actions.deleteFromPopup(state, id));
+  await trashThen(id, (s) => actions.deleteFromPopup(s, id));
 }

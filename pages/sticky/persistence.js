@@ -10,6 +10,7 @@ import { hasBridge, invoke, invokeRaw, emit } from '../lib/bridge.js';
 import { normalizeNote, keepUnlisted, toSaveForm, snapshotOf } from '../lib/note/record.js';
 import { SaveEngine } from '../lib/save/engine.js';
 import { mergeFromDisk } from '../lib/save/disk-merge.js';
+import { moveInChain } from '../lib/drag/transfer.js';
 import { serializeSettings } from '../lib/settings.js';
 import { KEYS } from '../lib/storage-keys.js';
 import { showToast } from '../lib/dialogs.js';
@@ -73,10 +74,18 @@ export function saveState() {
   scheduleIndexRebuild();
 }
 
-/** @param {Note} note @param {'sticky' | 'archive'} scope */
-export function moveNoteToTrash(note, scope) {
-  schedulePushDelete(note.reminderId, note.calendarEventId);
-  return saver.moveToTrash(note, scope);
+/**
+ * Moves a note's file to the trash. `onMoved` runs once it is there, before any other save work,
+ * and takes the note out of the page: until then the note stays where it is shown.
+ * @param {Note} note @param {'sticky' | 'archive'} scope @param {() => void} onMoved
+ * @returns {Promise<boolean>} whether the file is in the trash
+ */
+export async function moveNoteToTrash(note, scope, onMoved) {
+  const out = await moveInChain(saver, call, scope, 'trash', [note], () => {
+    schedulePushDelete(note.reminderId, note.calendarEventId);
+    onMoved();
+  });
+  return out.moved.length > 0;
 }
 
 /** Save one note at once and tell the board; the diff save then sees no difference. @param {Note} note */

@@ -20,6 +20,49 @@ async function standStill(page, sel) {
 /** The front-matter value of a note file's text. @param {string} text @param {string} key */
 const num = (text, key) => Number(new RegExp(`\\n${key}: (.*)\\n`).exec(text)?.[1]);
 
+/** @param {any} page */
+const cardIds = (page) => page.$$eval('#noteArea .note', (els) => els.map((e) => e.dataset.id));
+
+/**
+ * A folder where the store writes its temporary file makes every write of that note there fail.
+ * @param {(rel: string) => string} file @param {string} rel  the note file, below the notes folder
+ */
+function blockWrites(file, rel) {
+  const tmp = `${file(rel)}.tmp`;
+  fs.mkdirSync(`${tmp}/blocker`, { recursive: true });
+  return () => fs.rmSync(tmp, { recursive: true });
+}
+
+/** @param {any} strip @param {string} id */
+async function confirmDelete(strip, id) {
+  await strip.click(`.note[data-id="${id}"] .note-delete`);
+  await strip.click('.tevra-modal-ok');
+  await strip.waitForSelector('.tevra-modal-backdrop', { state: 'detached' });
+}
+
+test('a delete the trash cannot take keeps the card and says the delete failed', async () => {
+  const { kova, strip, file, has } = await openPages({ 'sticky/n_a.md': noteFile('n_a', 'keep me'), 'sticky/n_b.md': noteFile('n_b', 'b') },
+    { board: false });
+  try {
+    await strip.waitForSelector('.note[data-id="n_a"]');
+    const unblock = blockWrites(file, 'trash/n_a.md');
+    await confirmDelete(strip, 'n_a');
+    await strip.waitForSelector('#kovaToast.is-shown.err');
+    assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.deleteFailed);
+    assert.deepEqual((await cardIds(strip)).sort(), ['n_a', 'n_b'], 'the card stays while its file is in the strip');
+    await strip.waitForTimeout(1500); // no background retry takes it away later
+    assert.deepEqual((await cardIds(strip)).sort(), ['n_a', 'n_b']);
+    assert.ok(has('sticky/n_a.md') && !has('trash/n_a.md'));
+
+    unblock();
+    await confirmDelete(strip, 'n_a');
+    await waitFor(async () => !(await cardIds(strip)).includes('n_a'), { message: 'card gone once the file moved' });
+    assert.ok(has('trash/n_a.md') && !has('sticky/n_a.md'));
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('the board draws its notes at their places once the panel has its size', async () => {
   const { kova, board } = await openPages({
     'workspace/n_far.md': noteFile('n_far', 'far right', { x: 900, y: 500 }),
