@@ -2,8 +2,8 @@
 // state, carries out its effects, saves and redraws. Also the requests the strip sends the board
 // to create or edit a note in the popup.
 
-import { invoke, emit } from '../lib/bridge.js';
-import { nowIso } from '../lib/note/record.js';
+import { emit } from '../lib/bridge.js';
+import { nowIso, normalizeNote } from '../lib/note/record.js';
 import { nextColor } from '../lib/note/colors.js';
 import { customConfirm, showToast } from '../lib/dialogs.js';
 import { EV } from '../lib/events.js';
@@ -11,7 +11,7 @@ import { t } from './strip-i18n.js';
 import { tidyNotes } from './list-logic.js';
 import { SYNC_UI_VISIBLE, applyColorChange, markDoneOnArchive, schedulePushNote } from './sync-hooks.js';
 import * as actions from './state/actions.js';
-import { saver, saveState, moveNoteToTrash, saveNoteNow } from './persistence.js';
+import { saver, saveState, moveNoteToTrash, restoreFromTrash, saveNoteNow } from './persistence.js';
 import { renderNotes, nextRestoreSlotNow, nextSlotBelowAllNow, setSortMode } from './views/render.js';
 import { setCollapsed } from './views/chrome.js';
 import { settings, state, ui, els, findStrip } from './page.js';
@@ -31,10 +31,7 @@ export function apply({ state: next, effects }) {
   for (const e of effects) {
     if (e.type === 'emit') emit(e.name, e.payload);
     else if (e.type === 'saveNow') saver.saveNow('sticky', e.note);
-    else if (e.type === 'deleteFromTrash') {
-      saver.cancelMove(e.id);
-      invoke('note_delete', { scope: 'trash', id: e.id });
-    } else if (e.type === 'push') schedulePushNote(e.id);
+    else if (e.type === 'push') schedulePushNote(e.id);
   }
   saveState();
   renderNotes();
@@ -80,9 +77,29 @@ export async function deleteNoteWithConfirm(id) {
   await trashThen(id, (s) => actions.deleteNote(s, id));
 }
 
-export function undo() {
-  if (!state.lastRemoved) return;
-  apply(actions.undoRemoval(state, nextRestoreSlotNow()));
+let undoing = false;
+
+/** Brings back what was last archived or deleted; a deleted note's file comes back from the trash first. */
+export async function undo() {
+  const lr = state.lastRemoved;
+  if (!lr || undoing) return;
+  if (lr.from !== 'deleted' || !lr.note) {
+    apply(actions.undoRemoval(state, nextRestoreSlotNow()));
+    return;
+  }
+  const slot = nextRestoreSlotNow();
+  const note = { ...normalizeNote(lr.note), freePos: slot };
+  undoing = true;
+  try {
+    const ok = await restoreFromTrash(note, () => {
+      const r = actions.undoRemoval({ ...state, lastRemoved: lr }, slot);
+      // another removal made meanwhile stays the one to undo next
+      apply({ ...r, state: { ...r.state, lastRemoved: state.lastRemoved === lr ? null : state.lastRemoved } });
+    });
+    if (!ok) showToast(t('undoFailed'), 'err');
+  } finally {
+    undoing = false;
+  }
 }
 
 /** @param {string} id */

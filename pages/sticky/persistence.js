@@ -88,6 +88,19 @@ export async function moveNoteToTrash(note, scope, onMoved) {
   return out.moved.length > 0;
 }
 
+/**
+ * Brings a deleted note's file back from the trash into the strip; `onMoved` then shows it. The
+ * note is recorded as written, so no save pass writes it again.
+ * @param {Note} note  as it is to be shown (its new place included)
+ * @param {() => void} onMoved
+ * @returns {Promise<boolean>} whether the file is back in the strip
+ */
+export async function restoreFromTrash(note, onMoved) {
+  saver.cancelMove(note.id);
+  const out = await moveInChain(saver, call, 'trash', 'sticky', [note], onMoved);
+  return out.moved.length > 0;
+}
+
 /** Save one note at once and tell the board; the diff save then sees no difference. @param {Note} note */
 export function saveNoteNow(note) {
   return saver.saveNow('sticky', note).then((ok) => {

@@ -63,6 +63,31 @@ test('a delete the trash cannot take keeps the card and says the delete failed',
   }
 });
 
+test('undo of a delete moves the file back from the trash before the card shows; a failed undo keeps the trash copy', async () => {
+  const { kova, strip, file, has, read } = await openPages({ 'sticky/n_u.md': noteFile('n_u', 'come back') }, { board: false });
+  try {
+    await strip.waitForSelector('.note[data-id="n_u"]');
+    await confirmDelete(strip, 'n_u');
+    await waitFor(() => has('trash/n_u.md') && !has('sticky/n_u.md'), { message: 'moved to the trash' });
+
+    const unblock = blockWrites(file, 'sticky/n_u.md');
+    await strip.click('#undoBtn');
+    await strip.waitForSelector('#kovaToast.is-shown.err');
+    assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.undoFailed);
+    await strip.waitForTimeout(800);
+    assert.ok(has('trash/n_u.md'), 'the trash copy stays while the strip cannot take the note');
+    assert.deepEqual(await cardIds(strip), [], 'no card for a note that is not in the strip');
+
+    unblock();
+    await strip.click('#undoBtn');
+    await waitFor(async () => (await cardIds(strip)).includes('n_u'), { message: 'card back' });
+    assert.ok(has('sticky/n_u.md') && !has('trash/n_u.md'), 'the file is back in the strip when the card shows');
+    assert.match(read('sticky/n_u.md'), /come back/);
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('the board draws its notes at their places once the panel has its size', async () => {
   const { kova, board } = await openPages({
     'workspace/n_far.md': noteFile('n_far', 'far right', { x: 900, y: 500 }),

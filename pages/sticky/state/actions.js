@@ -19,7 +19,6 @@ import { EV } from '../../lib/events.js';
 /**
  * @typedef {{type: 'emit', name: string, payload: any}
  *   | {type: 'saveNow', note: Note}
- *   | {type: 'deleteFromTrash', id: string}
  *   | {type: 'push', id: string}} Effect
  */
 
@@ -104,7 +103,8 @@ export function deleteFromPopup(s, id) {
 }
 
 /**
- * Bring back what was last archived or deleted, at a free slot (not its old place).
+ * Bring back what was last archived or deleted, at a free slot (not its old place). A deleted
+ * note's file must be back from the trash first (the caller moves it there, at this slot).
  * @param {StripState} s @param {{x: number, y: number}} slot
  * @returns {Result}
  */
@@ -124,7 +124,6 @@ export function undoRemoval(s, slot) {
     }
   } else if (lr.note) {
     note = normalizeNote(lr.note);
-    effects.push({ type: 'deleteFromTrash', id: note.id });
   }
   let notes = s.notes;
   if (note && !notes.some((n) => n.id === note.id)) notes = [...notes, { ...note, freePos: slot }];

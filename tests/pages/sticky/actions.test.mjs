@@ -87,7 +87,7 @@ test('archive, delete and undo keep one undo entry and put notes back at a free 
   assert.deepEqual(kinds(deleted.effects), ['emit notes-changed']);
   assert.equal(deleted.state.lastRemoved.note.id, 'b');
   const undone = actions.undoRemoval(deleted.state, { x: 20, y: 4 });
-  assert.deepEqual(kinds(undone.effects), ['deleteFromTrash']);
+  assert.deepEqual(kinds(undone.effects), []);
   assert.deepEqual(undone.state.notes.map((n) => n.id), ['a', 'b']);
 });
 
