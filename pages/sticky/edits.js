@@ -11,7 +11,7 @@ import { t } from './strip-i18n.js';
 import { tidyNotes } from './list-logic.js';
 import { SYNC_UI_VISIBLE, applyColorChange, markDoneOnArchive, schedulePushNote } from './sync-hooks.js';
 import * as actions from './state/actions.js';
-import { saver, saveState, moveNoteToTrash, restoreFromTrash, saveNoteNow } from './persistence.js';
+import { saver, saveState, moveNoteFile, moveNoteToTrash, restoreFromTrash, saveNoteNow } from './persistence.js';
 import { renderNotes, nextRestoreSlotNow, nextSlotBelowAllNow, setSortMode } from './views/render.js';
 import { setCollapsed } from './views/chrome.js';
 import { settings, state, ui, els, findStrip } from './page.js';
@@ -51,9 +51,16 @@ const deleteConfirm = () => ({
   danger: true,
 });
 
-/** @param {string} id */
-export function archiveNote(id) {
-  apply(actions.archiveNote(state, id, actionCtx()));
+/**
+ * The archive button: the note's file moves into the archive first; the lists change once it is
+ * there. A failed move leaves the card in place and says so.
+ * @param {string} id
+ */
+export async function archiveNote(id) {
+  const archived = actions.archiveNote(state, id, actionCtx()).state.archive.find((n) => n.id === id);
+  if (!archived) return;
+  const ok = await moveNoteFile(archived, 'sticky', 'archive', () => apply(actions.archiveNote(state, id, actionCtx())));
+  if (!ok) showToast(t('moveFailed'), 'err');
 }
 
 /**

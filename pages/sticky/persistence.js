@@ -75,6 +75,19 @@ export function saveState() {
 }
 
 /**
+ * Moves a note's file from one of the strip's scopes to another; `onMoved` runs once it is
+ * there, before any other save work, and changes the lists. The note is recorded as written in
+ * its new scope, so no save pass writes it again.
+ * @param {Note} note  as it is to be kept there
+ * @param {'sticky' | 'archive' | 'trash'} from @param {'sticky' | 'archive'} to @param {() => void} onMoved
+ * @returns {Promise<boolean>} whether the file moved
+ */
+export async function moveNoteFile(note, from, to, onMoved) {
+  const out = await moveInChain(saver, call, from, to, [note], onMoved);
+  return out.moved.length > 0;
+}
+
+/**
  * Moves a note's file to the trash. `onMoved` runs once it is there, before any other save work,
  * and takes the note out of the page: until then the note stays where it is shown.
  * @param {Note} note @param {'sticky' | 'archive'} scope @param {() => void} onMoved
@@ -95,10 +108,9 @@ export async function moveNoteToTrash(note, scope, onMoved) {
  * @param {() => void} onMoved
  * @returns {Promise<boolean>} whether the file is back in the strip
  */
-export async function restoreFromTrash(note, onMoved) {
+export function restoreFromTrash(note, onMoved) {
   saver.cancelMove(note.id);
-  const out = await moveInChain(saver, call, 'trash', 'sticky', [note], onMoved);
-  return out.moved.length > 0;
+  return moveNoteFile(note, 'trash', 'sticky', onMoved);
 }
 
 /** Save one note at once and tell the board; the diff save then sees no difference. @param {Note} note */

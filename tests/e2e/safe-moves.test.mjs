@@ -88,6 +88,28 @@ test('undo of a delete moves the file back from the trash before the card shows;
   }
 });
 
+test('the archive button moves the file first: an archive that cannot take it keeps the card', async () => {
+  const { kova, strip, file, has } = await openPages({ 'sticky/n_ar.md': noteFile('n_ar', 'file me') }, { board: false });
+  try {
+    await strip.waitForSelector('.note[data-id="n_ar"]');
+    const unblock = blockWrites(file, 'archive/n_ar.md');
+    await strip.click('.note[data-id="n_ar"] .note-archive');
+    await strip.waitForSelector('#kovaToast.is-shown.err');
+    assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.moveFailed);
+    assert.deepEqual(await cardIds(strip), ['n_ar'], 'the card stays while its file is in the strip');
+    assert.ok(has('sticky/n_ar.md') && !has('archive/n_ar.md'));
+
+    unblock();
+    await strip.click('.note[data-id="n_ar"] .note-archive');
+    await waitFor(async () => (await cardIds(strip)).length === 0, { message: 'card gone once the file moved' });
+    assert.ok(has('archive/n_ar.md') && !has('sticky/n_ar.md'));
+    await strip.click('#undoBtn');
+    await waitFor(() => has('sticky/n_ar.md') && !has('archive/n_ar.md'), { message: 'undo brings it back' });
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('the board draws its notes at their places once the panel has its size', async () => {
   const { kova, board } = await openPages({
     'workspace/n_far.md': noteFile('n_far', 'far right', { x: 900, y: 500 }),
@@ -160,4 +182,3 @@ test('a box taken out of the drawer while another view is shown lands on the boa
     }
   }
 });
-
