@@ -171,6 +171,7 @@ test('a box taken out of the drawer while another view is shown lands on the boa
       const text = read('workspace/n_sh.md');
       const [x, y] = [num(text, 'x'), num(text, 'y')];
 
+      await board.click('.ws-drawer-close'); // the open drawer covers the mode switcher
       await board.click('#wsModeToggle [data-mode="free"]');
       const card = await (await board.waitForSelector('#wsNotes .ws-project[data-id="n_sh"]')).boundingBox();
       const area = await board.$eval('#wsNotes', (e) => e.getBoundingClientRect().toJSON());
