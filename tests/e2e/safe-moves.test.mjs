@@ -3,7 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { openPages, noteFile, waitFor } from './harness.mjs';
+import { openPages, noteFile, waitFor, day } from './harness.mjs';
 import { STICKY_DICT } from '../../pages/sticky/i18n-dict.js';
 
 /** Waits until the element's box stops moving (a panel or drawer sliding open). @param {any} page @param {string} sel */
@@ -127,7 +127,12 @@ test('the board draws its notes at their places once the panel has its size', as
 });
 
 test('a restart with the month calendar shown opens it at today', async () => {
-  const { kova, board } = await openPages({}, { strip: false, boardSize: { width: 1200, height: 800 },
+  // long notes on the days before today: drawn narrow, their cells grow tall
+  const files = {};
+  for (let k = 1; k <= 45; k += 2) {
+    files[`workspace/n_d${k}.md`] = noteFile(`n_d${k}`, `${'a long line of words '.repeat(12)}${k}`, { due: day(-k) });
+  }
+  const { kova, board } = await openPages(files, { strip: false, boardSize: { width: 1200, height: 800 },
     storage: { 'ws-width': '900', 'ws-view-mode': 'calendar' } });
   try {
     await standStill(board, '#wsContent');
