@@ -48,8 +48,8 @@ test('a delete the trash cannot take keeps the card and says the delete failed',
     const unblock = blockWrites(file, 'trash/n_a.md');
     await confirmDelete(strip, 'n_a');
     await strip.waitForSelector('#kovaToast.is-shown.err');
-    assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.deleteFailed);
     assert.deepEqual((await cardIds(strip)).sort(), ['n_a', 'n_b'], 'the card stays while its file is in the strip');
+    assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.deleteFailed);
     await strip.waitForTimeout(1500); // no background retry takes it away later
     assert.deepEqual((await cardIds(strip)).sort(), ['n_a', 'n_b']);
     assert.ok(has('sticky/n_a.md') && !has('trash/n_a.md'));
@@ -73,10 +73,10 @@ test('undo of a delete moves the file back from the trash before the card shows;
     const unblock = blockWrites(file, 'sticky/n_u.md');
     await strip.click('#undoBtn');
     await strip.waitForSelector('#kovaToast.is-shown.err');
-    assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.undoFailed);
     await strip.waitForTimeout(800);
     assert.ok(has('trash/n_u.md'), 'the trash copy stays while the strip cannot take the note');
     assert.deepEqual(await cardIds(strip), [], 'no card for a note that is not in the strip');
+    assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.undoFailed);
 
     unblock();
     await strip.click('#undoBtn');
@@ -95,9 +95,9 @@ test('the archive button moves the file first: an archive that cannot take it ke
     const unblock = blockWrites(file, 'archive/n_ar.md');
     await strip.click('.note[data-id="n_ar"] .note-archive');
     await strip.waitForSelector('#kovaToast.is-shown.err');
-    assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.moveFailed);
     assert.deepEqual(await cardIds(strip), ['n_ar'], 'the card stays while its file is in the strip');
     assert.ok(has('sticky/n_ar.md') && !has('archive/n_ar.md'));
+    assert.equal(await strip.textContent('#kovaToast'), STICKY_DICT.en.moveFailed);
 
     unblock();
     await strip.click('.note[data-id="n_ar"] .note-archive');
