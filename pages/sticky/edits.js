@@ -59,7 +59,9 @@ const deleteConfirm = () => ({
 export async function archiveNote(id) {
   const archived = actions.archiveNote(state, id, actionCtx()).state.archive.find((n) => n.id === id);
   if (!archived) return;
-  const ok = await moveNoteFile(archived, 'sticky', 'archive', () => apply(actions.archiveNote(state, id, actionCtx())));
+  // taken again as it moved, so no save pass writes it once more
+  const same = { ...actionCtx(), markDoneOnArchive: (/** @type {Note} */ n) => Object.assign(n, { done: archived.done, updated: archived.updated }) };
+  const ok = await moveNoteFile(archived, 'sticky', 'archive', () => apply(actions.archiveNote(state, id, same)));
   if (!ok) showToast(t('moveFailed'), 'err');
 }
 

@@ -84,7 +84,19 @@ export function saveState() {
  */
 export async function moveNoteFile(note, from, to, onMoved) {
   const out = await moveInChain(saver, call, from, to, [note], onMoved);
+  if (out.moved.length) announceMoves();
   return out.moved.length > 0;
+}
+
+/** @type {any} */ let movesTimer = null;
+
+/** The board hears of files moved, as of a save pass: a burst of moves makes one notice. */
+function announceMoves() {
+  clearTimeout(movesTimer);
+  movesTimer = setTimeout(() => {
+    movesTimer = null;
+    emit(EV.notesChanged, { source: 'sticky' });
+  }, SAVE_DELAY_MS);
 }
 
 /**
