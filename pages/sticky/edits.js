@@ -2,16 +2,16 @@
 // state, carries out its effects, saves and redraws. Also the requests the strip sends the board
 // to create or edit a note in the popup.
 
-import { invoke, emit } from '../lib/bridge.js';
-import { nowIso } from '../lib/note/record.js';
+import { emit } from '../lib/bridge.js';
+import { nowIso, normalizeNote } from '../lib/note/record.js';
 import { nextColor } from '../lib/note/colors.js';
-import { customConfirm } from '../lib/dialogs.js';
+import { customConfirm, showToast } from '../lib/dialogs.js';
 import { EV } from '../lib/events.js';
 import { t } from './strip-i18n.js';
 import { tidyNotes } from './list-logic.js';
 import { SYNC_UI_VISIBLE, applyColorChange, markDoneOnArchive, schedulePushNote } from './sync-hooks.js';
 import * as actions from './state/actions.js';
-import { saver, saveState, moveNoteToTrash, saveNoteNow } from './persistence.js';
+import { saver, saveState, moveNoteFile, moveNoteToTrash, restoreFromTrash, saveNoteNow } from './persistence.js';
 import { renderNotes, nextRestoreSlotNow, nextSlotBelowAllNow, setSortMode } from './views/render.js';
 import { setCollapsed } from './views/chrome.js';
 import { settings, state, ui, els, findStrip } from './page.js';
@@ -31,11 +31,7 @@ export function apply({ state: next, effects }) {
   for (const e of effects) {
     if (e.type === 'emit') emit(e.name, e.payload);
     else if (e.type === 'saveNow') saver.saveNow('sticky', e.note);
-    else if (e.type === 'trash') moveNoteToTrash(e.note, e.scope);
-    else if (e.type === 'deleteFromTrash') {
-      saver.cancelMove(e.id);
-      invoke('note_delete', { scope: 'trash', id: e.id });
-    } else if (e.type === 'push') schedulePushNote(e.id);
+    else if (e.type === 'push') schedulePushNote(e.id);
   }
   saveState();
   renderNotes();
@@ -55,21 +51,64 @@ const deleteConfirm = () => ({
   danger: true,
 });
 
-/** @param {string} id */
-export function archiveNote(id) {
-  apply(actions.archiveNote(state, id, actionCtx()));
+/**
+ * The archive button: the note's file moves into the archive first; the lists change once it is
+ * there. A failed move leaves the card in place and says so.
+ * @param {string} id
+ */
+export async function archiveNote(id) {
+  const archived = actions.archiveNote(state, id, actionCtx()).state.archive.find((n) => n.id === id);
+  if (!archived) return;
+  // taken again as it moved, so no save pass writes it once more
+  const same = { ...actionCtx(), markDoneOnArchive: (/** @type {Note} */ n) => Object.assign(n, { done: archived.done, updated: archived.updated }) };
+  const ok = await moveNoteFile(archived, 'sticky', 'archive', () => apply(actions.archiveNote(state, id, same)));
+  if (!ok) showToast(t('moveFailed'), 'err');
+}
+
+/**
+ * Moves the note's file to the trash, then takes the action that lets it go; the note stays
+ * where it is shown until its file is in the trash. A failed move says so.
+ * @param {string} id @param {(s: typeof state) => import('./state/actions.js').Result} action
+ */
+async function trashThen(id, action) {
+  // the list may have changed while the dialog was open
+  const inStrip = state.notes.find((n) => n.id === id);
+  const note = inStrip || state.archive.find((n) => n.id === id);
+  if (!note) return;
+  const ok = await moveNoteToTrash(note, inStrip ? 'sticky' : 'archive', () => apply(action(state)));
+  if (!ok) showToast(t('deleteFailed'), 'err');
 }
 
 /** @param {string} id */
 export async function deleteNoteWithConfirm(id) {
   if (!findStrip(id).note) return;
   if (!(await customConfirm(deleteConfirm()))) return;
-  apply(actions.deleteNote(state, id)); // the list may have changed while the dialog was open
+  await trashThen(id, (s) => actions.deleteNote(s, id));
 }
 
-export function undo() {
-  if (!state.lastRemoved) return;
-  apply(actions.undoRemoval(state, nextRestoreSlotNow()));
+let undoing = false;
+
+/** Brings back what was last archived or deleted; a deleted note's file comes back from the trash first. */
+export async function undo() {
+  const lr = state.lastRemoved;
+  if (!lr || undoing) return;
+  if (lr.from !== 'deleted' || !lr.note) {
+    apply(actions.undoRemoval(state, nextRestoreSlotNow()));
+    return;
+  }
+  const slot = nextRestoreSlotNow();
+  const note = { ...normalizeNote(lr.note), freePos: slot };
+  undoing = true;
+  try {
+    const ok = await restoreFromTrash(note, () => {
+      const r = actions.undoRemoval({ ...state, lastRemoved: lr }, slot);
+      // another removal made meanwhile stays the one to undo next
+      apply({ ...r, state: { ...r.state, lastRemoved: state.lastRemoved === lr ? null : state.lastRemoved } });
+    });
+    if (!ok) showToast(t('undoFailed'), 'err');
+  } finally {
+    undoing = false;
+  }
 }
 
 /** @param {string} id */
@@ -135,5 +174,5 @@ export async function deleteFromPopup(p) {
   const id = p?.id;
   if (!state.notes.some((n) => n.id === id) && !state.archive.some((n) => n.id === id)) return;
   if (!(await customConfirm(deleteConfirm()))) return;
-  apply(actions.deleteFromPopup(state, id));
+  await trashThen(id, (s) => actions.deleteFromPopup(s, id));
 }

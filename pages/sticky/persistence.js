@@ -10,6 +10,7 @@ import { hasBridge, invoke, invokeRaw, emit } from '../lib/bridge.js';
 import { normalizeNote, keepUnlisted, toSaveForm, snapshotOf } from '../lib/note/record.js';
 import { SaveEngine } from '../lib/save/engine.js';
 import { mergeFromDisk } from '../lib/save/disk-merge.js';
+import { moveInChain } from '../lib/drag/transfer.js';
 import { serializeSettings } from '../lib/settings.js';
 import { KEYS } from '../lib/storage-keys.js';
 import { showToast } from '../lib/dialogs.js';
@@ -73,10 +74,55 @@ export function saveState() {
   scheduleIndexRebuild();
 }
 
-/** @param {Note} note @param {'sticky' | 'archive'} scope */
-export function moveNoteToTrash(note, scope) {
-  schedulePushDelete(note.reminderId, note.calendarEventId);
-  return saver.moveToTrash(note, scope);
+/**
+ * Moves a note's file from one of the strip's scopes to another; `onMoved` runs once it is
+ * there, before any other save work, and changes the lists. The note is recorded as written in
+ * its new scope, so no save pass writes it again.
+ * @param {Note} note  as it is to be kept there
+ * @param {'sticky' | 'archive' | 'trash'} from @param {'sticky' | 'archive'} to @param {() => void} onMoved
+ * @returns {Promise<boolean>} whether the file moved
+ */
+export async function moveNoteFile(note, from, to, onMoved) {
+  const out = await moveInChain(saver, call, from, to, [note], onMoved);
+  if (out.moved.length) announceMoves();
+  return out.moved.length > 0;
+}
+
+/** @type {any} */ let movesTimer = null;
+
+/** The board hears of files moved, as of a save pass: a burst of moves makes one notice. */
+function announceMoves() {
+  clearTimeout(movesTimer);
+  movesTimer = setTimeout(() => {
+    movesTimer = null;
+    emit(EV.notesChanged, { source: 'sticky' });
+  }, SAVE_DELAY_MS);
+}
+
+/**
+ * Moves a note's file to the trash. `onMoved` runs once it is there, before any other save work,
+ * and takes the note out of the page: until then the note stays where it is shown.
+ * @param {Note} note @param {'sticky' | 'archive'} scope @param {() => void} onMoved
+ * @returns {Promise<boolean>} whether the file is in the trash
+ */
+export async function moveNoteToTrash(note, scope, onMoved) {
+  const out = await moveInChain(saver, call, scope, 'trash', [note], () => {
+    schedulePushDelete(note.reminderId, note.calendarEventId);
+    onMoved();
+  });
+  return out.moved.length > 0;
+}
+
+/**
+ * Brings a deleted note's file back from the trash into the strip; `onMoved` then shows it. The
+ * note is recorded as written, so no save pass writes it again.
+ * @param {Note} note  as it is to be shown (its new place included)
+ * @param {() => void} onMoved
+ * @returns {Promise<boolean>} whether the file is back in the strip
+ */
+export function restoreFromTrash(note, onMoved) {
+  saver.cancelMove(note.id);
+  return moveNoteFile(note, 'trash', 'sticky', onMoved);
 }
 
 /** Save one note at once and tell the board; the diff save then sees no difference. @param {Note} note */

@@ -7,8 +7,8 @@ import { nowIso } from '../lib/note/record.js';
 import {
   loadDrawerPrefs, advanceDrawer, filterBoxes, sortBoxes, shelveCountLabel, KEY_STATE, KEY_MODE, KEY_SORT,
 } from './drawer-model.js';
-import { dormantBoxes, projectNoteById } from './projects.js';
-import { buildProjectCard, updateOverflowHints } from './views/board/board.js';
+import { dormantBoxes, projectNoteById, wakeBoxPos } from './projects.js';
+import { buildProjectCard, updateOverflowHints, boardFrame } from './views/board/board.js';
 
 /** @typedef {import('./drawer-model.js').DrawerState} DrawerState */
 /** @typedef {import('./drawer-model.js').DrawerMode} DrawerMode */
@@ -240,9 +240,9 @@ function onDrawerCardMouseDown(e) {
     if (overDrawer(x, y)) return;
     const box = projectNoteById(app.store.notes, card.dataset.id);
     if (!box) return;
-    const b = /** @type {HTMLElement} */ (document.getElementById('wsNotes')).getBoundingClientRect();
+    const b = boardFrame();
     box.dormant = false;
-    box.freePos = { x: Math.round(x - grab.x - b.left), y: Math.round(y - grab.y - b.top) };
+    box.freePos = wakeBoxPos({ x: x - grab.x - b.left, y: y - grab.y - b.top }, b.width, b.height);
     box.updated = nowIso();
     app.saveState();
     app.renderNotes();

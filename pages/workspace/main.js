@@ -157,6 +157,7 @@ function initWidthControls() {
     drag = null;
     panel.classList.remove('dragging-width');
     invoke('set_width_drag_active', { active: false });
+    app.hooks.onPanelResize?.();
   };
   window.addEventListener('mouseup', endWidthDrag);
   // A release this window never saw (outside both windows), a lost focus or the page going away
@@ -180,9 +181,34 @@ function initWidthControls() {
       app.hooks.onPanelResize?.();
     }, 80);
   });
+  app.hooks.onPanelResize = drawAtPanelSize;
   if (typeof ResizeObserver === 'function') {
     new ResizeObserver(() => app.hooks.onPanelResize?.()).observe(panel);
   }
+  // the width's slide has ended: also where no resize is observed
+  panel.addEventListener('transitionend', (e) => { if (e.target === panel) app.hooks.onPanelResize?.(); });
+}
+
+/** The panel size the views were last drawn at. */
+let drawnSize = '';
+
+/**
+ * Views place what they draw by the panel's size (the board clamps cards into it, the month
+ * calendar finds today's week in it), so the shown view draws once the panel is open and has
+ * come to its width, and again whenever its size changes. Until the first time the other views
+ * wait; the board, drawn meanwhile by its own changes, is drawn again then. Its notes keep their
+ * stored places either way.
+ */
+function drawAtPanelSize() {
+  // a width drag draws once, when it ends
+  if (!widthModel.open || panel.classList.contains('dragging-width')) return;
+  const r = panel.getBoundingClientRect();
+  if (Math.abs(r.width - widthModel.width) >= 1 || r.height <= 0) return;
+  const size = `${panel.clientWidth}x${panel.clientHeight}`;
+  if (size === drawnSize && !views.held) return;
+  drawnSize = size;
+  if (views.held) views.release();
+  else views.render();
 }
 
 // ---------------------------------------------------------------- modes
@@ -426,7 +452,9 @@ function start() {
   initSelection();
   initBoardDrag();
   app.renderNotes();
+  views.hold();
   applyWsViewMode();
+  drawAtPanelSize();
   startStep('board-ready'); // the new-note popup can open from here on
   // 8. the notes
   initFromDisk().catch((err) => console.warn('workspace initFromDisk', err));

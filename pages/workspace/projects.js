@@ -9,6 +9,7 @@ import { categoryOfColor } from '../lib/note/colors.js';
 /** Longest chain of `project` links followed; deeper (or broken, cyclic) chains stop here. */
 export const MAX_DEPTH = 64;
 export const NOTE_W = 236;
+export const BOX_W = 176;
 export const VISIBLE_MIN = 40;
 export const DEFAULT_NOTE_POS = Object.freeze({ x: 20, y: 20 });
 export const DEFAULT_BOX_POS = Object.freeze({ x: 40, y: 40 });
@@ -94,6 +95,40 @@ export function sortBoxChildren(children) {
       return a.i - b.i;
     })
     .map((x) => x.n);
+}
+
+/**
+ * A box card's position kept reachable: at least 40 px of the box stays on the board. For
+ * drawing only; a box stored out of reach can thus still be dragged back.
+ * @param {{x: number, y: number}} pos
+ * @param {number} boardW
+ * @param {number} boardH
+ * @returns {{x: number, y: number}}
+ */
+export function clampBoxPos(pos, boardW, boardH) {
+  const w = boardW > 0 ? boardW : 800;
+  const h = boardH > 0 ? boardH : 600;
+  return {
+    x: Math.min(Math.max(pos.x, VISIBLE_MIN - BOX_W), w - VISIBLE_MIN),
+    y: Math.min(Math.max(pos.y, 0), h - VISIBLE_MIN),
+  };
+}
+
+/**
+ * Where a box taken out of the drawer lands: wholly on the board where it fits (from the
+ * top-left when the board is smaller than the box).
+ * @param {{x: number, y: number}} pos  the drop point, board coordinates
+ * @param {number} boardW
+ * @param {number} boardH
+ * @returns {{x: number, y: number}}
+ */
+export function wakeBoxPos(pos, boardW, boardH) {
+  const w = boardW > 0 ? boardW : 800;
+  const h = boardH > 0 ? boardH : 600;
+  return {
+    x: Math.round(Math.max(0, Math.min(pos.x, w - BOX_W))),
+    y: Math.round(Math.max(0, Math.min(pos.y, h - BOX_W))),
+  };
 }
 
 /**

@@ -39,8 +39,15 @@ export class WorkspaceStore {
     this.notes = [];
     /** @type {any[]} arrows between notes, owned by the arrow layer */
     this.edges = [];
-    /** Nothing is saved, deleted or pruned until a load has succeeded. */
+    /** Nothing stored is saved over, deleted or pruned until a load has succeeded. */
     this.loaded = false;
+    /**
+     * The start-up load has answered, well or not. From then on the page writes what it holds:
+     * after a failed load that is only the notes made or taken in since, each under a new id,
+     * so no stored note is at risk, and the record of what was written (the only source of
+     * deletes) holds nothing but them.
+     */
+    this.settled = false;
     /** @type {string|null} */
     this.loadError = null;
     this.timer = null;
@@ -48,7 +55,7 @@ export class WorkspaceStore {
     this.engine = new SaveEngine({
       call: (command, args) => deps.call(command, args),
       scopes: [SCOPE],
-      lists: () => ({ [SCOPE]: this.loaded ? this.notes : [] }),
+      lists: () => ({ [SCOPE]: this.settled ? this.notes : [] }),
       onChanged: () => deps.emit('notes-changed', { source: SCOPE }),
       onPersistentFailure: deps.onPersistentFailure,
       setTimer: deps.setTimer,
@@ -72,8 +79,9 @@ export class WorkspaceStore {
   }
 
   /**
-   * Reads the workspace scope. On failure the state stays empty and unloaded, so nothing that
-   * follows can save over, delete or prune the real files.
+   * Reads the workspace scope. On failure no stored note is in the state nor in the record of
+   * what was written, so nothing that follows can save over, delete or prune the real files;
+   * notes made from then on are written.
    * @returns {Promise<boolean>}
    */
   async load() {
@@ -83,12 +91,14 @@ export class WorkspaceStore {
     } catch (err) {
       this.loadError = String(err);
       this.warn('workspace initFromDisk', err);
+      this.#settleFailed();
       return false;
     }
     if (!Array.isArray(list)) {
       if (this.deps.bridged) {
         this.loadError = 'notes_list returned no list';
         this.warn('workspace initFromDisk', this.loadError);
+        this.#settleFailed();
         return false;
       }
       list = [];
@@ -101,8 +111,15 @@ export class WorkspaceStore {
     this.engine.recordSnapshot(SCOPE, []);
     for (const [id, text] of snapshot) this.engine.restoreSnapshot(SCOPE, id, text);
     this.loaded = true;
+    this.settled = true;
     this.loadError = null;
     return true;
+  }
+
+  /** The notes made while the list was on its way are written now, like every later one. */
+  #settleFailed() {
+    this.settled = true;
+    if (this.notes.length) this.saveState();
   }
 
   /**
@@ -179,7 +196,7 @@ export class WorkspaceStore {
 
   /** Requests a save pass; a burst of changes makes one pass. */
   saveState() {
-    if (!this.loaded) return;
+    if (!this.settled) return;
     const set = this.deps.setTimer || ((fn, ms) => setTimeout(fn, ms));
     const clear = this.deps.clearTimer || ((id) => clearTimeout(id));
     if (this.timer !== null) clear(this.timer);
@@ -200,7 +217,7 @@ export class WorkspaceStore {
 
   /** Runs the save pass now; resolves when it has been answered. */
   async flush() {
-    if (!this.loaded) return;
+    if (!this.settled) return;
     await this.engine.diffSave();
   }
 
@@ -209,7 +226,7 @@ export class WorkspaceStore {
    */
   async flushAll() {
     await this.flushPending();
-    if (this.loaded) await this.engine.flush();
+    if (this.settled) await this.engine.flush();
   }
 
   /**

@@ -98,7 +98,7 @@ test('the strip draws its notes once they are here, never the no-notes hint befo
   }
 });
 
-test('two quick archives give one save per note and one notes-changed; undo brings the last back', async () => {
+test('two quick archives move each file once and give one notes-changed; undo brings the last back', async () => {
   const { kova, page } = await openStrip({
     'sticky/n_a.md': noteFile('n_a', 'first'),
     'sticky/n_b.md': noteFile('n_b', 'second'),
@@ -115,10 +115,10 @@ test('two quick archives give one save per note and one notes-changed; undo brin
     await waitFor(() => exists(path.join(dir, 'archive/n_a.md')) && exists(path.join(dir, 'archive/n_b.md')), { message: 'archived files' });
     await page.waitForTimeout(600);
     assert.ok(!exists(path.join(dir, 'sticky/n_a.md')) && !exists(path.join(dir, 'sticky/n_b.md')));
-    const saves = (await calls(page, 'note_save')).map((c) => `${c.args.scope} ${c.args.note.id}`).sort();
-    assert.deepEqual(saves, ['archive n_a', 'archive n_b']);
-    const deletes = (await calls(page, 'note_delete')).map((c) => `${c.args.scope} ${c.args.id}`).sort();
-    assert.deepEqual(deletes, ['sticky n_a', 'sticky n_b']);
+    const moves = (await calls(page, 'note_move')).map((c) => `${c.args.from}>${c.args.to} ${c.args.note.id}`).sort();
+    assert.deepEqual(moves, ['sticky>archive n_a', 'sticky>archive n_b']);
+    assert.deepEqual(await calls(page, 'note_save'), [], 'each file moved, none written again');
+    assert.deepEqual(await calls(page, 'note_delete'), []);
     assert.deepEqual(await recordedEvents(page, 'notes-changed'), [{ source: 'sticky' }]);
 
     assert.equal(await page.isVisible('#undoBtn'), true);

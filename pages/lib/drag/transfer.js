@@ -1,4 +1,4 @@
-// The one way a note changes scope (strip ⇄ board, strip ⇄ archive, archive → board).
+// The one way a note changes scope (strip ⇄ board, strip ⇄ archive, archive → board, strip ⇄ trash).
 //
 //   sender                                   receiver (the side that will own the note)
 //   ──────                                   ────────
@@ -20,7 +20,7 @@ import { toSaveForm, normalizeNote, snapshotOf } from '../note/record.js';
 
 /** @typedef {import('../note/record.js').Note} Note */
 /** @typedef {import('../save/engine.js').SaveEngine} SaveEngine */
-/** @typedef {'sticky' | 'workspace' | 'archive'} Scope */
+/** @typedef {'sticky' | 'workspace' | 'archive' | 'trash'} Scope */
 /** @typedef {(command: string, args: any) => Promise<any>} Call  rejects with the error text */
 
 /** A project's walk stops after this many steps, whatever the links say. */

@@ -1,6 +1,6 @@
 // The strip's note actions as pure functions: each takes the state and an action's input and
-// returns the new state and the effects to carry out (events to send, notes to save at once,
-// notes to move to the trash). Nothing here touches the DOM, the bridge or a timer, and the
+// returns the new state and the effects to carry out (events to send, notes to save at once).
+// A note whose file changes scope is moved first; its action is taken once the move succeeded. Nothing here touches the DOM, the bridge or a timer, and the
 // state handed in is never changed.
 
 import { normalizeNote, toSaveForm, newNoteId, isValidStartTime, normalizeDuration, setNoteDue } from '../../lib/note/record.js';
@@ -19,8 +19,6 @@ import { EV } from '../../lib/events.js';
 /**
  * @typedef {{type: 'emit', name: string, payload: any}
  *   | {type: 'saveNow', note: Note}
- *   | {type: 'trash', note: Note, scope: 'sticky' | 'archive'}
- *   | {type: 'deleteFromTrash', id: string}
  *   | {type: 'push', id: string}} Effect
  */
 
@@ -64,8 +62,8 @@ export function archiveNote(s, id, ctx) {
 }
 
 /**
- * Delete a strip note (after the user confirmed): it goes to the trash and is remembered for
- * undo with a full copy.
+ * A strip note whose file has gone to the trash (the user confirmed, and the move succeeded)
+ * leaves the strip and is remembered for undo with a full copy.
  * @param {StripState} s @param {string} id
  * @returns {Result}
  */
@@ -75,12 +73,13 @@ export function deleteNote(s, id) {
   const note = s.notes[index];
   return {
     state: { ...s, notes: s.notes.filter((_, i) => i !== index), lastRemoved: { id, from: 'deleted', index, note: { ...note } } },
-    effects: [{ type: 'trash', note, scope: 'sticky' }, notesChanged()],
+    effects: [notesChanged()],
   };
 }
 
 /**
- * Delete from the board's popup: the note may be in the strip or in the archive; no undo entry.
+ * A note deleted from the board's popup, once its file is in the trash: it may have been in the
+ * strip or in the archive; no undo entry.
  * @param {StripState} s @param {string} id
  * @returns {Result}
  */
@@ -89,7 +88,7 @@ export function deleteFromPopup(s, id) {
   if (inStrip >= 0) {
     return {
       state: { ...s, notes: s.notes.filter((_, i) => i !== inStrip) },
-      effects: [{ type: 'trash', note: s.notes[inStrip], scope: 'sticky' }, notesChanged()],
+      effects: [notesChanged()],
     };
   }
   const inArchive = s.archive.findIndex((n) => n.id === id);
@@ -97,7 +96,6 @@ export function deleteFromPopup(s, id) {
   return {
     state: { ...s, archive: s.archive.filter((_, i) => i !== inArchive) },
     effects: [
-      { type: 'trash', note: s.archive[inArchive], scope: 'archive' },
       { type: 'emit', name: EV.archiveUpdated, payload: { id, removed: true } },
       notesChanged(),
     ],
@@ -105,7 +103,8 @@ export function deleteFromPopup(s, id) {
 }
 
 /**
- * Bring back what was last archived or deleted, at a free slot (not its old place).
+ * Bring back what was last archived or deleted, at a free slot (not its old place). A deleted
+ * note's file must be back from the trash first (the caller moves it there, at this slot).
  * @param {StripState} s @param {{x: number, y: number}} slot
  * @returns {Result}
  */
@@ -125,7 +124,6 @@ export function undoRemoval(s, slot) {
     }
   } else if (lr.note) {
     note = normalizeNote(lr.note);
-    effects.push({ type: 'deleteFromTrash', id: note.id });
   }
   let notes = s.notes;
   if (note && !notes.some((n) => n.id === note.id)) notes = [...notes, { ...note, freePos: slot }];

@@ -15,6 +15,8 @@ import { confirmedIds, heardWithin, STRIP_ANSWER_MS } from '../../lib/drag/trans
 import { nowIso, toSaveForm } from '../../lib/note/record.js';
 import { colorClass, setColorClass } from '../../lib/note/colors.js';
 import { drawer, setDrawerOpen } from '../drawer.js';
+import { boardFrame } from '../views/board/board.js';
+import { wakeBoxPos } from '../projects.js';
 import { follow } from './gesture.js';
 import { pressSelection } from '../selection/selection.js';
 import {
@@ -33,6 +35,7 @@ import {
  * @property {{left: number, top: number}} last
  * @property {Point} cursor
  * @property {Point} boardOrigin
+ * @property {{width: number, height: number}} boardSize
  * @property {boolean} fromDrawer
  * @property {boolean} outside
  * @property {HTMLElement | null} boxEl
@@ -142,12 +145,14 @@ function begin(id, card, rect, grab) {
   document.body.append(clone);
   card.classList.add('dragging-source');
   document.body.classList.add('ws-grabbing');
-  const o = board.getBoundingClientRect();
+  // measured also while another view hides the board (a box taken from the drawer there)
+  const o = boardFrame();
   return {
     id, card, clone, grab,
     last: { left: rect.left, top: rect.top },
     cursor: { x: rect.left + grab.x, y: rect.top + grab.y },
     boardOrigin: { x: o.left, y: o.top },
+    boardSize: { width: o.width, height: o.height },
     fromDrawer: card.classList.contains('in-drawer'),
     outside: false,
     boxEl: null, boxId: null, drawerEl: null, springTimer: 0,
@@ -273,6 +278,8 @@ function release(d, x, y) {
     if (plan.kind === 'into') note.project = plan.boxId;
     else {
       note.freePos = placePos(d.last, d.cursor, d.grab, { width: window.innerWidth, height: window.innerHeight }, d.boardOrigin);
+      // a box out of the drawer lands wholly on the board, whichever view is shown
+      if (plan.wake) note.freePos = wakeBoxPos(note.freePos, d.boardSize.width, d.boardSize.height);
     }
   }
   note.updated = now;

@@ -4,6 +4,9 @@
 //
 //   show(mode) ─► previous.unmount() ─► next.mount() ─► next.render()
 //   render()   ─► current.render()
+//
+// Views measure their container as they draw. Until the panel has its size the registry is held:
+// views are mounted but not drawn, and `release()` draws the shown one.
 
 /**
  * @typedef {object} View
@@ -19,6 +22,7 @@ export class ViewRegistry {
     this.views = new Map();
     /** @type {M | null} */
     this.mode = null;
+    this.held = false;
   }
 
   /** @param {M} mode @param {View} view */
@@ -48,11 +52,23 @@ export class ViewRegistry {
       this.mode = mode;
       next.mount();
     }
-    next.render();
+    if (!this.held) next.render();
   }
 
   /** Redraws the shown view. */
   render() {
-    this.current?.render();
+    if (!this.held) this.current?.render();
+  }
+
+  /** No view draws until `release()`. */
+  hold() {
+    this.held = true;
+  }
+
+  /** Views draw again; the shown one draws now. */
+  release() {
+    if (!this.held) return;
+    this.held = false;
+    this.render();
   }
 }

@@ -84,20 +84,19 @@ test('archive, delete and undo keep one undo entry and put notes back at a free 
   assert.equal(back.state.lastRemoved, null);
 
   const deleted = actions.deleteNote(s, 'b');
-  assert.deepEqual(kinds(deleted.effects), ['trash', 'emit notes-changed']);
+  assert.deepEqual(kinds(deleted.effects), ['emit notes-changed']);
   assert.equal(deleted.state.lastRemoved.note.id, 'b');
   const undone = actions.undoRemoval(deleted.state, { x: 20, y: 4 });
-  assert.deepEqual(kinds(undone.effects), ['deleteFromTrash']);
+  assert.deepEqual(kinds(undone.effects), []);
   assert.deepEqual(undone.state.notes.map((n) => n.id), ['a', 'b']);
 });
 
-test('deleting from the popup: an archived note goes to the trash and the board hears of it', () => {
+test('deleting from the popup: an archived note leaves the archive and the board hears of it', () => {
   const s = state([N('a')], [N('z')]);
   const r = actions.deleteFromPopup(s, 'z');
   assert.deepEqual(r.state.archive, []);
   assert.equal(r.state.lastRemoved, null, 'no undo entry on this path');
-  assert.deepEqual(r.effects.map((e) => e.type === 'trash' ? `trash ${e.scope}` : `emit ${e.name}`),
-    ['trash archive', 'emit archive-updated', 'emit notes-changed']);
-  assert.deepEqual(r.effects[1].payload, { id: 'z', removed: true });
+  assert.deepEqual(kinds(r.effects), ['emit archive-updated', 'emit notes-changed']);
+  assert.deepEqual(r.effects[0].payload, { id: 'z', removed: true });
   assert.equal(actions.deleteFromPopup(s, 'missing').state, s);
 });

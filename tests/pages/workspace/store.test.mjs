@@ -112,16 +112,37 @@ test('archiving moves each file before telling anyone; failures stay in place', 
   assert.equal(f.calls.some((x) => x.cmd === 'note_save'), false, 'k2 is back as it was on disk');
 });
 
-test('a failed load saves and deletes nothing, whatever happens next', async () => {
+test('after a failed load only notes made since are written, and nothing stored is deleted', async () => {
   const f = fakeBridge({ fail: (cmd) => (cmd === 'notes_list' ? 'permission denied' : null) });
   assert.equal(await f.store.load(), false);
   assert.equal(f.store.loadError, 'permission denied');
-  f.store.notes.push(normalizeNote(note('new')));
+  f.store.notes.push(normalizeNote(note('new')), normalizeNote(note('other')));
   f.store.saveState();
-  await f.store.flush();
   await f.fire();
-  assert.deepEqual(f.calls.map((c) => c.cmd), ['notes_list']);
-  assert.equal(f.events.length, 0);
+  assert.deepEqual(f.calls.slice(1).map((c) => [c.cmd, c.args.note?.id]), [['note_save', 'new'], ['note_save', 'other']],
+    'a note shown after the failed load is on disk');
+  f.store.notes = f.store.notes.filter((n) => n.id !== 'other');
+  f.store.saveState();
+  await f.fire();
+  assert.deepEqual(f.calls.slice(3).map((c) => [c.cmd, c.args.id]), [['note_delete', 'other']],
+    'only what the page wrote itself is ever deleted');
+});
+
+test('a note made while the start-up list is on its way is written even when the list fails', async () => {
+  let answer;
+  const f = fakeBridge();
+  f.store.deps.call = (cmd, args) => {
+    f.calls.push({ cmd, args });
+    return cmd === 'notes_list' ? new Promise((_, no) => { answer = no; }) : Promise.resolve(null);
+  };
+  const loading = f.store.load();
+  f.store.notes.push(normalizeNote(note('early')));
+  f.store.saveState();
+  assert.equal(f.timers.filter(Boolean).length, 0, 'no pass before the list has answered');
+  answer('EIO');
+  assert.equal(await loading, false);
+  await f.fire();
+  assert.deepEqual(f.calls.slice(1).map((c) => [c.cmd, c.args.note?.id]), [['note_save', 'early']]);
 });
 
 test('legacy notes are written once and the key removed only when all reached disk', async () => {

@@ -9,7 +9,7 @@ import { noteTextHTML, firstLine } from '../../../lib/note/text.js';
 import { parseDue } from '../../../lib/dates.js';
 import { colorClass, safeColorKey } from '../../../lib/note/colors.js';
 import {
-  notesAtLevel, projectNoteById, childrenOf, sortBoxChildren, clampNotePos, sweepableNotes,
+  notesAtLevel, projectNoteById, childrenOf, sortBoxChildren, clampNotePos, clampBoxPos, sweepableNotes,
   exitTarget, canEnter, DEFAULT_NOTE_POS, DEFAULT_BOX_POS,
 } from '../../projects.js';
 
@@ -73,7 +73,7 @@ export function renderNotes() {
   const frag = document.createDocumentFragment();
   const shown = notesAtLevel(notes, app.currentProject);
   const dow = app.tList('dow');
-  for (const n of shown) frag.append(n.isProject ? buildProjectCard(n) : buildNoteCard(n, bw, bh, dow));
+  for (const n of shown) frag.append(n.isProject ? buildProjectCard(n, { board: { w: bw, h: bh } }) : buildNoteCard(n, bw, bh, dow));
   board.replaceChildren(frag);
   raisedCard = null;
   if (shown.some((n) => n.isProject)) requestAnimationFrame(() => updateOverflowHints(board));
@@ -127,16 +127,37 @@ function buildNoteCard(n, bw, bh, dow) {
 }
 
 /**
+ * The board container's rectangle in window coordinates, also while another view hides it:
+ * then where it would be, from the panel and the board's insets.
+ * @returns {{left: number, top: number, width: number, height: number}}
+ */
+export function boardFrame() {
+  const r = board.getBoundingClientRect();
+  if (r.width > 0 && r.height > 0) return { left: r.left, top: r.top, width: r.width, height: r.height };
+  const p = panel.getBoundingClientRect();
+  const cs = getComputedStyle(board);
+  const px = (/** @type {string} */ v) => parseFloat(v) || 0;
+  return {
+    left: p.left + panel.clientLeft + px(cs.left),
+    top: p.top + panel.clientTop + px(cs.top),
+    width: Math.max(0, panel.clientWidth - px(cs.left) - px(cs.right)),
+    height: Math.max(0, panel.clientHeight - px(cs.top) - px(cs.bottom)),
+  };
+}
+
+/**
  * A project box card; also used in the drawer.
  * @param {WsNote} box
- * @param {{inDrawer?: boolean}} [opts]
+ * @param {{inDrawer?: boolean, board?: {w: number, h: number}}} [opts]  `board`: the board's
+ *   size, to keep the box in reach
  */
 export function buildProjectCard(box, opts = {}) {
   const card = el('div', `ws-project ${colorClass(box.color)}`);
   card.dataset.id = box.id;
   if (opts.inDrawer) card.classList.add('in-drawer');
   else {
-    const pos = box.freePos || DEFAULT_BOX_POS;
+    let pos = box.freePos || DEFAULT_BOX_POS;
+    if (box.freePos && opts.board) pos = clampBoxPos(box.freePos, opts.board.w, opts.board.h);
     card.style.left = `${pos.x}px`;
     card.style.top = `${pos.y}px`;
     card.style.setProperty('--tilt', `${box.tilt || 0}deg`);

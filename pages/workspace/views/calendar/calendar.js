@@ -32,7 +32,8 @@ const MAX_APPEND = 24;
 export function createCalendarView(container) {
   let renderSeq = 0;
   /** @type {{first: {year: number, month: number}, last: {year: number, month: number}, byDate: Map<string, WsNote[]>, today: string,
-   *   scroller: HTMLElement, title: HTMLElement, observer: IntersectionObserver|null, visible: Map<Element, boolean>}|null} */
+   *   scroller: HTMLElement, title: HTMLElement, observer: IntersectionObserver|null, visible: Map<Element, boolean>,
+   *   placed: boolean}|null} */
   let cur = null;
   let seenOnce = false;
   /** @type {number|null} the scroll position a rebuild or a return to this mode restores */
@@ -212,7 +213,9 @@ export function createCalendarView(container) {
   function renderMonthCalendar(notes) {
     const box = container();
     if (!box) return;
-    const oldScroll = cur ? cur.scroller.scrollTop : savedScroll;
+    // A month run not yet scrolled into place has no position worth keeping: its successor
+    // places itself instead.
+    const oldScroll = cur ? (cur.placed ? cur.scroller.scrollTop : null) : savedScroll;
     cur?.observer?.disconnect();
     box.classList.add('is-month');
     box.classList.remove('mode-timeline');
@@ -259,7 +262,7 @@ export function createCalendarView(container) {
       }, { root: scroller, rootMargin: '0px 0px -70% 0px', threshold: [0, 0.1] })
       : null;
     const first = shiftMonth(now.getFullYear(), now.getMonth(), -MONTHS_BEFORE);
-    cur = { first, last: shiftMonth(first.year, first.month, -1), byDate, today: todayYmd(now), scroller, title, observer, visible };
+    cur = { first, last: shiftMonth(first.year, first.month, -1), byDate, today: todayYmd(now), scroller, title, observer, visible, placed: false };
     for (let i = 0; i < MONTHS_BEFORE + 1 + MONTHS_AFTER; i++) appendMonth();
 
     let ticking = false;
@@ -280,6 +283,13 @@ export function createCalendarView(container) {
     const focusDate = pendingDate;
     pendingDate = '';
     requestAnimationFrame(() => requestAnimationFrame(() => {
+      if (cur?.scroller !== scroller) {
+        // drawn again meanwhile: the newer run takes the request to show a day or a note
+        if (focusDate && !pendingDate) pendingDate = focusDate;
+        if (focusId && !pendingFocus.id) pendingFocus.id = focusId;
+        return;
+      }
+      cur.placed = true;
       const firstYm = cur ? `${String(cur.first.year).padStart(4, '0')}-${String(cur.first.month + 1).padStart(2, '0')}` : '';
       // a day before the first month built is not brought into view
       if (!focusId && focusDate && cur && focusDate.slice(0, 7) >= firstYm) {
@@ -326,7 +336,7 @@ export function createCalendarView(container) {
     },
     unmount() {
       renderSeq++;
-      if (cur) savedScroll = cur.scroller.scrollTop;
+      if (cur?.placed) savedScroll = cur.scroller.scrollTop;
       cur?.observer?.disconnect();
       cur = null;
       const box = container();
