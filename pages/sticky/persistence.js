@@ -153,8 +153,6 @@ export async function initNotesFromDisk() {
   // A note created while the lists were on their way stays (the diff save writes it again).
   state.notes = keepUnlisted(sticky, state.notes);
   state.archive = keepUnlisted(archive, state.archive);
-  // While the mirror is hidden the deadline flag only shows as off (effectiveDueDeadline); the
-  // files keep it, so turning the mirror on later finds every deadline still there.
   ui.loaded = true;
   return true;
 }

@@ -39,7 +39,7 @@ export const isScheduleMode = (mode) => mode === 'timeline' || mode === 'calenda
  * @returns {{weekStart: 0|1, enterSaves: boolean, colorCategories: ColorCategories}}
  */
 export function readSettingsRecord(raw) {
-  const s = parseSettings(raw, { syncVisible: true });
+  const s = parseSettings(raw);
   return { weekStart: s.weekStart, enterSaves: s.enterSaves, colorCategories: s.colorCategories };
 }
 

@@ -10,7 +10,6 @@
 import { invoke } from '../../../lib/bridge.js';
 import { el, byId } from '../../../lib/dom.js';
 import { LANG, t, setLang } from '../../strip-i18n.js';
-import { SYNC_UI_VISIBLE } from '../../sync-hooks.js';
 import { setDockEdge } from '../chrome.js';
 import { settings, ui } from '../../page.js';
 import {
@@ -233,7 +232,6 @@ function autostartSection() {
 /** @param {boolean} debug */
 function buildPanel(debug) {
   const slots = syncSlots({
-    syncVisible: SYNC_UI_VISIBLE,
     remindersOn: settings.syncRemindersEnabled,
     calendarOn: settings.syncCalendarEnabled,
     debug,
