@@ -9,6 +9,8 @@ export const KEYS = Object.freeze({
   legacyWorkspaceNotes: 'monitor-workspace-notes-v1',
   dockEdge: 'kova-dock-edge',
   swipeSummon: 'kova-swipe-summon',
+  // the board's further view tabs (time axis, period, tree): "on" shows them
+  moreViews: 'kova-more-views',
   style: 'kova-tevra-style',
   alpha: 'kova-tevra-alpha',
   fontScale: 'kova-font-scale',

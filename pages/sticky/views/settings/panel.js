@@ -3,7 +3,7 @@
 // once (apply.js); the mirror's sections have their places here and are filled by the mirror.
 //
 //   head (title, ✕)  week start · Enter · background · bar position · text size · swipe ·
-//   guide · [mirror switches] · always on top · start at login · [colour categories] ·
+//   more views · guide · [mirror switches] · always on top · start at login · [colour categories] ·
 //   [mirror status] · due notifications · storage · language · [connection test] · feedback ·
 //   updates
 
@@ -17,7 +17,7 @@ import {
 } from './model.js';
 import {
   currentLook, setFontScale, setTevraStyle, setTevraAlpha, setWeekStart, setEnterSaves, setSwipeSummon,
-  swipeSummonOn, setAlwaysFloating, setReminders, autostart, readAutostart, setAutostart,
+  swipeSummonOn, setMoreViews, moreViewsOn, setAlwaysFloating, setReminders, autostart, readAutostart, setAutostart,
 } from './apply.js';
 import { showOnboardCard } from './onboarding.js';
 import { FEEDBACK_FORM_URL, WEBSITE_URL } from './links.js';
@@ -258,6 +258,7 @@ function buildPanel(debug) {
       (v) => fontSizeIsOn(currentLook().fontScale, v), setFontScale)),
     section(t('swipeSummon'), seg(onOff(), (v) => swipeSummonOn() === v, setSwipeSummon),
       hint(t('swipeSummonHint'), 'st-hint-small')),
+    section(t('moreViews'), seg(onOff(), (v) => moreViewsOn() === v, setMoreViews), hint(t('moreViewsHint'))),
     section(t('howToGuide'), button(t('howToGuideAgain'), 'st-wide-btn', () => { closeSettings(); showOnboardCard(); })),
     mirror('switches'),
     section(t('alwaysFloatingTitle'), seg(onOff(), (v) => settings.alwaysFloating === v, setAlwaysFloating),
