@@ -323,6 +323,8 @@ const popupGeo = () => ({ dockLeft: app.dockLeft, winWidth: window.innerWidth, s
 const PANEL_CONTROLS = '.ws-note, .ws-project, button, input, select, textarea, .ws-handle, .ws-drawer, ' +
   '.ws-drawer-pin, .ws-project-bar, #wsModeToggle, .ws-edge-hit, .ws-edge-pop';
 
+const VIEW_BACKGROUNDS = ['wsSchedule', 'wsSitemap', 'wsArchive'];
+
 function initPopup() {
   listen(EV.openCreateNotePopup, (p) => openCreateNotePopup(createRequestOptions(p, popupGeo())));
   listen(EV.openEditNotePopup, (p) => {
@@ -334,8 +336,16 @@ function initPopup() {
   // The board container lets clicks through to the arrows under it, so a double click on the
   // empty board reaches the panel.
   panel.addEventListener('dblclick', (e) => {
-    if (app.wsViewMode !== 'free') return;
-    if (/** @type {Element} */ (e.target).closest(PANEL_CONTROLS)) return;
+    const target = /** @type {Element} */ (e.target);
+    if (app.wsViewMode !== 'free') {
+      // Outside the board, empty space (the panel or a view's own background, not its days,
+      // cards, bars or rows) writes a strip note.
+      if (target === panel || VIEW_BACKGROUNDS.includes(target.id)) {
+        openCreateNotePopup({ anchor: { x: e.clientX, y: e.clientY } });
+      }
+      return;
+    }
+    if (target.closest(PANEL_CONTROLS)) return;
     openCreateNotePopup(boardDblClickOptions(e, board.getBoundingClientRect()));
   });
 }
