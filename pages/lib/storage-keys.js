@@ -20,6 +20,8 @@ export const KEYS = Object.freeze({
   langPicked: 'kova-lang-picked',
   onboarded: 'kova-onboarded',
   perfLog: 'kova-perf-log',
+  // the strip's notes in their list order (ids, JSON): the note files keep no order
+  stripOrder: 'kova-strip-order',
   // the board's own
   viewMode: 'ws-view-mode',
   width: 'ws-width',

@@ -15,7 +15,7 @@ import { KEYS } from '../lib/storage-keys.js';
 import { showToast } from '../lib/dialogs.js';
 import { EV } from '../lib/events.js';
 import { t } from './strip-i18n.js';
-import { loadedListOrder, trashPruneIds } from './list-logic.js';
+import { loadedListOrder, orderRecordOf, trashPruneIds } from './list-logic.js';
 import { schedulePushDelete, syncNoteSaved, syncNotesVanished } from './sync-hooks.js';
 import { kv, settings, state, ui } from './page.js';
 
@@ -67,8 +67,20 @@ export async function flushSaves() {
   await saver.flush();
 }
 
+/** @type {string | null} */ let lastOrder = null;
+
+/** Keeps the strip's order for the next start; only once the lists are read, so it is whole. */
+function saveListOrder() {
+  if (!ui.loaded) return;
+  const record = orderRecordOf(state.notes);
+  if (record === lastOrder) return;
+  lastOrder = record;
+  kv.set(KEYS.stripOrder, record);
+}
+
 export function saveState() {
   saveSettings();
+  saveListOrder();
   scheduleSync();
   scheduleIndexRebuild();
 }
@@ -146,7 +158,7 @@ export async function initNotesFromDisk() {
       return false;
     }
   }
-  const sticky = loadedListOrder(lists.sticky.map(normalizeNote));
+  const sticky = loadedListOrder(lists.sticky.map(normalizeNote), kv.get(KEYS.stripOrder));
   const archive = lists.archive.map(normalizeNote);
   saver.recordSnapshot('sticky', sticky);
   saver.recordSnapshot('archive', archive);
