@@ -209,13 +209,16 @@ function languageSection() {
 /** @param {string} url */
 const opener = (url) => () => { invoke('open_url', { url }); };
 
+/** Feedback and updates; a build without a form or a website shows no invitation to them. */
 function aboutSections() {
   const a = aboutTexts(LANG);
-  const feedback = section(a.feedbackLabel, el('div', 'st-text', a.feedbackText),
-    FEEDBACK_FORM_URL ? button(a.feedbackButton, 'st-wide-btn', opener(FEEDBACK_FORM_URL)) : null);
+  const feedback = FEEDBACK_FORM_URL
+    ? section(a.feedbackLabel, el('div', 'st-text', a.feedbackText), button(a.feedbackButton, 'st-wide-btn', opener(FEEDBACK_FORM_URL)))
+    : null;
   const version = el('div', 'st-text st-version', a.versionLine(null));
   invoke('app_version').then((v) => { if (typeof v === 'string' && v) version.textContent = a.versionLine(v); });
-  const updates = section(a.updatesLabel, version, el('div', 'st-text', a.updatesText),
+  const updates = section(a.updatesLabel, version,
+    WEBSITE_URL ? el('div', 'st-text', a.updatesText) : null,
     WEBSITE_URL ? button(a.websiteButton, 'st-wide-btn', opener(WEBSITE_URL)) : null);
   return [feedback, updates];
 }
