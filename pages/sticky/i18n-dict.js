@@ -7,7 +7,7 @@
 /** Keys the seven other languages leave to English. */
 export const EN_ONLY_KEYS = Object.freeze([
   'close', 'memo', 'colorCategoryTitle', 'colorCategoryHint', 'alwaysFloatingTitle', 'alwaysFloatingHint',
-  'photoNoteTip', 'ocrNoText', 'ocrFailed', 'ocrTooLarge', 'ocrUnreadable', 'enterSaves', 'enterSavesOn', 'enterSavesOff', 'enterSavesHint',
+  'photoNoteTip', 'ocrNoText', 'ocrFailed', 'ocrTooLarge', 'ocrUnreadable', 'userGuide', 'userGuideOpen', 'enterSaves', 'enterSavesOn', 'enterSavesOff', 'enterSavesHint',
   'swipeSummon', 'swipeSummonHint', 'obWelcome', 'obSub', 'obStep1', 'obStep2', 'obStep3', 'obStart',
   'howToGuide', 'howToGuideAgain', 'obNote1', 'obNote2', 'obNote3', 'recentlyDeleted', 'recentlyDeletedHint',
   'restore', 'deletePermanently', 'emptyTrash', 'trashEmpty', 'emptyTrashConfirm', 'selectAll', 'deselectAll',
@@ -87,6 +87,7 @@ const ja = {
   emptyTrashConfirm: '本当に空に？',
 
   ocrNoText: '文字が見つかりませんでした。', ocrFailed: '画像の読み取りに失敗しました。',
+  userGuide: '📖 使い方ガイド（英語）', userGuideOpen: 'ガイドを開く',
   ocrTooLarge: '画像が大きすぎます（32 MB・5000 万ピクセルまで）。', ocrUnreadable: 'この画像は読み込めません（JPEG・PNG・WebP・GIF に対応、HEIC は不可）。',
   selectAll: 'すべて選択', deselectAll: '選択を解除',
 
@@ -169,6 +170,7 @@ const en = {
   emptyTrashConfirm: 'Empty all?',
 
   ocrNoText: 'No text found in this photo.', ocrFailed: 'Couldn\'t read the image.',
+  userGuide: '📖 User guide', userGuideOpen: 'Open the user guide',
   ocrTooLarge: 'This photo is too large (at most 32 MB and 50 million pixels).', ocrUnreadable: 'This file can\'t be opened as a photo (JPEG, PNG, WebP or GIF; not HEIC).', selectAll: 'Select all', deselectAll: 'Deselect all',
 
   bucketOverdue: '🔥 Overdue', bucketPast: '📜 Past', bucketToday: '✨ Today', bucketTomorrow: '➜ Tomorrow',

@@ -471,4 +471,6 @@ function registerSections() {
   registerSyncSection('categories', categoriesSection);
   registerSyncSection('status', statusSection);
   registerSyncSection('test', testSection);
+  // a panel opened while the notes were on their way gets them now
+  rebuildSettings();
 }

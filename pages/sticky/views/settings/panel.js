@@ -4,8 +4,8 @@
 //
 //   head (title, ✕)  week start · Enter · background · bar position · text size · swipe ·
 //   more views · guide · [mirror switches] · always on top · start at login · [colour categories] ·
-//   [mirror status] · due notifications · storage · language · [connection test] · feedback ·
-//   updates
+//   [mirror status] · due notifications · storage · language · [connection test] · user guide ·
+//   [feedback] · updates
 
 import { invoke } from '../../../lib/bridge.js';
 import { el, byId } from '../../../lib/dom.js';
@@ -21,6 +21,7 @@ import {
 } from './apply.js';
 import { showOnboardCard } from './onboarding.js';
 import { FEEDBACK_FORM_URL, WEBSITE_URL } from './links.js';
+import { showGuide } from './guide.js';
 
 /** @typedef {'switches' | 'categories' | 'status' | 'test'} SyncSlot */
 /** @typedef {(ctx: {debug: boolean, close: () => void}) => HTMLElement} SectionBuilder */
@@ -212,6 +213,7 @@ const opener = (url) => () => { invoke('open_url', { url }); };
 /** Feedback and updates; a build without a form or a website shows no invitation to them. */
 function aboutSections() {
   const a = aboutTexts(LANG);
+  const guide = section(t('userGuide'), button(t('userGuideOpen'), 'st-wide-btn', () => { closeSettings(); showGuide(); }));
   const feedback = FEEDBACK_FORM_URL
     ? section(a.feedbackLabel, el('div', 'st-text', a.feedbackText), button(a.feedbackButton, 'st-wide-btn', opener(FEEDBACK_FORM_URL)))
     : null;
@@ -220,7 +222,7 @@ function aboutSections() {
   const updates = section(a.updatesLabel, version,
     WEBSITE_URL ? el('div', 'st-text', a.updatesText) : null,
     WEBSITE_URL ? button(a.websiteButton, 'st-wide-btn', opener(WEBSITE_URL)) : null);
-  return [feedback, updates];
+  return [guide, feedback, updates];
 }
 
 /** Start at login: the row shows the entry on disk once the native side has answered. */
