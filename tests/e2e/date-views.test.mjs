@@ -169,6 +169,27 @@ test('month calendar: a board note edited, archived or deleted from its pill lea
   }
 });
 
+test('a double click on empty space beside a date view writes a strip note; one on a day does not', async () => {
+  const { kova, board, kova: { notesDir } } = await open({ 'sticky/n_x.md': noteFile('n_x', 'x') },
+    { storage: { 'ws-view-mode': 'calendar' } });
+  try {
+    await board.waitForSelector(cell(day(0)));
+    const r = await board.$eval('#wsContent', (e) => e.getBoundingClientRect().toJSON());
+    await board.mouse.dblclick(r.left + 12, r.top + 400);
+    await board.waitForSelector('.ws-pop.is-shown');
+    assert.equal(await board.$('.mc-pill.is-ghost'), null, 'no day was chosen');
+    await board.keyboard.type('Beside the calendar');
+    await board.click('.ws-pop-done');
+    const made = await waitFor(() => fs.readdirSync(path.join(notesDir, 'sticky'))
+      .map((f) => fs.readFileSync(path.join(notesDir, 'sticky', f), 'utf8')).find((t) => t.includes('Beside the calendar')),
+    { message: 'the new strip note on disk' });
+    assert.equal(field(made, 'due'), null);
+    assert.equal(fs.readdirSync(path.join(notesDir, 'workspace')).filter((f) => f.endsWith('.md')).length, 0);
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('month calendar: clicking a day creates a note dated that day; weeks may start on Monday', async () => {
   const settings = JSON.stringify({ weekStart: 1 });
   const { kova, board, kova: { notesDir } } = await open({ 'sticky/n_x.md': noteFile('n_x', 'x') },
