@@ -184,7 +184,8 @@ test('a double click on empty space beside a date view writes a strip note; one 
       .map((f) => fs.readFileSync(path.join(notesDir, 'sticky', f), 'utf8')).find((t) => t.includes('Beside the calendar')),
     { message: 'the new strip note on disk' });
     assert.equal(field(made, 'due'), null);
-    assert.equal(fs.readdirSync(path.join(notesDir, 'workspace')).filter((f) => f.endsWith('.md')).length, 0);
+    const boardDir = path.join(notesDir, 'workspace');
+    assert.equal(fs.existsSync(boardDir) ? fs.readdirSync(boardDir).filter((f) => f.endsWith('.md')).length : 0, 0);
   } finally {
     await kova.stop();
   }
