@@ -103,7 +103,7 @@ describe('the settings panel with both pages', () => {
     await waitFor(async () => (await strip.textContent('.st-version')) === 'Current version: v1.1.0', { message: 'version line' });
     await waitFor(async () => (await strip.textContent('.st-path')) === path.join(kova.home, 'Documents', 'KOVA'), { message: 'notes folder path' });
     await panelButton(strip, en.copyPath).click();
-    await waitFor(async () => (await strip.textContent('#settingsPop .st-btn')) === en.copied, { message: 'copied' });
+    await waitFor(async () => (await strip.locator('#settingsPop .st-btn', { hasText: en.copied }).count()) === 1, { message: 'copied' });
     await strip.click('#settingsBtn');
     await strip.waitForSelector('#settingsPop', { state: 'detached' });
     await openPanel(strip);
