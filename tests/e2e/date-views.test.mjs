@@ -169,13 +169,13 @@ test('month calendar: a board note edited, archived or deleted from its pill lea
   }
 });
 
-test('a double click on empty space beside a date view writes a strip note; one on a day does not', async () => {
+test('a double click on empty space beside a date view writes a strip note', async () => {
   const { kova, board, kova: { notesDir } } = await open({ 'sticky/n_x.md': noteFile('n_x', 'x') },
     { storage: { 'ws-view-mode': 'calendar' } });
   try {
     await board.waitForSelector(cell(day(0)));
     const r = await board.$eval('#wsContent', (e) => e.getBoundingClientRect().toJSON());
-    await board.mouse.dblclick(r.left + 12, r.top + 400);
+    await board.mouse.dblclick(r.right - 10, r.top + 400); // the margin beside the month grid
     await board.waitForSelector('.ws-pop.is-shown');
     assert.equal(await board.$('.mc-pill.is-ghost'), null, 'no day was chosen');
     await board.keyboard.type('Beside the calendar');
