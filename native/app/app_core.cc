@@ -1,8 +1,5 @@
 #include "native/app/app_core.h"
 
-#include <cstdlib>
-#include <string_view>
-
 #include "native/app/autostart.h"
 #include "native/app/capture_commands.h"
 #include "native/app/store_commands.h"
@@ -23,17 +20,6 @@ void register_core_commands(AppCore& core) {
 
 void start_calendar_watch(AppCore& core) {
   core.calendars->watch([&core] { (void)core.bus.emit("external-changed", Json()); });
-}
-
-std::string strip_page_query() {
-  auto on = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && std::string_view(v) == "1";
-  };
-  std::string q;
-  if (on("KOVA_CAPTURE_UI")) q += "capture=1";
-  if (on("KOVA_SYNC_UI")) q += std::string(q.empty() ? "" : "&") + "sync=1";
-  return q.empty() ? q : "?" + q;
 }
 
 const char* app_version() { return KOVA_VERSION; }

@@ -34,11 +34,6 @@ void register_core_commands(AppCore& core);
 // "external-changed" (payload null). Call once the strip's window exists.
 void start_calendar_watch(AppCore& core);
 
-// The query the strip page is opened with: "capture=1" when the environment has
-// KOVA_CAPTURE_UI=1 (shows the photo and calendar export buttons) and "sync=1" when it has
-// KOVA_SYNC_UI=1 (shows the mirror); "" when neither.
-std::string strip_page_query();
-
 // The version of this build ("1.1.0"), as `app_version` answers it.
 const char* app_version();
 

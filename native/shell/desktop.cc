@@ -412,8 +412,7 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_s
                layer_shell ? "layer-shell" : "X11");
 
   // 2-7. The strip: created, prepared (chrome, dock side, placement, style), shown.
-  d.sticky =
-      make_window(d, "sticky", "KOVA", 270, 900, ("index.html" + strip_page_query()).c_str());
+  d.sticky = make_window(d, "sticky", "KOVA", 270, 900, "index.html");
   GdkGeometry min{};
   min.min_width = 270;
   min.min_height = 200;

@@ -408,7 +408,7 @@ int run_browser_hosted(AppCore& core, int argc, char** argv) {
       start_calendar_watch(core);
 
       const std::string base = "http://127.0.0.1:" + std::to_string(*port) + "/" + host.token();
-      std::printf("[kova] serve strip %s/index.html%s\n", base.c_str(), strip_page_query().c_str());
+      std::printf("[kova] serve strip %s/index.html\n", base.c_str());
       std::printf("[kova] serve board %s/workspace.html\n", base.c_str());
       std::printf("[kova] serve edge %s/edge-zone.html\n", base.c_str());
       std::fflush(stdout);

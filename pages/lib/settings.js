@@ -58,16 +58,13 @@ function readLastRemoved(v) {
 
 /**
  * @param {string | null | undefined} text  the stored JSON
- * @param {{syncVisible?: boolean}} [opts]  while the mirror is hidden (`syncVisible` false) the sync
- *   switches read as off
  * @returns {StickySettings}
  *
  * Both pages read the colour categories the same way: the board's table, with a stored map laid
  * over it. The strip writes back what it read, so saving the strip's settings never changes what
- * the board sees. While the mirror is hidden the strip counts every colour as a memo whatever the
- * map says (sync-hooks.js); the map is kept for when it shows.
+ * the board sees.
  */
-export function parseSettings(text, opts = {}) {
+export function parseSettings(text) {
   /** @type {any} */
   let o = {};
   try {
@@ -76,7 +73,6 @@ export function parseSettings(text, opts = {}) {
   } catch {
     o = {};
   }
-  const syncVisible = opts.syncVisible === true;
   const categories = mergeColorCategories(o.colorCategories, DEFAULT_COLOR_CATEGORIES);
   let activeColor = typeof o.activeColor === 'string' ? o.activeColor : DEFAULT_COLOR;
   if (activeColor === 'claude') activeColor = 'post-blue';
@@ -89,8 +85,8 @@ export function parseSettings(text, opts = {}) {
     sortMode: readSortMode(o.sortMode),
     weekStart: o.weekStart === 1 ? 1 : 0,
     enterSaves: o.enterSaves === true,
-    syncRemindersEnabled: syncVisible && o.syncRemindersEnabled === true,
-    syncCalendarEnabled: syncVisible && o.syncCalendarEnabled === true,
+    syncRemindersEnabled: o.syncRemindersEnabled === true,
+    syncCalendarEnabled: o.syncCalendarEnabled === true,
     colorCategories: categories,
     alwaysFloating: o.alwaysFloating !== false,
     remindersOn: o.remindersOn !== false,

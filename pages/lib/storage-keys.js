@@ -9,6 +9,8 @@ export const KEYS = Object.freeze({
   legacyWorkspaceNotes: 'monitor-workspace-notes-v1',
   dockEdge: 'kova-dock-edge',
   swipeSummon: 'kova-swipe-summon',
+  // the board's further view tabs (time axis, period, tree): "on" shows them
+  moreViews: 'kova-more-views',
   style: 'kova-tevra-style',
   alpha: 'kova-tevra-alpha',
   fontScale: 'kova-font-scale',
@@ -18,6 +20,8 @@ export const KEYS = Object.freeze({
   langPicked: 'kova-lang-picked',
   onboarded: 'kova-onboarded',
   perfLog: 'kova-perf-log',
+  // the strip's notes in their list order (ids, JSON): the note files keep no order
+  stripOrder: 'kova-strip-order',
   // the board's own
   viewMode: 'ws-view-mode',
   width: 'ws-width',

@@ -9,7 +9,7 @@ import { customConfirm, showToast } from '../lib/dialogs.js';
 import { EV } from '../lib/events.js';
 import { t } from './strip-i18n.js';
 import { tidyNotes } from './list-logic.js';
-import { SYNC_UI_VISIBLE, applyColorChange, markDoneOnArchive, schedulePushNote } from './sync-hooks.js';
+import { applyColorChange, markDoneOnArchive, schedulePushNote } from './sync-hooks.js';
 import * as actions from './state/actions.js';
 import { saver, saveState, moveNoteFile, moveNoteToTrash, restoreFromTrash, saveNoteNow } from './persistence.js';
 import { renderNotes, nextRestoreSlotNow, nextSlotBelowAllNow, setSortMode } from './views/render.js';
@@ -40,7 +40,7 @@ export function apply({ state: next, effects }) {
 
 export const actionCtx = () => ({
   now: nowIso,
-  deadlineVisible: SYNC_UI_VISIBLE,
+  deadlineVisible: true,
   markDoneOnArchive: (/** @type {Note} */ n) => markDoneOnArchive(n, nowIso),
 });
 

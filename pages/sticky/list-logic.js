@@ -77,13 +77,40 @@ function byDueThenCreated(notes) {
 
 /**
  * The order of the strip's notes as read from disk. The files keep no order and the folder
- * lists them in no useful one, so the list takes the tidy order: a tidied strip comes back as
- * it was left, and undated notes come in the order they were written.
+ * lists them in no useful one, so the list takes the tidy order (a tidied strip comes back as it
+ * was left, undated notes in the order they were written), and then the notes named in the
+ * order record take their places among themselves as recorded: a strip rearranged by hand comes
+ * back that way. A note the record does not name (written by another program) keeps its place
+ * in the tidy order.
  * @param {Note[]} notes
+ * @param {string | null} [record]  the ids in their last order, as JSON
  */
-export function loadedListOrder(notes) {
-  return byDueThenCreated(notes);
+export function loadedListOrder(notes, record) {
+  const tidy = byDueThenCreated(notes);
+  const at = readOrderRecord(record);
+  if (!at.size) return tidy;
+  const known = tidy.filter((n) => at.has(n.id)).sort((a, b) => /** @type {number} */ (at.get(a.id)) - /** @type {number} */ (at.get(b.id)));
+  let k = 0;
+  return tidy.map((n) => (at.has(n.id) ? known[k++] : n));
 }
+
+/**
+ * The order record as id → place; a record that is no list of ids counts as empty.
+ * @param {string | null | undefined} record
+ * @returns {Map<string, number>}
+ */
+export function readOrderRecord(record) {
+  /** @type {Map<string, number>} */
+  const at = new Map();
+  /** @type {unknown} */ let list = null;
+  try { list = JSON.parse(record ?? ''); } catch { return at; }
+  if (!Array.isArray(list)) return at;
+  for (const id of list) if (typeof id === 'string' && !at.has(id)) at.set(id, at.size);
+  return at;
+}
+
+/** The order record of a list. @param {Note[]} notes */
+export const orderRecordOf = (notes) => JSON.stringify(notes.map((n) => n.id));
 
 /** @param {string} query */
 export function normalizeQuery(query) {

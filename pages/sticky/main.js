@@ -8,21 +8,20 @@
 //                   settings/ (the settings panel, the look, the first run)
 //   wiring.js       pointer, keys and events to the modules above
 //   drag/           drag and drop, and the strip's side of notes changing scope
-//   capture/        photo to notes and the calendar export (behind the capture switch)
-//   sync/           the calendar and task mirror (behind its release switch)
+//   capture/        photo to notes and the calendar export
+//   sync/           the calendar and task mirror
 
 import { emit, startStep } from '../lib/bridge.js';
 import { addCjkFacesWhenNeeded } from '../lib/font-subsets.js';
 import { LANG, applyStaticI18n } from './strip-i18n.js';
 import { EV } from '../lib/events.js';
-import { SYNC_UI_VISIBLE, effectiveDueDeadline } from './sync-hooks.js';
+import { effectiveDueDeadline } from './sync-hooks.js';
 import { saver, scheduleIndexRebuild, initNotesFromDisk, pruneTrash } from './persistence.js';
 import { renderNotes, setSortMode } from './views/render.js';
 import { resetRenderCache } from './views/list.js';
 import { setCollapsed, setDockEdge } from './views/chrome.js';
 import { applyAtStart } from './views/settings/apply.js';
 import { bindSettingsPanel } from './views/settings/panel.js';
-import { captureUiVisible } from './capture/switch.js';
 import { runFirstRun } from './views/settings/onboarding.js';
 import { undo } from './edits.js';
 import { bindEvents } from './wiring.js';
@@ -42,19 +41,18 @@ async function start() {
   bindEvents();
   initStripDrag();
   bindSettingsPanel();
-  // The capture buttons and the mirror stay hidden in this release: their code (a quarter of the
-  // page's) is loaded only when a switch shows them, so the strip starts without it.
-  if (captureUiVisible()) {
-    import('./capture/index.js').then((m) => m.bindCapture(), (err) => console.warn('capture', err));
-  }
+  // The capture buttons and the mirror (a quarter of the page's code) load beside the notes, so
+  // the strip does not wait for them to draw.
+  import('./capture/index.js').then((m) => m.bindCapture(), (err) => console.warn('capture', err));
+  const sync = import('./sync/index.js');
   setTimeout(() => emit(EV.stickyCollapsedChanged, { collapsed: ui.collapsed }), 400);
   // Drawn once the lists are here (or failed to come): an empty strip drawn before them would
   // flash the no-notes placeholder at someone who has notes.
   const ok = await loaded;
   renderNotes();
   if (ok) {
-    // The mirror, behind its release switch; it starts once the notes it merges into are here.
-    if (SYNC_UI_VISIBLE) (await import('./sync/index.js')).startSync();
+    // The mirror starts once the notes it merges into are here.
+    (await sync).startSync();
     // After the frame that draws them: the moment the user stops waiting, and the board's
     // page may start loading.
     requestAnimationFrame(() => setTimeout(() => startStep('notes-rendered'), 0));

@@ -5,7 +5,6 @@ import { t } from './strip-i18n.js';
 import { KEYS, safeStorage, readDockEdge } from '../lib/storage-keys.js';
 import { byId } from '../lib/dom.js';
 import { parseSettings } from '../lib/settings.js';
-import { SYNC_UI_VISIBLE } from './sync-hooks.js';
 import { configureDialogs } from '../lib/dialogs.js';
 import { perfTimer } from '../lib/perf.js';
 
@@ -18,7 +17,7 @@ configureDialogs({ t });
 /** Times page work for the console when "kova-perf-log" is "1". */
 export const timed = perfTimer({ enabled: kv.get(KEYS.perfLog) === '1' });
 
-export const settings = parseSettings(kv.get(KEYS.settings), { syncVisible: SYNC_UI_VISIBLE });
+export const settings = parseSettings(kv.get(KEYS.settings));
 
 /** The notes: `notes` is the strip, `archive` the archive it keeps for both pages. */
 export const state = {

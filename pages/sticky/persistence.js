@@ -16,7 +16,7 @@ import { KEYS } from '../lib/storage-keys.js';
 import { showToast } from '../lib/dialogs.js';
 import { EV } from '../lib/events.js';
 import { t } from './strip-i18n.js';
-import { loadedListOrder, trashPruneIds } from './list-logic.js';
+import { loadedListOrder, orderRecordOf, trashPruneIds } from './list-logic.js';
 import { schedulePushDelete, syncNoteSaved, syncNotesVanished } from './sync-hooks.js';
 import { kv, settings, state, ui } from './page.js';
 
@@ -68,8 +68,20 @@ export async function flushSaves() {
   await saver.flush();
 }
 
+/** @type {string | null} */ let lastOrder = null;
+
+/** Keeps the strip's order for the next start; only once the lists are read, so it is whole. */
+function saveListOrder() {
+  if (!ui.loaded) return;
+  const record = orderRecordOf(state.notes);
+  if (record === lastOrder) return;
+  lastOrder = record;
+  kv.set(KEYS.stripOrder, record);
+}
+
 export function saveState() {
   saveSettings();
+  saveListOrder();
   scheduleSync();
   scheduleIndexRebuild();
 }
@@ -192,15 +204,13 @@ export async function initNotesFromDisk() {
       return false;
     }
   }
-  const sticky = loadedListOrder(lists.sticky.map(normalizeNote));
+  const sticky = loadedListOrder(lists.sticky.map(normalizeNote), kv.get(KEYS.stripOrder));
   const archive = lists.archive.map(normalizeNote);
   saver.recordSnapshot('sticky', sticky);
   saver.recordSnapshot('archive', archive);
   // A note created while the lists were on their way stays (the diff save writes it again).
   state.notes = keepUnlisted(sticky, state.notes);
   state.archive = keepUnlisted(archive, state.archive);
-  // While the mirror is hidden the deadline flag only shows as off (effectiveDueDeadline); the
-  // files keep it, so turning the mirror on later finds every deadline still there.
   ui.loaded = true;
   return true;
 }

@@ -1,18 +1,10 @@
-// The strip's hooks into the reminder/calendar mirror. The mirror shows only behind its release
-// switch (SYNC_UI_VISIBLE): off by default, on when the native side opens the strip with
-// "?sync=1" (KOVA_SYNC_UI=1). While it is off no driver is installed: every colour is a memo,
-// the deadline flag shows as false and the push and removal queues accept nothing, so no sync
-// command is ever called. The call sites stay the same either way.
+// The strip's hooks into the task list and calendar mirror. Until its driver is installed (once
+// the notes are read) every colour is a memo and the push and removal queues accept nothing;
+// with both mirror switches off the driver calls no sync command either. The call sites stay
+// the same either way.
 
 /** @typedef {import('../lib/note/record.js').Note} Note */
 /** @typedef {import('./sync/driver.js').SyncDriver} SyncDriver */
-
-/** @param {string} [search]  the page URL's query */
-export function syncUiVisible(search = globalThis.location?.search ?? '') {
-  return new URLSearchParams(search).get('sync') === '1';
-}
-
-export const SYNC_UI_VISIBLE = syncUiVisible();
 
 /** @type {SyncDriver | null} */
 let driver = null;
@@ -26,7 +18,7 @@ export const syncDriver = () => driver;
 
 /** @param {Note} note @returns {boolean} the deadline flag as shown */
 export function effectiveDueDeadline(note) {
-  return SYNC_UI_VISIBLE && note?.dueDeadline === true;
+  return note?.dueDeadline === true;
 }
 
 /** @param {Note} note @returns {'memo' | 'calendar' | 'task'} */

@@ -16,7 +16,7 @@ import { WidthModel, MIN_WIDTH } from './width.js';
 import { reduceFlick, initialFlick } from './flick.js';
 import {
   KEYS, safeStorage, storedViewMode, clickedViewMode, isScheduleMode, readSettingsRecord,
-  readStoredWidth,
+  readStoredWidth, readMoreViews, MORE_VIEW_MODES,
 } from './prefs.js';
 import { showNotice } from './ui.js';
 import { initBoard } from './views/board/board.js';
@@ -247,6 +247,20 @@ function applyWsViewMode() {
 }
 app.applyWsViewMode = applyWsViewMode;
 
+/** Shows or hides the further tabs; hiding the tab of the shown view goes back to the board. @param {boolean} on */
+function showMoreViewTabs(on) {
+  for (const mode of MORE_VIEW_MODES) {
+    const b = /** @type {HTMLElement | null} */ (document.querySelector(`#wsModeToggle [data-mode="${mode}"]`));
+    if (b) b.hidden = !on;
+  }
+  placePinRow(widthModel.width);
+  if (!on && MORE_VIEW_MODES.includes(app.wsViewMode) && views.mode !== null) {
+    app.wsViewMode = 'free';
+    kv.set(KEYS.viewMode, 'free');
+    applyWsViewMode();
+  }
+}
+
 function initModeSwitcher() {
   document.getElementById('wsModeToggle')?.addEventListener('click', (e) => {
     const b = /** @type {HTMLElement|null} */ (/** @type {Element} */ (e.target).closest('[data-mode]'));
@@ -274,6 +288,7 @@ function applySettings(s) {
     if (isScheduleMode(app.wsViewMode)) views.render();
   }
   if (typeof s.enterSaves === 'boolean') app.enterSaves = s.enterSaves;
+  if (typeof s.moreViews === 'boolean') showMoreViewTabs(s.moreViews);
   if (typeof s.fontScale === 'number') root.style.setProperty('--font-scale', String(s.fontScale));
   if (typeof s.tevraStyle === 'string') {
     document.body.classList.toggle('theme-white', s.tevraStyle === 'white');
@@ -334,6 +349,8 @@ const popupGeo = () => ({ dockLeft: app.dockLeft, winWidth: window.innerWidth, s
 const PANEL_CONTROLS = '.ws-note, .ws-project, button, input, select, textarea, .ws-handle, .ws-drawer, ' +
   '.ws-drawer-pin, .ws-project-bar, #wsModeToggle, .ws-edge-hit, .ws-edge-pop';
 
+const VIEW_BACKGROUNDS = ['wsSchedule', 'wsSitemap', 'wsArchive'];
+
 function initPopup() {
   listen(EV.openCreateNotePopup, (p) => openCreateNotePopup(createRequestOptions(p, popupGeo())));
   listen(EV.openEditNotePopup, (p) => {
@@ -345,8 +362,16 @@ function initPopup() {
   // The board container lets clicks through to the arrows under it, so a double click on the
   // empty board reaches the panel.
   panel.addEventListener('dblclick', (e) => {
-    if (app.wsViewMode !== 'free') return;
-    if (/** @type {Element} */ (e.target).closest(PANEL_CONTROLS)) return;
+    const target = /** @type {Element} */ (e.target);
+    if (app.wsViewMode !== 'free') {
+      // Outside the board, empty space (the panel or a view's own background, not its days,
+      // cards, bars or rows) writes a strip note.
+      if (target === panel || VIEW_BACKGROUNDS.includes(target.id)) {
+        openCreateNotePopup({ anchor: { x: e.clientX, y: e.clientY } });
+      }
+      return;
+    }
+    if (target.closest(PANEL_CONTROLS)) return;
     openCreateNotePopup(boardDblClickOptions(e, board.getBoundingClientRect()));
   });
 }
@@ -427,7 +452,8 @@ function start() {
   applyWsDockEdge(kv.get(KEYS.dockEdge) === 'left' ? 'left' : 'right');
   root.style.setProperty('--font-scale', String(readLook(kv).fontScale));
   // 4. view mode
-  app.wsViewMode = storedViewMode(kv.get(KEYS.viewMode));
+  showMoreViewTabs(readMoreViews(kv.get(KEYS.moreViews)));
+  app.wsViewMode = storedViewMode(kv.get(KEYS.viewMode), readMoreViews(kv.get(KEYS.moreViews)));
   // 5. the strip's settings record
   const s = readSettingsRecord(kv.get(KEYS.settings));
   app.weekStart = s.weekStart;

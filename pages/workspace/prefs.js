@@ -8,14 +8,22 @@ export { KEYS, safeStorage } from '../lib/storage-keys.js';
 /** @typedef {import('../lib/note/colors.js').ColorCategories} ColorCategories */
 /** @typedef {'free'|'timeline'|'calendar'|'gantt'|'sitemap'|'archive'} ViewMode */
 
+/** The modes whose tabs show only with the "More views" setting. */
+export const MORE_VIEW_MODES = Object.freeze(['timeline', 'gantt', 'sitemap']);
+
+/** @param {string|null} stored  "kova-more-views" */
+export const readMoreViews = (stored) => stored === 'on';
+
 /**
  * The mode to open with. Modes whose tab is hidden (and the old "schedule") open the board, so no
- * stored value leaves the user where no tab leads back; "gantt" is kept.
+ * stored value leaves the user where no tab leads back; "gantt" is kept even then.
  * @param {string|null} stored
+ * @param {boolean} [moreViews]  the further tabs show
  * @returns {ViewMode}
  */
-export function storedViewMode(stored) {
-  return stored === 'calendar' || stored === 'archive' || stored === 'gantt' ? stored : 'free';
+export function storedViewMode(stored, moreViews = false) {
+  if (stored === 'calendar' || stored === 'archive' || stored === 'gantt') return stored;
+  return moreViews && (stored === 'timeline' || stored === 'sitemap') ? stored : 'free';
 }
 
 /**
@@ -39,7 +47,7 @@ export const isScheduleMode = (mode) => mode === 'timeline' || mode === 'calenda
  * @returns {{weekStart: 0|1, enterSaves: boolean, colorCategories: ColorCategories}}
  */
 export function readSettingsRecord(raw) {
-  const s = parseSettings(raw, { syncVisible: true });
+  const s = parseSettings(raw);
   return { weekStart: s.weekStart, enterSaves: s.enterSaves, colorCategories: s.colorCategories };
 }
 

@@ -1,6 +1,6 @@
 // The capture buttons end to end against the real native side: the calendar export writes
 // KOVA.ics, and a generated photo of three paper notes becomes three strip notes through the
-// review sheet. The buttons show only with the capture switch (KOVA_CAPTURE_UI=1).
+// review sheet; a photo that cannot be used says why.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -9,6 +9,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startKova, waitFor, noteFile } from './harness.mjs';
+import { STICKY_DICT } from '../../pages/sticky/i18n-dict.js';
+
+const en = STICKY_DICT.en;
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 
@@ -31,7 +34,6 @@ describe('capture buttons', () => {
         'workspace/n_board.md': noteFile('n_board', '会議\nsecond line', { due: '2026-06-01T09:30' }),
         'archive/n_old.md': noteFile('n_old', 'Archived', { due: '2026-01-01' }),
       },
-      env: { KOVA_CAPTURE_UI: '1' },
     });
     strip = await kova.newPage('strip');
   });
@@ -41,17 +43,11 @@ describe('capture buttons', () => {
     fs.rmSync(photoDir, { recursive: true, force: true });
   });
 
-  test('the switch shows both buttons; without it they stay hidden', async () => {
-    assert.match(kova.urls.strip, /\?capture=1$/);
-    // The buttons show once the capture code, loaded only with the switch, has run.
+  test('both buttons show in a plain start', async () => {
+    assert.doesNotMatch(kova.urls.strip, /\?/);
+    // once the capture code, loaded beside the notes, has run
     await strip.waitForSelector('#photoNoteBtn', { state: 'visible', timeout: 5000 });
     await strip.waitForSelector('#exportIcsBtn', { state: 'visible', timeout: 5000 });
-    const plain = await kova.context.newPage();
-    await plain.goto(kova.urls.strip.replace('?capture=1', ''), { waitUntil: 'load' });
-    await plain.waitForSelector('#settingsBtn');
-    assert.equal(await plain.isVisible('#photoNoteBtn'), false);
-    assert.equal(await plain.isVisible('#exportIcsBtn'), false);
-    await plain.close();
   });
 
   test('export writes KOVA.ics and names it in the toast', async () => {
@@ -97,12 +93,27 @@ describe('capture buttons', () => {
     assert.ok(made.some((f) => /color: post-red\n/.test(f) && /due: 2026-12-24\n/.test(f)));
   });
 
-  test('a file that is not an image ends in the error toast and no sheet', async () => {
+  test('a file that is no image, one too large and a photo without text each say why, and open no sheet', { timeout: 120_000 }, async () => {
     const bad = path.join(photoDir, 'not-an-image.png');
     fs.writeFileSync(bad, 'definitely not a picture');
-    await strip.setInputFiles('#photoInput', bad);
-    await waitFor(async () => (await strip.textContent('#kovaToast'))?.startsWith('OCRエラー: '), { message: 'error toast' });
-    assert.equal(await strip.textContent('#kovaToast'), 'OCRエラー: この形式の画像を表示できません（HEIC等の可能性）');
-    assert.equal(await strip.$('.ocr-rv'), null);
+    const big = path.join(photoDir, 'big.png');
+    fs.writeFileSync(big, '');
+    fs.truncateSync(big, 33 * 1024 * 1024);
+    const blank = path.join(photoDir, 'blank.png');
+    execFileSync('convert', ['-size', '800x600', 'xc:#fff6a8', blank]);
+    const cases = [
+      [bad, en.ocrUnreadable],
+      [big, en.ocrTooLarge],
+      [blank, en.ocrNoText],
+    ];
+    const before = scopeNotes(kova.notesDir, 'sticky').length;
+    for (const [file, want] of cases) {
+      await strip.evaluate(() => { document.getElementById('kovaToast')?.replaceChildren(); });
+      await strip.setInputFiles('#photoInput', file);
+      await waitFor(async () => (await strip.textContent('#kovaToast')) === want, { timeout: 60_000, message: `${path.basename(file)}: ${want}` });
+      assert.match(await strip.getAttribute('#kovaToast', 'class'), /\berr\b/);
+      assert.equal(await strip.$('.ocr-rv'), null);
+    }
+    assert.equal(scopeNotes(kova.notesDir, 'sticky').length, before);
   });
 });

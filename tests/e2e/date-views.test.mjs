@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { openPages, waitFor, noteFile, bridgeCall, field, day } from './harness.mjs';
+import { WORKSPACE_OVERLAP } from '../../pages/lib/drag/cross-window.js';
 
 /**
  * Opens the board (and the strip unless `strip` is false) on the files given.
@@ -84,6 +85,107 @@ test('month calendar: pills dragged to another day or the tray change due and du
     await board.waitForSelector('.unset-tray .ut-pill[data-id="n_s"]');
     assert.deepEqual(board.kovaConsole.filter((m) => m.type === 'pageerror'), []);
     assert.ok(strip);
+  } finally {
+    await kova.stop();
+  }
+});
+
+/**
+ * What the strip sends while one of its cards is dragged over the board with the pointer at the
+ * board's (x, y), and as it is let go there.
+ * @param {import('playwright-core').Page} board @param {any} note @param {number} x @param {number} y
+ */
+async function stripCardAt(board, note, x, y, release = false) {
+  const width = await board.evaluate(() => window.innerWidth);
+  const payload = { note, offsetFromStickyLeft: width - WORKSPACE_OVERLAP - x, dockLeft: false, clientY: y, grabOffsetX: 30, grabOffsetY: 14 };
+  await bridgeCall(board, 'emit', release ? 'transfer-to-workspace' : 'drag-preview-to-workspace', payload);
+}
+
+/** The centre of an element, scrolled into view. @param {import('playwright-core').Page} page @param {string} sel */
+async function centreOf(page, sel) {
+  await page.locator(sel).scrollIntoViewIfNeeded();
+  const b = await page.locator(sel).boundingBox();
+  return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+}
+
+test('month calendar: a strip card dropped on a day takes that date, in the tray loses it, and stays on the strip', async () => {
+  const { kova, board, read, has } = await open({
+    'sticky/n_s.md': noteFile('n_s', 'strip note'),
+    'sticky/n_d.md': noteFile('n_d', 'dated strip note', { due: day(1), dueStart: day(1) }),
+  }, { storage: { 'ws-view-mode': 'calendar' } });
+  try {
+    await board.waitForSelector('.unset-tray .ut-pill[data-id="n_s"]');
+    const to = await centreOf(board, cell(day(3)));
+    await stripCardAt(board, { id: 'n_s', text: 'strip note', color: 'p-yellow', due: '' }, to.x, to.y);
+    // lit while the card is over it, one day at a time
+    await board.waitForSelector(`${cell(day(3))}.is-drop-hover`);
+    assert.equal(await board.locator('.is-drop-hover').count(), 1);
+    await stripCardAt(board, { id: 'n_s', text: 'strip note', color: 'p-yellow', due: '' }, to.x, to.y, true);
+    await waitFor(() => field(read('sticky/n_s.md'), 'due') === day(3), { message: 'the strip note dated on disk' });
+    await board.waitForSelector(`${cell(day(3))} .mc-pill[data-id="n_s"]`);
+    assert.equal(await board.locator('.is-drop-hover').count(), 0, 'the light goes with the drop');
+
+    const tray = await centreOf(board, '.unset-tray');
+    const dated = { id: 'n_d', text: 'dated strip note', color: 'p-yellow', due: day(1) };
+    await stripCardAt(board, dated, tray.x, tray.y);
+    await board.waitForSelector('.unset-tray.is-drop-hover');
+    await stripCardAt(board, dated, tray.x, tray.y, true);
+    await waitFor(() => field(read('sticky/n_d.md'), 'due') === null, { message: 'the date removed' });
+    await board.waitForSelector('.unset-tray .ut-pill[data-id="n_d"]');
+    assert.ok(has('sticky/n_s.md') && has('sticky/n_d.md') && !has('workspace/n_s.md'), 'both stay on the strip');
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('month calendar: a board note edited, archived or deleted from its pill leaves the calendar at once', async () => {
+  const { kova, board, has } = await open({
+    'workspace/n_a.md': noteFile('n_a', 'first board note', { due: day(2), dueStart: day(2), x: 40, y: 40 }),
+    'workspace/n_b.md': noteFile('n_b', 'second board note', { due: day(2), dueStart: day(2), x: 40, y: 140 }),
+    'workspace/n_c.md': noteFile('n_c', 'third board note', { due: day(2), dueStart: day(2), x: 40, y: 240 }),
+  }, { strip: false, storage: { 'ws-view-mode': 'calendar' } });
+  try {
+    await board.waitForSelector(`${cell(day(2))} .mc-pill[data-id="n_c"]`);
+    await board.dblclick(pill('n_a'));
+    await board.waitForSelector('.ws-pop.is-shown');
+    await board.keyboard.press('Control+End');
+    await board.keyboard.type(' edited');
+    await board.click('.ws-pop-done');
+    await board.waitForSelector(`${pill('n_a')}:text("first board note edited")`);
+
+    await board.dblclick(pill('n_b'));
+    await board.waitForSelector('.ws-pop.is-shown');
+    await board.click('.ws-pop-archive');
+    await board.waitForSelector(pill('n_b'), { state: 'detached' });
+    await waitFor(() => has('archive/n_b.md'), { message: 'archived on disk' });
+
+    await board.dblclick(pill('n_c'));
+    await board.waitForSelector('.ws-pop.is-shown');
+    await board.click('.ws-pop-delete');
+    await board.waitForSelector(pill('n_c'), { state: 'detached' });
+    await waitFor(() => has('trash/n_c.md'), { message: 'in the trash on disk' });
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('a double click on empty space beside a date view writes a strip note', async () => {
+  const { kova, board, kova: { notesDir } } = await open({ 'sticky/n_x.md': noteFile('n_x', 'x') },
+    { storage: { 'ws-view-mode': 'calendar' } });
+  try {
+    await board.waitForSelector(cell(day(0)));
+    const r = await board.$eval('#wsContent', (e) => e.getBoundingClientRect().toJSON());
+    await board.mouse.dblclick(r.right - 10, r.top + 400); // the margin beside the month grid
+    await board.waitForSelector('.ws-pop.is-shown');
+    assert.equal(await board.$('.mc-pill.is-ghost'), null, 'no day was chosen');
+    await board.keyboard.type('Beside the calendar');
+    await board.click('.ws-pop-done');
+    const made = await waitFor(() => fs.readdirSync(path.join(notesDir, 'sticky'))
+      .map((f) => fs.readFileSync(path.join(notesDir, 'sticky', f), 'utf8')).find((t) => t.includes('Beside the calendar')),
+    { message: 'the new strip note on disk' });
+    assert.equal(field(made, 'due'), null);
+    const boardDir = path.join(notesDir, 'workspace');
+    assert.equal(fs.existsSync(boardDir) ? fs.readdirSync(boardDir).filter((f) => f.endsWith('.md')).length : 0, 0);
   } finally {
     await kova.stop();
   }

@@ -188,6 +188,13 @@ test('leaving the strip and coming back clears the board preview once; the drop 
     await strip.evaluate(() => window.__kovaSticky.saver.diffSave());
     const { file } = { file: path.join(kova.notesDir, 'sticky/n_free.md') };
     assert.doesNotMatch(fs.readFileSync(file, 'utf8'), /\nx: /);
+
+    // the order comes back after a restart, though the files keep none and the dates say another
+    const kept = await cardIds(strip);
+    assert.deepEqual(kept, ['n_free', before[1], before[2], before[0]]);
+    await strip.reload({ waitUntil: 'load' });
+    await strip.waitForSelector('.note[data-id="n_free"]');
+    assert.deepEqual(await cardIds(strip), kept);
   } finally {
     await kova.stop();
   }

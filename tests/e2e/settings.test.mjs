@@ -88,15 +88,22 @@ describe('the settings panel with both pages', () => {
   test('the gear opens the panel with its sections in order; the gear, ✕, a press outside and Escape close it', async () => {
     await strip.bringToFront();
     await openPanel(strip);
+    // the mirror's sections come with the mirror, once the notes are read
+    await strip.waitForSelector('#settingsPop .st-sync-switches');
     const labels = await strip.$$eval('#settingsPop .st-label', (els) => els.map((e) => e.textContent));
     assert.deepEqual(labels, [
-      en.weekStart, en.enterSaves, en.tevraTheme, en.dockEdge, en.fontSize, en.swipeSummon, en.howToGuide,
-      en.alwaysFloatingTitle, en.startAtLogin, en.remindTitle, en.storageLocation, en.language, '💬 Send Feedback', '🔄 Updates',
+      en.weekStart, en.enterSaves, en.tevraTheme, en.dockEdge, en.fontSize, en.swipeSummon, en.moreViews, en.howToGuide,
+      'Task list mirror', 'Calendar mirror', 'Reset sync data', 'Calendars folder',
+      en.alwaysFloatingTitle, en.startAtLogin, 'Color behavior', en.remindTitle, en.storageLocation, en.language,
+      en.userGuide, '🔄 Updates',
     ]);
+    // no form and no website in this build: nothing invites to them
+    assert.equal(await strip.locator('#settingsPop', { hasText: 'Send Feedback' }).count(), 0);
+    assert.equal(await strip.locator('#settingsPop', { hasText: 'website' }).count(), 0);
     await waitFor(async () => (await strip.textContent('.st-version')) === 'Current version: v1.1.0', { message: 'version line' });
     await waitFor(async () => (await strip.textContent('.st-path')) === path.join(kova.home, 'Documents', 'KOVA'), { message: 'notes folder path' });
     await panelButton(strip, en.copyPath).click();
-    await waitFor(async () => (await strip.textContent('#settingsPop .st-btn')) === en.copied, { message: 'copied' });
+    await waitFor(async () => (await strip.locator('#settingsPop .st-btn', { hasText: en.copied }).count()) === 1, { message: 'copied' });
     await strip.click('#settingsBtn');
     await strip.waitForSelector('#settingsPop', { state: 'detached' });
     await openPanel(strip);
@@ -116,6 +123,26 @@ describe('the settings panel with both pages', () => {
     await strip.click('.ob-start');
     await strip.waitForSelector('.ob-backdrop', { state: 'detached' });
     assert.equal(scopeFiles(kova.notesDir, 'sticky').length, 1, 'the guide again makes no sample notes');
+  });
+
+  test('"More views" shows the board\'s further tabs and hides them again; the user guide opens from the panel', async () => {
+    await openPanel(strip);
+    const row = strip.locator('#settingsPop .st-section', { hasText: en.moreViews });
+    assert.equal(await row.locator('.st-seg-btn.is-on').textContent(), en.off);
+    await row.locator('.st-seg-btn', { hasText: en.on }).click();
+    await board.waitForSelector('#wsModeToggle [data-mode="timeline"]', { state: 'visible' });
+    assert.equal(await board.isVisible('#wsModeToggle [data-mode="gantt"]'), true);
+    assert.equal(await board.isVisible('#wsModeToggle [data-mode="sitemap"]'), true);
+    assert.equal(await strip.evaluate(() => localStorage.getItem('kova-more-views')), 'on');
+    await row.locator('.st-seg-btn', { hasText: en.off }).click();
+    await board.waitForSelector('#wsModeToggle [data-mode="timeline"]', { state: 'hidden' });
+
+    await panelButton(strip, en.userGuideOpen).click();
+    await strip.waitForSelector('.guide-sheet iframe');
+    const guide = strip.frameLocator('.guide-sheet iframe');
+    assert.equal(await guide.locator('h1').textContent(), 'KOVA user guide');
+    await strip.keyboard.press('Escape');
+    await strip.waitForSelector('.guide-sheet', { state: 'detached' });
   });
 
   test('theme, opacity and text size change both pages and tell the native side', async () => {

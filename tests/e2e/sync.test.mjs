@@ -1,6 +1,6 @@
 // The calendar and task mirror end to end: the strip page in Chromium against the real native
-// side and real collection folders in a temporary HOME, with the mirror's release switch off
-// (the default) and on (KOVA_SYNC_UI=1).
+// side and real collection folders in a temporary HOME, with both mirrors off (the default) and
+// switched on in the settings panel.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -22,9 +22,8 @@ function items(dir) {
 }
 const read = (p) => (fs.existsSync(p) ? fs.readFileSync(p, 'utf8') : '');
 const syncCalls = (page) => page.evaluate(() => window.__kovaCalls.filter((c) => /^sync_|^add_to_reminders$/.test(c.command)).map((c) => c.command));
-const settingsRecord = (extra) => JSON.stringify({ syncRemindersEnabled: true, syncCalendarEnabled: true, ...extra });
 
-describe('with the mirror hidden (the default)', () => {
+describe('with both mirrors off (the default)', () => {
   let kova;
   let strip;
   before(async () => {
@@ -32,39 +31,57 @@ describe('with the mirror hidden (the default)', () => {
       notes: {
         'sticky/n_t.md': noteFile('n_t', 'Buy milk', { color: 'post-blue', due: '2026-03-07', dueDeadline: true, checkbox: true }),
         'sticky/n_e.md': noteFile('n_e', 'Dentist', { color: 'ultra-yellow', due: '2026-03-08' }),
-        'archive/n_a.md': noteFile('n_a', 'Old deadline', { due: '2026-01-02', dueDeadline: true }),
       },
     });
     await kova.context.addInitScript(spyOnCalls);
-    // Even a record that says both mirrors are on changes nothing.
-    await kova.context.addInitScript(seedStorage, [['kova-lang', 'en'], ['monitor-sticky-settings-v1', settingsRecord()]]);
+    await kova.context.addInitScript(seedStorage, [['kova-lang', 'en']]);
     strip = await kova.newPage('strip');
     await strip.setViewportSize({ width: 270, height: 800 });
     await strip.waitForSelector('.note[data-id="n_t"]');
   });
   after(async () => kova && (await kova.stop()));
 
-  test('editing, archiving and shift-opening the settings never call a sync command or write under the root', async () => {
-    assert.doesNotMatch(kova.urls.strip, /sync=1/);
+  test('the panel offers both switches, off; nothing is mirrored, and shift shows only the connection test', async () => {
     await bridgeCall(strip, 'emit', 'update-sticky-note', { id: 'n_t', text: 'Buy oat milk' });
     await waitFor(() => read(path.join(kova.notesDir, 'sticky', 'n_t.md')).includes('Buy oat milk'));
     await bridgeCall(strip, 'emit', 'external-changed', null);
+    await strip.click('#settingsBtn');
+    await strip.waitForSelector('#settingsPop.is-open');
+    for (const label of ['Task list mirror', 'Calendar mirror']) {
+      const row = strip.locator('#settingsPop .st-section', { hasText: label }).first();
+      assert.match(await row.locator('.st-seg-btn.is-on').textContent(), /^Off$/, label);
+    }
+    assert.equal(await strip.locator('#settingsPop', { hasText: 'Sync connection test' }).count(), 0);
+    assert.equal(await strip.locator('#settingsPop', { hasText: 'Sync status' }).count(), 0);
+    await strip.click('#settingsBtn');
     await strip.click('#settingsBtn', { modifiers: ['Shift'] });
     await strip.waitForSelector('#settingsPop.is-open');
-    assert.equal(await strip.locator('#settingsPop', { hasText: 'Sync connection test' }).count(), 0);
-    assert.equal(await strip.locator('#settingsPop', { hasText: 'Task list mirror' }).count(), 0);
+    assert.equal(await strip.locator('#settingsPop', { hasText: 'Sync connection test' }).count(), 1);
+    assert.equal(await strip.locator('#settingsPop', { hasText: 'Sync status' }).count(), 0);
     await strip.waitForTimeout(1500);
-    assert.deepEqual(await syncCalls(strip), []);
+    // Only the calendars folder's path was asked for, to show it.
+    assert.deepEqual((await syncCalls(strip)).filter((c) => c !== 'sync_calendars_root'), []);
     assert.equal(fs.existsSync(calendarsRoot(kova)), false);
   });
 
-  test('the deadline flags stay in the files while they only show as off', async () => {
-    assert.match(read(path.join(kova.notesDir, 'sticky', 'n_t.md')), /dueDeadline: true/);
-    assert.match(read(path.join(kova.notesDir, 'archive', 'n_a.md')), /dueDeadline: true/);
+  test('turning a mirror on asks first, naming the folder; cancelled, nothing is written', async () => {
+    if (!(await strip.$('#settingsPop'))) await strip.click('#settingsBtn');
+    await strip.waitForSelector('#settingsPop.is-open');
+    await strip.locator('#settingsPop .st-section', { hasText: 'Task list mirror' }).locator('.st-seg-btn', { hasText: 'On' }).first().click();
+    await strip.waitForSelector('.tevra-modal-backdrop');
+    const message = await strip.textContent('.tevra-modal-backdrop');
+    assert.ok(message.includes(path.join(calendarsRoot(kova), 'kova-tasks')), message);
+    await strip.locator('.tevra-modal-backdrop button', { hasText: 'Cancel' }).click();
+    await strip.waitForSelector('.tevra-modal-backdrop', { state: 'detached' });
+    const row = strip.locator('#settingsPop .st-section', { hasText: 'Task list mirror' }).first();
+    assert.equal(await row.locator('.st-seg-btn.is-on').textContent(), 'Off');
+    assert.equal(JSON.parse(await strip.evaluate(() => localStorage.getItem('monitor-sticky-settings-v1')) ?? '{}').syncRemindersEnabled ?? false, false);
+    await strip.waitForTimeout(500);
+    assert.equal(fs.existsSync(calendarsRoot(kova)), false);
   });
 });
 
-describe('with the mirror shown (KOVA_SYNC_UI=1)', () => {
+describe('with the mirrors switched on', () => {
   let kova;
   let strip;
   let root = '';
@@ -74,7 +91,6 @@ describe('with the mirror shown (KOVA_SYNC_UI=1)', () => {
 
   before(async () => {
     kova = await startKova({
-      env: { KOVA_SYNC_UI: '1' },
       notes: {
         'sticky/n_t.md': noteFile('n_t', 'Buy milk', { color: 'post-blue', due: '2026-03-07', checkbox: true }),
         'sticky/n_u.md': noteFile('n_u', 'Call the bank', { color: 'post-blue', due: '2026-03-09', checkbox: true }),
@@ -97,11 +113,15 @@ describe('with the mirror shown (KOVA_SYNC_UI=1)', () => {
   };
   /** The off or on button of a mirror's switch. */
   const switchButton = (label, which) => strip.locator('#settingsPop .st-section', { hasText: label }).locator('.st-seg-btn', { hasText: which }).first();
+  /** Switches a mirror on and agrees to what it says it will write. */
+  const turnOn = async (label) => {
+    await switchButton(label, 'On').click();
+    await strip.locator('.tevra-modal-backdrop button', { hasText: 'Turn on' }).click();
+  };
 
   test('turning the task list mirror on makes the collection and one item per dated task note', async () => {
-    assert.match(kova.urls.strip, /sync=1/);
     await openPanel();
-    await switchButton('Task list mirror', 'On').click();
+    await turnOn('Task list mirror');
     const made = await waitFor(() => (items(tasksDir()).length === 2 ? items(tasksDir()) : null), { timeout: 15_000 });
     assert.equal(read(path.join(tasksDir(), 'displayname')), 'KOVA');
     const summaries = made.map((i) => /SUMMARY:(.*)\r\n/.exec(i.text)[1]).sort();
@@ -147,7 +167,7 @@ describe('with the mirror shown (KOVA_SYNC_UI=1)', () => {
 
   test('the calendar mirror writes all-day events for dated event notes only', async () => {
     await openPanel();
-    await switchButton('Calendar mirror', 'On').click();
+    await turnOn('Calendar mirror');
     const made = await waitFor(() => (items(eventsDir()).length === 1 ? items(eventsDir()) : null), { timeout: 15_000 });
     assert.match(made[0].text, /SUMMARY:Dentist\r\n/);
     assert.match(made[0].text, /DTSTART;VALUE=DATE:20260308\r\n/);

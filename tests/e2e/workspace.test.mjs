@@ -307,8 +307,24 @@ describe('workspace board', () => {
       assert.deepEqual(classes, panelClass ? [panelClass] : [], stored);
       await page.close();
     }
-    const page = await openBoard(kova, { 'ws-width': '900', 'ws-view-mode': 'free' });
+    // With "More views" on, their tabs show and a stored mode of theirs opens as it was left;
+    // switched off while one shows, the board goes back to the free board.
+    for (const stored of ['timeline', 'sitemap']) {
+      const more = await openBoard(kova, { 'ws-width': '900', 'ws-view-mode': stored, 'kova-more-views': 'on' });
+      await more.waitForSelector(`#wsModeToggle [data-mode="${stored}"].active`);
+      for (const mode of ['timeline', 'gantt', 'sitemap']) assert.equal(await more.isVisible(`#wsModeToggle [data-mode="${mode}"]`), true, mode);
+      await bridgeCall(more, 'emit', 'settings-changed', { moreViews: false });
+      await more.waitForSelector('#wsModeToggle [data-mode="free"].active');
+      for (const mode of ['timeline', 'gantt', 'sitemap']) assert.equal(await more.isVisible(`#wsModeToggle [data-mode="${mode}"]`), false, mode);
+      assert.equal(await more.evaluate(() => localStorage.getItem('ws-view-mode')), 'free');
+      await more.close();
+    }
+    const page = await openBoard(kova, { 'ws-width': '900', 'ws-view-mode': 'free', 'kova-more-views': null });
     await page.waitForSelector('.ws-note');
+    assert.equal(await page.isVisible('#wsModeToggle [data-mode="timeline"]'), false, 'hidden while "More views" is off');
+    await bridgeCall(page, 'emit', 'settings-changed', { moreViews: true });
+    await page.waitForSelector('#wsModeToggle [data-mode="timeline"]', { state: 'visible' });
+    await bridgeCall(page, 'emit', 'settings-changed', { moreViews: false });
     await bridgeCall(page, 'emit', 'settings-changed', { tevraStyle: 'white', tevraAlpha: 0.5, fontScale: 1.2 });
     await bridgeCall(page, 'emit', 'menu-area', true);
     await bridgeCall(page, 'emit', 'sticky-collapsed-changed', { collapsed: true });

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The capture buttons in the real app: under Xvfb with openbox and KOVA_CAPTURE_UI=1, a click on
+# The capture buttons in the real app: under Xvfb with openbox, in a plain start, a click on
 # the strip's calendar button writes KOVA.ics with the dated note in it; then the camera button
 # opens the file chooser, a generated photo of three paper notes is picked by typing its path,
 # and the review sheet's "作成" creates three notes in sticky/.
@@ -17,7 +17,7 @@ notes=$dir/home/Documents/KOVA
 mkdir -p "$notes/sticky"
 printf -- '---\nid: n_dated\ncolor: p-yellow\ntilt: 0\ncheckbox: false\ndone: false\ndue: 2026-05-05\n---\nDentist, 10:00\n' \
   >"$notes/sticky/n_dated.md"
-START_ENV="LANG=en_US.UTF-8 KOVA_CAPTURE_UI=1" start_kova "$dir" || { echo "kova did not start"; exit 1; }
+START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { echo "kova did not start"; exit 1; }
 if ! wait_for 30 grep -q '^\[kova\] page sticky bridge ready$' "$dir/stderr.log"; then
   fail "the strip did not finish loading"
   tail -n 20 "$dir/stderr.log"

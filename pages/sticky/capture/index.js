@@ -1,13 +1,11 @@
-// The strip's capture buttons: photo to notes and the calendar export. Shown and wired only
-// while the capture switch is on (switch.js).
+// The strip's capture buttons: photo to notes and the calendar export, shown and wired once
+// this code has loaded.
 
 import { byId } from '../../lib/dom.js';
-import { captureUiVisible } from './switch.js';
 import { bindPhotoFlow } from './photo.js';
 import { bindExportButton } from './export.js';
 
 export function bindCapture() {
-  if (!captureUiVisible()) return;
   const photo = document.getElementById('photoNoteBtn');
   const input = /** @type {HTMLInputElement | null} */ (document.getElementById('photoInput'));
   const exportBtn = document.getElementById('exportIcsBtn');

@@ -27,11 +27,6 @@ export const DEFAULT_PAPER = /** @type {const} */ ([255, 246, 168]);
 export const MAX_EDGE = 2200;
 
 export const TEXTS = {
-  noText: '写真から文字を読み取れませんでした',
-  errorPrefix: 'OCRエラー: ',
-  loadTimeout: '画像の読み込みがタイムアウトしました',
-  noSize: '画像サイズを取得できません',
-  undecodable: 'この形式の画像を表示できません（HEIC等の可能性）',
   changeColor: '色を変える',
   duePrefix: '期日 ',
   cancel: 'キャンセル',

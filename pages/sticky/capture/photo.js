@@ -2,7 +2,7 @@
 // recognition on the native side, and the review sheet that creates the chosen notes. The
 // grouping, colour and date rules are in photo-logic.js.
 
-import { invoke } from '../../lib/bridge.js';
+import { invokeRaw } from '../../lib/bridge.js';
 import { showToast } from '../../lib/dialogs.js';
 import { el } from '../../lib/dom.js';
 import { t } from '../strip-i18n.js';
@@ -19,6 +19,12 @@ const LOAD_TIMEOUT_MS = 8000;
 const FLASH_MS = 800;
 const JPEG_QUALITY = 0.85;
 const THUMB_H = 36;
+// The native side's limits; a file over them is refused before it is decoded here.
+const MAX_PHOTO_BYTES = 32 * 1024 * 1024;
+const MAX_PHOTO_PIXELS = 50_000_000;
+
+/** A failure whose message is already the text to show. */
+class PhotoError extends Error {}
 
 /** The strip's toast. @param {string} message @param {'' | 'ok' | 'err'} [kind] */
 export const showKovaToast = (message, kind = '') => showToast(message, kind);
@@ -41,10 +47,14 @@ export function fileToCanvas(file, maxEdge) {
       URL.revokeObjectURL(url);
       f();
     };
-    const timer = setTimeout(() => finish(() => reject(new Error(TEXTS.loadTimeout))), LOAD_TIMEOUT_MS);
+    const timer = setTimeout(() => finish(() => reject(new PhotoError(t('ocrUnreadable')))), LOAD_TIMEOUT_MS);
     img.onload = () => finish(() => {
       if (!img.naturalWidth || !img.naturalHeight) {
-        reject(new Error(TEXTS.noSize));
+        reject(new PhotoError(t('ocrUnreadable')));
+        return;
+      }
+      if (img.naturalWidth * img.naturalHeight > MAX_PHOTO_PIXELS) {
+        reject(new PhotoError(t('ocrTooLarge')));
         return;
       }
       const size = fitSize(img.naturalWidth, img.naturalHeight, maxEdge);
@@ -55,7 +65,7 @@ export function fileToCanvas(file, maxEdge) {
       ctx.drawImage(img, 0, 0, size.width, size.height);
       resolve(canvas);
     });
-    img.onerror = () => finish(() => reject(new Error(TEXTS.undecodable)));
+    img.onerror = () => finish(() => reject(new PhotoError(t('ocrUnreadable'))));
     img.src = url;
   });
 }
@@ -211,31 +221,42 @@ function flash(button, cls) {
  */
 export async function runPhotoFlow(button, file) {
   button.classList.add('busy');
+  const fail = (/** @type {string} */ message) => {
+    showKovaToast(message, 'err');
+    flash(button, 'err-flash');
+  };
   try {
+    if (file.size > MAX_PHOTO_BYTES) {
+      fail(t('ocrTooLarge'));
+      return;
+    }
     const canvas = await fileToCanvas(file, MAX_EDGE);
     const url = canvas.toDataURL('image/jpeg', JPEG_QUALITY);
     const b64 = url.slice(url.indexOf(',') + 1);
-    const observations = parseObservations(await invoke('ocr_image_observations_b64', { b64 }));
-    const fail = () => {
-      showKovaToast(TEXTS.noText, 'err');
-      flash(button, 'err-flash');
-    };
+    /** @type {any} */ let answer;
+    try {
+      answer = await invokeRaw('ocr_image_observations_b64', { b64 });
+    } catch (e) {
+      // The recogniser failed: that is not a photo without text.
+      fail(t('ocrFailed') + ' ' + String(e));
+      return;
+    }
+    const observations = parseObservations(answer);
     if (observations.length === 0) {
-      fail();
+      fail(t('ocrNoText'));
       return;
     }
     const ctx = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d', { willReadFrequently: true }));
     const candidates = makeCandidates(clusterObservations(observations),
       (box) => sampleRegionColor(ctx, canvas.width, canvas.height, box));
     if (candidates.length === 0) {
-      fail();
+      fail(t('ocrNoText'));
       return;
     }
     flash(button, 'ok-flash');
     openOcrReview(candidates, canvas);
   } catch (e) {
-    showKovaToast(TEXTS.errorPrefix + (e instanceof Error ? e.message : String(e)), 'err');
-    flash(button, 'err-flash');
+    fail(e instanceof PhotoError ? e.message : t('ocrFailed') + ' ' + (e instanceof Error ? e.message : String(e)));
   } finally {
     button.classList.remove('busy');
   }

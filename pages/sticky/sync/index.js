@@ -1,7 +1,7 @@
 // The mirror in the strip page: builds the driver over the page's notes, listens for the
 // store's changes and fills the mirror's places in the settings panel (switches with the reset
 // and the calendars folder, colour categories, status with a manual sync, connection test).
-// Started only behind the release switch; with it off nothing here runs.
+// Both mirrors start off; switched on, one says first where it writes and what.
 
 import { invoke, invokeRaw, emit, listen } from '../../lib/bridge.js';
 import { customConfirm, showToast } from '../../lib/dialogs.js';
@@ -144,17 +144,35 @@ function onOffRow(isOn, change) {
   return row;
 }
 
+/** Where a mirror's collection lives, as the native side names the calendars folder. @param {'reminders' | 'calendar'} which */
+async function collectionDir(which) {
+  const r = await invoke('sync_calendars_root');
+  const root = r && typeof r.root === 'string' && r.root ? r.root : '~/.local/share/KOVA/calendars';
+  return root.replace(/\/+$/, '') + (which === 'reminders' ? '/kova-tasks' : '/kova-events');
+}
+
 /** @param {'reminders' | 'calendar'} which @param {boolean} on */
 async function setMirror(which, on) {
   const s = T().switches;
   const key = which === 'reminders' ? 'syncRemindersEnabled' : 'syncCalendarEnabled';
   if (on) {
+    // It writes outside the notes folder: say where and what before anything is written.
+    const d = await collectionDir(which);
+    const agreed = await customConfirm({
+      title: which === 'reminders' ? s.onTitleReminders : s.onTitleCalendar,
+      message: fill(which === 'reminders' ? s.onMessageReminders : s.onMessageCalendar, { d }),
+      okLabel: s.onOk,
+    });
+    if (!agreed) return false;
     settings[key] = true;
     saveSettings();
     try {
       await invokeRaw('sync_ensure_containers');
     } catch (e) {
+      // Left on (its pushes retry and the status line keeps the error), but said at once: a
+      // refused folder is for the person to change.
       console.warn('[kova] sync_ensure_containers failed', e);
+      showToast(s.onFailed + String(e), 'err');
     }
     driver.requestPull('switch-on');
     driver.queueAllForSync();
@@ -214,9 +232,16 @@ function rootRow() {
   const show = (/** @type {any} */ r) => { if (r && typeof r.root === 'string') input.value = r.root; };
   invoke('sync_calendars_root').then(show);
   const setRoot = async (/** @type {string} */ root) => {
+    const before = await invoke('sync_calendars_root');
     try {
-      const before = await invoke('sync_calendars_root');
       await invokeRaw('sync_set_calendars_root', { root });
+    } catch (e) {
+      // A refused folder (inside the notes or the app data folder, say) leaves the old one.
+      showToast(s.rootFailed + String(e), 'err');
+      show(before);
+      return;
+    }
+    try {
       const after = await invoke('sync_calendars_root');
       show(after);
       if (!driver.syncIsEnabled() || before?.root === after?.root) return;
@@ -446,4 +471,6 @@ function registerSections() {
   registerSyncSection('categories', categoriesSection);
   registerSyncSection('status', statusSection);
   registerSyncSection('test', testSection);
+  // a panel opened while the notes were on their way gets them now
+  rebuildSettings();
 }

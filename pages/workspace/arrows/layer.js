@@ -13,7 +13,7 @@ import { app } from '../app.js';
 import { el } from '../../lib/dom.js';
 import { isTextFieldFocused } from '../../lib/dom.js';
 import { safeColorKey } from '../../lib/note/colors.js';
-import { notesAtLevel } from '../projects.js';
+import { notesAtLevel, clampNotePos } from '../projects.js';
 import { follow } from '../drag/gesture.js';
 import { openCreateNotePopup } from '../popup/popup.js';
 import {
@@ -41,6 +41,8 @@ export let edges;
 /** @type {SVGSVGElement} */ let liveLayer;
 /** @type {SVGGElement} */ let lines;
 /** @type {HTMLElement} */ let board;
+/** The board's size as last read outside a drag: a card is drawn clamped into it. */
+let boardSize = { w: 0, h: 0 };
 /** @type {HTMLElement | null} */ let pop = null;
 /** @type {string | null} */ let selectedEdgeId = null;
 /** @type {Map<string, {g: SVGGElement, hit: SVGPathElement, line: SVGPathElement, d: string, hitD: string, color: string}>} */
@@ -129,7 +131,10 @@ export function renderEdges(live) {
   if (live instanceof Map) liveMap = live;
   else if (live) liveMap = new Map([[live.id, { x: live.x, y: live.y }]]);
   const shown = notesAtLevel(notes, app.currentProject);
-  const rects = drawableRects(shown, liveMap);
+  // One layout read per full redraw, none while a drag moves.
+  if (!live) boardSize = { w: board.clientWidth, h: board.clientHeight };
+  const rects = drawableRects(shown, liveMap,
+    (n) => (n.isProject || !n.freePos ? undefined : clampNotePos(n.freePos, boardSize.w, boardSize.h)));
   /** @type {Map<string, string>} */
   const colorOf = new Map();
   for (const n of shown) colorOf.set(n.id, n.color);

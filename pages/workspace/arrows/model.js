@@ -262,12 +262,14 @@ export const knobAnchor = (r, side) => ({ x: side === 'L' ? r.x : r.x + r.w, y: 
  * The rectangles of the cards drawn at a level, with live positions for cards being dragged.
  * @param {WsNote[]} shown  the notes the board shows at the current level
  * @param {Map<string, Point> | null} [live]
+ * @param {(n: WsNote) => Point | undefined} [placed]  where the board draws a card that is not
+ *   being dragged, when that is not its stored position (a card kept inside a narrow board)
  * @returns {Map<string, NomRect>}
  */
-export function drawableRects(shown, live) {
+export function drawableRects(shown, live, placed) {
   /** @type {Map<string, NomRect>} */
   const out = new Map();
-  for (const n of shown) out.set(n.id, nominalRect(n, live?.get(n.id)));
+  for (const n of shown) out.set(n.id, nominalRect(n, live?.get(n.id) ?? placed?.(n)));
   return out;
 }
 

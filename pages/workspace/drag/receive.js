@@ -14,6 +14,9 @@ import { colorClass } from '../../lib/note/colors.js';
 import { planIncoming, incomingNote, confirmedIds } from '../../lib/drag/transfer.js';
 import { stripPointInBoard, grabOf } from '../../lib/drag/cross-window.js';
 import { isLatePreview, landingPos, restorePos } from './geometry.js';
+import { isScheduleMode } from '../prefs.js';
+import { findScheduleDropTarget, setScheduleDropHover, clearScheduleDropHover } from '../views/schedule/drop.js';
+import { updateScheduleNoteDue } from '../views/schedule/moves.js';
 
 /** @typedef {import('../../lib/note/record.js').Note} WsNote */
 
@@ -38,6 +41,7 @@ export function initBoardReceive() {
   function stripDragEnded() {
     lastEnd = performance.now();
     removeCopy();
+    clearScheduleDropHover();
   }
 
   /** "drag-preview-to-workspace": the strip's card under the cursor. @param {any} p */
@@ -56,12 +60,15 @@ export function initBoardReceive() {
     const src = String(n.text ?? '');
     if (text.dataset.src !== src) {
       text.dataset.src = src;
-      text.innerHTML = noteTextHTML(src); // escaped: only marks are markup
+      text.innerHTML = noteTextHTML(src, 'note-hl'); // escaped: only marks are markup
     }
     const pointer = stripPointInBoard(p, window.innerWidth, dockLeftOf(p));
     const grab = grabOf(p);
     copy.style.left = `${pointer.x - grab.x}px`;
     copy.style.top = `${pointer.y - grab.y}px`;
+    // The date views light the day, the tray or the card a drop would date by (the copy takes
+    // no pointer, so it is not what is found).
+    if (isScheduleMode(app.wsViewMode)) setScheduleDropHover(findScheduleDropTarget(pointer.x, pointer.y)?.hoverEl);
   }
 
   /** "transfer-to-workspace": take the note (and a box's contents) by moving their files here. @param {any} p */
@@ -76,7 +83,18 @@ export function initBoardReceive() {
       app.emit(EV.transferConfirmed, { id: note.id, target: 'archive' });
       return;
     }
-    // the date views decide by their drop targets; until they take notes, the note stays put
+    // The date views give the note the date under the pointer (none over the tray); it stays
+    // on the strip.
+    if (isScheduleMode(mode)) {
+      const pointer = stripPointInBoard(p, window.innerWidth, dockLeftOf(p));
+      const target = findScheduleDropTarget(pointer.x, pointer.y);
+      if (!target || target.due === undefined) return;
+      const deadline = target.kind === 'card' ? target.inheritDeadline === true : note.dueDeadline === true;
+      if ((target.due || '') !== (note.due || '').slice(0, 10) || target.kind === 'card') {
+        updateScheduleNoteDue({ ...note, _scope: 'sticky' }, target.due, deadline);
+      }
+      return;
+    }
     if (mode !== 'free') return;
     const store = app.store;
     if (!store.loaded || held().has(note.id)) return;

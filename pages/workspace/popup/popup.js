@@ -145,6 +145,12 @@ function revertBoardNote(id, snap) {
   app.saveState();
 }
 
+/** Redraws the board and the date view shown, where the note may be a pill, a card or a bar. */
+function redrawAfterCommit() {
+  app.renderNotes();
+  if (app.wsViewMode !== 'free') app.views.render();
+}
+
 // ---------------------------------------------------------------- building
 
 /** @param {Session} s */
@@ -496,13 +502,13 @@ function buildActions(edit, stored) {
     const note = boardNote(edit.id);
     if (!note) return;
     app.store.notes = app.store.notes.filter((n) => n.id !== note.id);
-    app.renderNotes();
+    redrawAfterCommit();
     // The store moves the file to the trash; a failed move brings the note back.
     app.store.moveNoteToTrash(note).then((ok) => {
       if (ok) app.saveState();
       else {
         app.toast(app.msg.trashFailed);
-        app.renderNotes();
+        redrawAfterCommit();
       }
     });
   });
@@ -524,7 +530,7 @@ async function archiveTarget(edit) {
   if (!note) return;
   const { failed } = await app.store.archiveGroup([note]);
   app.saveState();
-  app.renderNotes();
+  redrawAfterCommit();
   if (failed.length) app.toast(app.t('popupArchiveFailed'));
 }
 
@@ -564,7 +570,7 @@ function done() {
       applyWorking(note, w, { setColor: (n, c) => applyColorChange(n, c, app.colorCategories, nowIso), full: true });
       note.updated = nowIso();
       app.saveState();
-      app.renderNotes();
+      redrawAfterCommit();
       return;
     }
     case 'create-workspace': {
@@ -577,7 +583,7 @@ function done() {
       // a note spawned by an arrow dropped on empty space is linked from its parent
       if (opts.linkFromId) app.hooks.linkSpawned?.(opts.linkFromId, note.id, opts.linkFromSide);
       app.saveState();
-      app.renderNotes();
+      redrawAfterCommit();
       return;
     }
     case 'create-sticky':
@@ -607,7 +613,7 @@ function updatePreviews(s, what = {}) {
     setColorClass(s.boardGhost, w.color);
     const body = /** @type {HTMLElement} */ (s.boardGhost.firstChild);
     body.replaceChildren();
-    if (shown) appendNoteText(body, shown);
+    if (shown) appendNoteText(body, shown, 'note-hl');
     else body.textContent = app.t('newNotePlaceholder');
   }
   if (s.stripGhost) app.emit(EV.stickyGhostUpdate, previewPayload(w));
@@ -622,7 +628,7 @@ function updatePreviews(s, what = {}) {
     const text = card && /** @type {HTMLElement|null} */ (card.querySelector('.ws-note-text'));
     if (text) {
       text.replaceChildren();
-      appendNoteText(text, note.text);
+      appendNoteText(text, note.text, 'note-hl');
     } else app.renderNotes();
   }
 }

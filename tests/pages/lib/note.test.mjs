@@ -140,7 +140,8 @@ test('settings record: defaults, legacy values and the stored flags read strictl
   assert.equal(s.weekStart, 0);
   assert.equal(s.enterSaves, false);
   assert.equal(s.alwaysFloating, false);
-  assert.equal(s.syncRemindersEnabled, false); // the mirror is off in this release
+  assert.equal(s.syncRemindersEnabled, true);
+  assert.equal(s.syncCalendarEnabled, false);
   // the stored map is kept over the shared defaults, so writing the record back changes nothing
   assert.equal(s.colorCategories['post-red'], 'task');
   assert.equal(s.colorCategories['post-blue'], 'task');

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { normalizeNote } from '../../../pages/lib/note/record.js';
 import {
   applySortOrderToNotes, tidyNotes, searchNotes, scheduleBuckets, clampPos, nextRestoreSlot,
-  nextSlotBelowAll, trashPruneIds, readSortMode, loadedListOrder,
+  nextSlotBelowAll, trashPruneIds, readSortMode, loadedListOrder, orderRecordOf,
 } from '../../../pages/sticky/list-logic.js';
 
 const N = (id, fields = {}) => normalizeNote({ id, ...fields });
@@ -55,6 +55,35 @@ test('the list read from disk, in whatever order the folder gives it, comes in t
   for (const folder of [[3, 1, 0, 2], [2, 3, 1, 0], [0, 1, 2, 3]]) {
     assert.deepEqual(ids(loadedListOrder(folder.map((i) => tidied[i]))), want, `folder order ${folder}`);
   }
+});
+
+test('a strip rearranged by hand comes back in its recorded order; notes the record does not name keep their tidy places', () => {
+  const notes = [
+    N('n_due', { due: '2026-03-01', created: '2026-01-05' }),
+    N('n_first', { created: '2026-01-01' }),
+    N('n_a', { created: '2026-01-02' }),
+    N('n_b', { created: '2026-01-03' }),
+  ];
+  const cases = [
+    // the record as the strip last wrote it
+    [JSON.stringify(['n_b', 'n_a', 'n_first', 'n_due']), ['n_b', 'n_a', 'n_first', 'n_due']],
+    // n_a came from another program: it keeps its tidy place, the others their recorded order
+    [JSON.stringify(['n_b', 'n_first', 'n_due']), ['n_b', 'n_first', 'n_a', 'n_due']],
+    // ids of notes gone since, and a repeated id, change nothing
+    [JSON.stringify(['gone', 'n_first', 'n_due', 'n_first', 'n_b', 'n_a']), ['n_first', 'n_due', 'n_b', 'n_a']],
+    // no record, or one that is no list of ids: the tidy order
+    [null, ['n_due', 'n_first', 'n_a', 'n_b']],
+    ['{"n_b":0}', ['n_due', 'n_first', 'n_a', 'n_b']],
+    ['not json', ['n_due', 'n_first', 'n_a', 'n_b']],
+  ];
+  for (const [record, want] of cases) {
+    for (const folder of [[3, 1, 0, 2], [0, 1, 2, 3]]) {
+      assert.deepEqual(ids(loadedListOrder(folder.map((i) => notes[i]), record)), want, `${record} / folder ${folder}`);
+    }
+  }
+  // what the strip writes reads back as the same order
+  const mine = [notes[3], notes[0], notes[2], notes[1]];
+  assert.deepEqual(ids(loadedListOrder(notes, orderRecordOf(mine))), ids(mine));
 });
 
 test('search matches text, date and colour key; projects are found; archive newest first', () => {

@@ -132,9 +132,3 @@ test('candidates, answers and creation', () => {
   assert.deepEqual(createFromRows(rows.map((r) => ({ ...r, ticked: false })), create),
     { message: '作成する付箋がありません', kind: 'err', created: 0 });
 });
-
-test('the capture switch comes from the page query', async () => {
-  const { captureUiVisible } = await import('../../../pages/sticky/capture/switch.js');
-  const cases = [['?capture=1', true], ['?token=ab&capture=1', true], ['', false], ['?capture=0', false], ['?capture=yes', false]];
-  for (const [search, want] of cases) assert.equal(captureUiVisible(search), want, search);
-});

@@ -38,10 +38,10 @@ test('the opacity label rounds to a whole percent', () => {
 
 test("the mirror's places in the panel", () => {
   const cases = [
-    [{ syncVisible: false, remindersOn: false, calendarOn: false, debug: false }, { switches: false, categories: false, status: false, test: false }],
-    [{ syncVisible: false, remindersOn: false, calendarOn: false, debug: true }, { switches: false, categories: false, status: false, test: true }],
-    [{ syncVisible: true, remindersOn: false, calendarOn: false, debug: false }, { switches: true, categories: true, status: false, test: false }],
-    [{ syncVisible: true, remindersOn: false, calendarOn: true, debug: false }, { switches: true, categories: true, status: true, test: true }],
+    [{ remindersOn: false, calendarOn: false, debug: false }, { switches: true, categories: true, status: false, test: false }],
+    [{ remindersOn: false, calendarOn: false, debug: true }, { switches: true, categories: true, status: false, test: true }],
+    [{ remindersOn: true, calendarOn: false, debug: false }, { switches: true, categories: true, status: true, test: true }],
+    [{ remindersOn: false, calendarOn: true, debug: false }, { switches: true, categories: true, status: true, test: true }],
   ];
   for (const [input, want] of cases) assert.deepEqual(syncSlots(input), want, JSON.stringify(input));
 });

@@ -7,7 +7,7 @@ import {
   sweepableNotes, exitTarget, canEnter,
 } from '../../../pages/workspace/projects.js';
 import { loadDrawerPrefs, advanceDrawer, filterBoxes, sortBoxes, shelveCountLabel } from '../../../pages/workspace/drawer-model.js';
-import { storedViewMode, clickedViewMode, readSettingsRecord } from '../../../pages/workspace/prefs.js';
+import { storedViewMode, clickedViewMode, readSettingsRecord, readMoreViews } from '../../../pages/workspace/prefs.js';
 import { normalizeNote } from '../../../pages/lib/note/record.js';
 import { DEFAULT_COLOR_CATEGORIES } from '../../../pages/lib/note/colors.js';
 
@@ -167,6 +167,10 @@ test('drawer filter, sort and count', () => {
 test('stored and clicked view modes', () => {
   const stored = [['timeline', 'free'], ['sitemap', 'free'], ['schedule', 'free'], ['gantt', 'gantt'], ['calendar', 'calendar'], ['archive', 'archive'], [null, 'free']];
   for (const [v, want] of stored) assert.equal(storedViewMode(v), want, String(v));
+  // with "More views" on, every mode with a view opens as stored
+  const more = [['timeline', 'timeline'], ['sitemap', 'sitemap'], ['gantt', 'gantt'], ['schedule', 'free'], ['bogus', 'free']];
+  for (const [v, want] of more) assert.equal(storedViewMode(v, true), want, String(v));
+  assert.deepEqual(['on', 'off', 'yes', null].map(readMoreViews), [true, false, false, false]);
   assert.equal(clickedViewMode('sitemap'), 'sitemap');
   assert.equal(clickedViewMode('bogus'), 'free');
 });

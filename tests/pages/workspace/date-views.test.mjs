@@ -139,7 +139,9 @@ test('restores: a box with its notes to the board, a note to its live box, else 
   const live = new Set(['onBoard']);
   const box = { id: 'b', isProject: true, project: 'gone' };
   const kids = [{ id: 'k', project: 'b' }];
-  assert.deepEqual(restorePlan(box, kids, live), { to: 'workspace', notes: [{ id: 'b', isProject: true, project: '' }, kids[0]] });
+  assert.deepEqual(restorePlan(box, kids, live), { to: 'workspace', notes: [{ id: 'b', isProject: true, project: '', dormant: false }, kids[0]] });
+  // a box archived from the drawer comes back on the board, not shelved where it is out of sight
+  assert.equal(restorePlan({ ...box, dormant: true }, kids, live).notes[0].dormant, false);
   assert.deepEqual(restorePlan({ id: 'n', project: 'onBoard' }, [], live), { to: 'workspace', notes: [{ id: 'n', project: 'onBoard' }] });
   assert.deepEqual(restorePlan({ id: 'n', project: 'gone' }, [], live), { to: 'workspace', notes: [{ id: 'n', project: '' }] });
   assert.deepEqual(restorePlan({ id: 'n', project: '' }, [], live), { to: 'sticky', notes: [{ id: 'n', project: '' }] });

@@ -103,6 +103,14 @@ export function setSwipeSummon(on) {
 
 export const swipeSummonOn = () => kv.get(KEYS.swipeSummon) === 'on';
 
+/** The board's further view tabs. @param {boolean} on */
+export function setMoreViews(on) {
+  kv.set(KEYS.moreViews, on ? 'on' : 'off');
+  emit(EV.settingsChanged, { moreViews: on });
+}
+
+export const moreViewsOn = () => kv.get(KEYS.moreViews) === 'on';
+
 /** @param {boolean} on */
 export function setAlwaysFloating(on) {
   settings.alwaysFloating = on === true;

@@ -52,15 +52,15 @@ export const LANGUAGES = Object.freeze([
 
 /**
  * Which of the mirror's sections have a place in the panel: its switches and reset and the
- * colour categories only while the mirror shows at all, the status while a switch is on, and the
- * connection test also when the panel was opened with Alt or Shift held.
- * @param {{syncVisible: boolean, remindersOn: boolean, calendarOn: boolean, debug: boolean}} s
+ * colour categories always, the status while a switch is on, and the connection test also when
+ * the panel was opened with Alt or Shift held.
+ * @param {{remindersOn: boolean, calendarOn: boolean, debug: boolean}} s
  */
-export function syncSlots({ syncVisible, remindersOn, calendarOn, debug }) {
+export function syncSlots({ remindersOn, calendarOn, debug }) {
   const anyOn = remindersOn || calendarOn;
   return {
-    switches: syncVisible,
-    categories: syncVisible,
+    switches: true,
+    categories: true,
     status: anyOn,
     test: anyOn || debug,
   };

@@ -3,14 +3,13 @@
 // once (apply.js); the mirror's sections have their places here and are filled by the mirror.
 //
 //   head (title, ✕)  week start · Enter · background · bar position · text size · swipe ·
-//   guide · [mirror switches] · always on top · start at login · [colour categories] ·
-//   [mirror status] · due notifications · storage · language · [connection test] · feedback ·
-//   updates
+//   more views · guide · [mirror switches] · always on top · start at login · [colour categories] ·
+//   [mirror status] · due notifications · storage · language · [connection test] · user guide ·
+//   [feedback] · updates
 
 import { invoke } from '../../../lib/bridge.js';
 import { el, byId } from '../../../lib/dom.js';
 import { LANG, t, setLang } from '../../strip-i18n.js';
-import { SYNC_UI_VISIBLE } from '../../sync-hooks.js';
 import { setDockEdge } from '../chrome.js';
 import { settings, ui } from '../../page.js';
 import {
@@ -18,10 +17,11 @@ import {
 } from './model.js';
 import {
   currentLook, setFontScale, setTevraStyle, setTevraAlpha, setWeekStart, setEnterSaves, setSwipeSummon,
-  swipeSummonOn, setAlwaysFloating, setReminders, autostart, readAutostart, setAutostart,
+  swipeSummonOn, setMoreViews, moreViewsOn, setAlwaysFloating, setReminders, autostart, readAutostart, setAutostart,
 } from './apply.js';
 import { showOnboardCard } from './onboarding.js';
 import { FEEDBACK_FORM_URL, WEBSITE_URL } from './links.js';
+import { showGuide } from './guide.js';
 
 /** @typedef {'switches' | 'categories' | 'status' | 'test'} SyncSlot */
 /** @typedef {(ctx: {debug: boolean, close: () => void}) => HTMLElement} SectionBuilder */
@@ -210,15 +210,19 @@ function languageSection() {
 /** @param {string} url */
 const opener = (url) => () => { invoke('open_url', { url }); };
 
+/** Feedback and updates; a build without a form or a website shows no invitation to them. */
 function aboutSections() {
   const a = aboutTexts(LANG);
-  const feedback = section(a.feedbackLabel, el('div', 'st-text', a.feedbackText),
-    FEEDBACK_FORM_URL ? button(a.feedbackButton, 'st-wide-btn', opener(FEEDBACK_FORM_URL)) : null);
+  const guide = section(t('userGuide'), button(t('userGuideOpen'), 'st-wide-btn', () => { closeSettings(); showGuide(); }));
+  const feedback = FEEDBACK_FORM_URL
+    ? section(a.feedbackLabel, el('div', 'st-text', a.feedbackText), button(a.feedbackButton, 'st-wide-btn', opener(FEEDBACK_FORM_URL)))
+    : null;
   const version = el('div', 'st-text st-version', a.versionLine(null));
   invoke('app_version').then((v) => { if (typeof v === 'string' && v) version.textContent = a.versionLine(v); });
-  const updates = section(a.updatesLabel, version, el('div', 'st-text', a.updatesText),
+  const updates = section(a.updatesLabel, version,
+    WEBSITE_URL ? el('div', 'st-text', a.updatesText) : null,
     WEBSITE_URL ? button(a.websiteButton, 'st-wide-btn', opener(WEBSITE_URL)) : null);
-  return [feedback, updates];
+  return [guide, feedback, updates];
 }
 
 /** Start at login: the row shows the entry on disk once the native side has answered. */
@@ -233,7 +237,6 @@ function autostartSection() {
 /** @param {boolean} debug */
 function buildPanel(debug) {
   const slots = syncSlots({
-    syncVisible: SYNC_UI_VISIBLE,
     remindersOn: settings.syncRemindersEnabled,
     calendarOn: settings.syncCalendarEnabled,
     debug,
@@ -260,6 +263,7 @@ function buildPanel(debug) {
       (v) => fontSizeIsOn(currentLook().fontScale, v), setFontScale)),
     section(t('swipeSummon'), seg(onOff(), (v) => swipeSummonOn() === v, setSwipeSummon),
       hint(t('swipeSummonHint'), 'st-hint-small')),
+    section(t('moreViews'), seg(onOff(), (v) => moreViewsOn() === v, setMoreViews), hint(t('moreViewsHint'))),
     section(t('howToGuide'), button(t('howToGuideAgain'), 'st-wide-btn', () => { closeSettings(); showOnboardCard(); })),
     mirror('switches'),
     section(t('alwaysFloatingTitle'), seg(onOff(), (v) => settings.alwaysFloating === v, setAlwaysFloating),

@@ -69,8 +69,8 @@ export function groupArchive(notes) {
 }
 
 /**
- * Where a restore sends notes, and in what form. A box comes back to the board with its notes,
- * which stay inside it. A single note whose box is live on the board goes back into it; one whose
+ * Where a restore sends notes, and in what form. A box comes back to the board (never into the
+ * drawer) with its notes, which stay inside it. A single note whose box is live on the board goes back into it; one whose
  * box is gone (archived, deleted) comes to the board's top level, since a note inside a box
  * nobody can open would be lost from sight; a note without a box goes to the strip.
  * @template {ArchNote & {freePos?: {x: number, y: number} | null}} N
@@ -81,7 +81,9 @@ export function groupArchive(notes) {
  */
 export function restorePlan(note, kids, liveBoxes) {
   if (note.isProject) {
-    return { to: 'workspace', notes: [{ ...note, project: note.project && liveBoxes.has(note.project) ? note.project : '' }, ...kids] };
+    // Archived from the drawer, it would come back shelved there, out of sight: it comes back
+    // on the board.
+    return { to: 'workspace', notes: [{ ...note, project: note.project && liveBoxes.has(note.project) ? note.project : '', dormant: false }, ...kids] };
   }
   if (!note.project) return { to: 'sticky', notes: [note] };
   return { to: 'workspace', notes: [{ ...note, project: liveBoxes.has(note.project) ? note.project : '' }] };

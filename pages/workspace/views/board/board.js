@@ -118,7 +118,7 @@ function buildNoteCard(n, bw, bh, dow) {
     card.append(head);
   }
   const body = el('div', 'ws-note-text');
-  body.innerHTML = noteTextHTML(n.text);
+  body.innerHTML = noteTextHTML(n.text, 'note-hl');
   const grip = el('div', 'ws-note-grip');
   grip.title = app.t('resizeTitle');
   grip.append(el('span', 'ws-note-grip-bar'));
