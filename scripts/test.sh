@@ -147,7 +147,7 @@ if [ "$mode" = quick ]; then
     mapfile -t e2e < <(touched_e2e_files)
   fi
   if ((${#e2e[@]})); then
-    stage "end to end (${#e2e[@]} touched)" end_to_end "${e2e[@]}"
+    stage "end to end (${#e2e[@]} files)" end_to_end "${e2e[@]}"
   else
     echo "=== end to end: no file touched"
   fi
