@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "native/reminders/schedule.h"
-#include "native/store/json.h"
+#include "native/store/json_fwd.h"
 
 namespace kova {
 

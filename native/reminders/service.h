@@ -31,7 +31,7 @@
 #include "native/base/log.h"
 #include "native/reminders/notifier.h"
 #include "native/reminders/prefs.h"
-#include "native/store/json.h"
+#include "native/store/json_fwd.h"
 
 namespace kova {
 

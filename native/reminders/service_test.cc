@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "native/base/test_bus.h"
+#include "native/store/json.h"
 #include "native/store/store.h"
 #include "native/store/test_home.h"
 

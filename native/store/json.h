@@ -6,11 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace kova {
+#include "native/store/json_fwd.h"
 
-// Key order matters on the wire (a note's keys go out in record order), so every JSON
-// value keeps insertion order.
-using Json = nlohmann::ordered_json;
+namespace kova {
 
 // "null", "boolean `true`", "integer `5`", "floating point `1.5`", "string \"x\"",
 // "sequence", "map".

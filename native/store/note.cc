@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "native/base/clock.h"
+#include "native/store/json.h"
 #include "native/store/text.h"
 
 namespace kova {

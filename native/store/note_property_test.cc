@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "native/store/json.h"
 #include "native/store/note.h"
 #include "native/store/text.h"
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "native/store/json.h"
+
 namespace kova {
 namespace {
 

@@ -19,13 +19,17 @@
 //   origin     "http://127.0.0.1:<port>";  token: the run's token
 //   home       the fresh temporary HOME (XDG_DATA_HOME is home/.local/share)
 //   notesDir   home/Documents/KOVA
-//   browser, context   Playwright's Browser and its one BrowserContext
+//   browser, context   Playwright's Browser (shared, see below) and this kova's own BrowserContext
 //   newPage(which)     a new tab showing that page, loaded; page.kovaConsole is the list of
 //                      its console messages ({type, text}) and uncaught errors ({type:'pageerror'})
 //   stderr()           kova's standard error so far (text)
 //   waitForStderr(re, timeoutMs)  resolves with the first stderr line matching re
-//   stop()             closes the browser, stops kova with SIGTERM, removes the temporary HOME
-//                      (kept when KOVA_KEEP_HOME=1); resolves to kova's exit code
+//   stop()             closes its browser context, stops kova with SIGTERM, removes the
+//                      temporary HOME (kept when KOVA_KEEP_HOME=1); resolves to kova's exit code
+// Under `node --test` the tests of one file share one Chromium, each kova with a fresh context
+// (its own storage, cache and pages), closed after the file's last test: starting Chromium
+// costs more than most tests. Elsewhere (the screenshot scripts) the browser closes with the
+// last running kova.
 // If anything fails during start, whatever was started is stopped and the error says why
 // (with kova's stderr).
 //
@@ -44,6 +48,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { after } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -67,6 +72,44 @@ const PAGE_NAMES = /** @type {const} */ ({
   edge: 'edge',
   'edge-zone': 'edge',
 });
+
+/** @type {Promise<import('playwright-core').Browser> | null} */
+let sharedBrowser = null;
+let browserUsers = 0;
+// Set in the processes `node --test` starts for each file; hooks registered here run after the
+// file's last test.
+const underTestRunner = Boolean(process.env.NODE_TEST_CONTEXT);
+if (underTestRunner) after(() => closeSharedBrowser());
+
+async function closeSharedBrowser() {
+  const launched = sharedBrowser;
+  sharedBrowser = null;
+  if (launched) await (await launched.catch(() => null))?.close().catch(() => {});
+}
+
+/** Chromium for one more kova: the running one, or a new one when none runs (or it died). */
+function acquireBrowser() {
+  browserUsers++;
+  if (!sharedBrowser) {
+    const launching = chromium.launch({
+      executablePath: process.env.KOVA_CHROMIUM ?? '/usr/bin/chromium',
+      headless: true,
+      // Playwright gives every launch a fresh temporary --user-data-dir.
+      args: CHROMIUM_ARGS,
+    });
+    sharedBrowser = launching;
+    launching.then(
+      (b) => b.on('disconnected', () => { if (sharedBrowser === launching) sharedBrowser = null; }),
+      () => { if (sharedBrowser === launching) sharedBrowser = null; },
+    );
+  }
+  return sharedBrowser;
+}
+
+async function releaseBrowser() {
+  browserUsers--;
+  if (!underTestRunner && browserUsers === 0) await closeSharedBrowser();
+}
 
 /**
  * What the running kova instances have printed, for the message of a wait that timed out: a
@@ -158,6 +201,9 @@ export async function startKova(options = {}) {
 
   /** @type {import('playwright-core').Browser | null} */
   let browser = null;
+  /** @type {import('playwright-core').BrowserContext | null} */
+  let context = null;
+  let holdsBrowser = false;
 
   const stopProcess = async () => {
     if (running) {
@@ -181,7 +227,11 @@ export async function startKova(options = {}) {
   liveReports.add(report);
   const cleanup = async () => {
     liveReports.delete(report);
-    if (browser) await browser.close().catch(() => {});
+    if (context) await context.close().catch(() => {});
+    if (holdsBrowser) {
+      holdsBrowser = false;
+      await releaseBrowser();
+    }
     const code = await stopProcess();
     if (process.env.KOVA_KEEP_HOME !== '1') fs.rmSync(home, { recursive: true, force: true });
     return code;
@@ -203,13 +253,10 @@ export async function startKova(options = {}) {
     const origin = first.origin;
     const token = first.pathname.split('/')[1];
 
-    browser = await chromium.launch({
-      executablePath: process.env.KOVA_CHROMIUM ?? '/usr/bin/chromium',
-      headless: true,
-      // Playwright gives every launch a fresh temporary --user-data-dir.
-      args: CHROMIUM_ARGS,
-    });
-    const context = await browser.newContext();
+    holdsBrowser = true;
+    browser = await acquireBrowser();
+    const ownContext = await browser.newContext();
+    context = ownContext;
 
     /**
      * @param {'strip' | 'board' | 'edge' | 'sticky' | 'workspace' | 'edge-zone'} which
@@ -217,7 +264,7 @@ export async function startKova(options = {}) {
     const newPage = async (which) => {
       const name = PAGE_NAMES[which];
       if (!name) throw new Error(`unknown page ${which}`);
-      const page = await context.newPage();
+      const page = await ownContext.newPage();
       /** @type {{ type: string, text: string }[]} */
       const log = [];
       page.on('console', (msg) => log.push({ type: msg.type(), text: msg.text() }));
@@ -242,7 +289,7 @@ export async function startKova(options = {}) {
       home,
       notesDir,
       browser,
-      context,
+      context: ownContext,
       newPage,
       stderr: () => stderr,
       /**

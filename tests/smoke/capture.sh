@@ -10,8 +10,7 @@ cd "$(dirname "$0")/../.."
 source tests/smoke/lib.bash
 smoke_setup capture Xvfb xdotool xwininfo dbus-run-session openbox convert
 
-start_xvfb capture || exit 1
-start_openbox || { echo "openbox did not start"; exit 1; }
+start_desktop capture || exit 1
 dir=$WORK/kova
 notes=$dir/home/Documents/KOVA
 mkdir -p "$notes/sticky"

@@ -61,8 +61,7 @@ expect_line() {
   fi
 }
 
-start_xvfb guards || exit 1
-start_openbox || { echo "guards smoke: openbox did not start"; exit 1; }
+start_desktop guards || exit 1
 
 # A private bus standing in for the system bus, with a mocked logind and one session.
 dbus-daemon --session --nofork --print-address=1 >"$WORK/sysbus" 2>"$WORK/sysbus.log" &

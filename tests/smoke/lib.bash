@@ -48,6 +48,45 @@ start_openbox() {
   wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
 
+# start_desktop NAME: Xvfb with the default screen and openbox running on it, as start_xvfb and
+# start_openbox give them; or the pair the test command started for the smoke tests in a row
+# (KOVA_SMOKE_DISPLAY, see share_desktop), handed over as a fresh one looks: without the last
+# test's windows, no button or modifier held, the pointer in the middle of the screen. A shared
+# server that is gone or still shows windows is not used: the test starts its own.
+start_desktop() {
+  if [ -n "${KOVA_SMOKE_DISPLAY:-}" ] && join_shared_desktop; then return 0; fi
+  start_xvfb "$1" || return 1
+  start_openbox || { echo "openbox did not start"; return 1; }
+}
+
+join_shared_desktop() {
+  DISPLAY=$KOVA_SMOKE_DISPLAY xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+    grep -q "window id" || return 1
+  export DISPLAY=$KOVA_SMOKE_DISPLAY
+  # A window of the last test's kova that is still listed would be found by this test.
+  if ! wait_for 10 no_client_windows; then
+    echo "the shared X server still shows another test's windows; starting a private one"
+    return 1
+  fi
+  xdotool mouseup 1 mouseup 2 mouseup 3 \
+    keyup Shift_L Shift_R Control_L Control_R Alt_L Alt_R Super_L Super_R 2>/dev/null
+  xdotool mousemove 960 540
+}
+
+no_client_windows() {
+  ! xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '0x'
+}
+
+# share_desktop: starts the Xvfb and openbox that start_desktop hands to the smoke tests run
+# after it: exports KOVA_SMOKE_DISPLAY, not DISPLAY. WORK and PIDS as for start_xvfb; the caller
+# ends PIDS.
+share_desktop() {
+  start_xvfb shared || return 1
+  start_openbox || return 1
+  export KOVA_SMOKE_DISPLAY=$DISPLAY
+  unset DISPLAY
+}
+
 # shot NAME: a screenshot of the whole screen as SMOKE_SHOTS/NAME.png, when SMOKE_SHOTS is set.
 shot() {
   [ -n "${SMOKE_SHOTS:-}" ] && command -v import >/dev/null || return 0
@@ -210,12 +249,11 @@ fail() {
   failed=$((failed + 1))
 }
 
-# start_app_with_note NAME ID X Y TEXT: Xvfb and openbox, then kova in a fresh HOME under
+# start_app_with_note NAME ID X Y TEXT: Xvfb and openbox (start_desktop), then kova in a fresh HOME under
 # WORK/kova (sets `dir`) whose strip holds one note at (X, Y), so no first-run welcome covers it;
 # waits until the strip's and the board's pages are up. Sets `file` to that note's file.
 start_app_with_note() {
-  start_xvfb "$1" || exit 1
-  start_openbox || { echo "openbox did not start"; exit 1; }
+  start_desktop "$1" || exit 1
   dir=$WORK/kova
   mkdir -p "$dir/home/Documents/KOVA/sticky"
   file=$dir/home/Documents/KOVA/sticky/$2.md
