@@ -176,7 +176,7 @@ else
   grep '^\[kova\]' "$dir/stderr.log" | tail -n 20 | sed 's/^/    /'
 fi
 if [ ! -e "$home/Documents" ]; then ok "nothing was made in ~/Documents"; else
-  fail "~/Documents was made: $(find "$home/Documents" | head -n 5)"
+  fail "Documents was made in HOME: $(find "$home/Documents" | head -n 5)"
 fi
 shot 2-written
 kill -TERM "$KOVA_PID"
