@@ -28,8 +28,13 @@ struct CliRequest {
 // After --serve the rest belongs to the browser-hosted mode.
 std::expected<CliRequest, std::string> parse_cli(std::span<const std::string_view> args);
 
-// The text of `kova --help`.
+// The text of `kova --help`, wrapped at 79 columns.
 std::string cli_usage();
+
+// The manual page kova(1) in roff, made from the same texts as cli_usage() (the build writes
+// it with kova_man_page, man_page_main.cc). `date` (YYYY-MM-DD) and `version` go into its title
+// line.
+std::string cli_man_page(std::string_view version, std::string_view date);
 
 // The action name in the running instance for a verb ("new-note", "show", "quit").
 const char* cli_action(CliVerb verb);

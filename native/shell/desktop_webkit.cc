@@ -24,6 +24,26 @@ constexpr const char* kHost = "app";
 constexpr const char* kHandlerName = "kova";
 constexpr const char* kStepHandlerName = "kovaStart";
 
+// The desktop's text scaling (Xft.dpi, GDK_DPI_SCALE, a desktop's "large text" switch), as GTK
+// applies it to its own text: the screen's font resolution against the usual 96 dpi.
+double text_scale() {
+  GdkScreen* screen = gdk_screen_get_default();
+  const double dpi = screen ? gdk_screen_get_resolution(screen) : -1;
+  return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+// The pages' text grows and shrinks with the desktop's, also when it changes while KOVA runs.
+void follow_text_scaling(WebKitWebView* view) {
+  webkit_web_view_set_zoom_level(view, text_scale());
+  if (GdkScreen* screen = gdk_screen_get_default()) {
+    g_signal_connect_object(screen, "notify::resolution",
+                            G_CALLBACK(+[](GdkScreen*, GParamSpec*, WebKitWebView* v) {
+                              webkit_web_view_set_zoom_level(v, text_scale());
+                            }),
+                            view, G_CONNECT_DEFAULT);
+  }
+}
+
 bool debug_events() {
   const char* v = std::getenv("KOVA_DEBUG_EVENTS");
   return v && std::strcmp(v, "1") == 0;
@@ -235,6 +255,10 @@ WebHost::WebHost(AppCore& core, Bridge& bridge, const std::string& data_dir, boo
   webkit_settings_set_enable_fullscreen(s, FALSE);
   webkit_settings_set_enable_site_specific_quirks(s, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+  // The desktop's text scaling is a text zoom (follow_text_scaling): a CSS pixel stays one
+  // point of the window, which the strip's fixed width, the board's click-through bounds and
+  // the drags between the two windows rely on.
+  webkit_settings_set_zoom_text_only(s, TRUE);
   webkit_settings_set_enable_developer_extras(s, debug);
   webkit_settings_set_enable_write_console_messages_to_stdout(s, debug);
   impl_->settings = s;
@@ -287,6 +311,7 @@ GtkWidget* WebHost::create_view(const std::string& label, std::string_view page,
 
   GdkRGBA clear = {0, 0, 0, 0};
   webkit_web_view_set_background_color(raw->view, &clear);
+  follow_text_scaling(raw->view);
   g_signal_connect(raw->view, "decide-policy", G_CALLBACK(Impl::on_decide_policy), raw);
   // The windows live for the whole run, so a page whose web process died is loaded again
   // rather than left blank, within a budget that stops a process failing at start from being
