@@ -221,6 +221,31 @@ export async function emit(name, payload) {
 }
 
 /**
+ * Sends an event and waits until it has come back from the native side (every event is
+ * delivered to its sender too), at most `timeoutMs`. For an event sent right before the page
+ * goes away: a socket closed by the unload may drop a message still in its buffer.
+ * @param {string} name
+ * @param {any} [payload]
+ * @param {number} [timeoutMs]
+ * @returns {Promise<boolean>} whether it came back in time
+ */
+export async function emitDelivered(name, payload, timeoutMs = 1500) {
+  if (!transport) return false;
+  /** @type {() => void} */
+  let heard = () => {};
+  const back = new Promise((resolve) => {
+    heard = () => resolve(true);
+  });
+  const unlisten = await listen(name, () => heard());
+  try {
+    await emit(name, payload);
+    return await Promise.race([back, new Promise((resolve) => setTimeout(() => resolve(false), timeoutMs))]);
+  } finally {
+    unlisten();
+  }
+}
+
+/**
  * Registers a handler for an event; the handler receives the payload.
  * @param {string} name
  * @param {EventHandler} handler

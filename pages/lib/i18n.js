@@ -35,7 +35,7 @@ import { KEYS } from './storage-keys.js';
  * @typedef {object} I18nOptions
  * @property {Pick<Storage, 'getItem' | 'setItem'> | null} [storage] default: window.localStorage
  * @property {string | null} [language] browser language; default: navigator.language
- * @property {(name: string, payload: any) => (Promise<void> | void)} [emit] event emitter (setLang)
+ * @property {(name: string, payload: any) => (Promise<unknown> | void)} [emit] event emitter (setLang)
  * @property {() => void} [reload] default: location.reload()
  * @property {string} [lang] force a language instead of resolving it (tests)
  */

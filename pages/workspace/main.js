@@ -1,6 +1,6 @@
 // Wiring of the workspace page: start-up, width management, modes, events and the flick.
 
-import { hasBridge, invoke, invokeRaw, emit, listen, startStep } from '../lib/bridge.js';
+import { hasBridge, invoke, invokeRaw, emit, emitDelivered, listen, startStep } from '../lib/bridge.js';
 import { createI18n } from '../lib/i18n.js';
 import { addCjkFacesWhenNeeded } from '../lib/font-subsets.js';
 import { DICT } from './i18n-dict.js';
@@ -40,7 +40,7 @@ import { initSelection } from './selection/selection.js';
 /** @typedef {import('../lib/note/record.js').Note} WsNote */
 
 const kv = safeStorage(globalThis.localStorage);
-const i18n = createI18n(DICT, { emit });
+const i18n = createI18n(DICT, { emit: emitDelivered });
 const panel = /** @type {HTMLElement} */ (document.getElementById('wsContent'));
 const root = document.documentElement;
 const headBand = /** @type {HTMLElement} */ (document.querySelector('.ws-headtevra'));
