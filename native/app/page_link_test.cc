@@ -72,7 +72,7 @@ struct FakePage {
       : link(bridge.open(std::move(label), [this, &main](const Outgoing& out) {
           EXPECT_TRUE(main.is_main_thread());
           // A page reads a large event and lets it go: only counted.
-          if (out.text.size() >= (1u << 20)) {
+          if (!out.event.empty() && out.text.size() >= (1u << 20)) {
             ++large_events;
             return;
           }
