@@ -1,5 +1,7 @@
 #include "native/app/page_link.h"
 
+#include <malloc.h>
+
 #include <charconv>
 #include <cstdio>
 #include <set>
@@ -58,6 +60,12 @@ size_t skip_value(std::string_view s, size_t i) {
 
 // The integer "id" member of the top-level object, read without parsing the message: for
 // answering a call that is too large to parse.
+// A message this large leaves its parsed form's many small blocks free but held by the
+// allocator; once it is done they go back to the system.
+constexpr size_t kLargeMessageBytes = 1u << 20;
+
+void release_free_memory() { ::malloc_trim(0); }
+
 std::optional<long long> scan_call_id(std::string_view s) {
   size_t i = skip_space(s, 0);
   if (i >= s.size() || s[i] != '{') return std::nullopt;
@@ -171,6 +179,7 @@ struct PageLink::State : std::enable_shared_from_this<State> {
 
   // Worker thread: reads one message and queues what it asks for.
   void handle(const std::string& text) {
+    const bool big = text.size() >= kLargeMessageBytes;
     if (text.size() > kMaxMessageBytes) {
       const std::string why = "message of " + std::to_string(text.size()) +
                               " bytes is larger than the bridge's limit of " +
@@ -202,12 +211,17 @@ struct PageLink::State : std::enable_shared_from_this<State> {
         return;
       }
       // On the main queue, so that a page's emissions and calls keep their order.
+      Json payload = m.contains("payload") ? std::move(m["payload"]) : Json();
       shared->main_queue.push(
-          main_lane, [self = shared_from_this(), name = name->get<std::string>(),
-                      payload = m.contains("payload") ? m["payload"] : Json()] {
+          main_lane, [self = shared_from_this(), big, name = name->get<std::string>(),
+                      payload = std::move(payload)]() mutable {
             if (!self->open) return;
             auto emitted = self->shared->core.bus.emit(name, payload);
             if (!emitted) log_line("refused event from " + self->label + ": " + emitted.error());
+            if (big) {
+              payload = Json();
+              release_free_memory();
+            }
           });
       return;
     }
@@ -231,19 +245,27 @@ struct PageLink::State : std::enable_shared_from_this<State> {
         reply(id, std::unexpected("invalid bridge call: args must be a JSON text"));
         return;
       }
-      args = m["args"].get<std::string>();
+      args = std::move(m["args"].get_ref<std::string&>());
     }
     const std::string command = m["command"].get<std::string>();
+    m = Json();
     auto prepared = shared->core.registry.prepare(command, args);
+    args = std::string();
     if (!prepared) {
       reply(id, std::unexpected(prepared.error()));
       return;
     }
     const bool on_main = prepared->run_on == RunOn::Main;
-    auto run = [self = shared_from_this(), id, command, call = std::move(*prepared)] {
+    auto run = [self = shared_from_this(), id, command, big,
+                call = std::make_shared<PreparedCall>(std::move(*prepared))]() mutable {
       if (!self->open) return;
-      CommandResult outcome = call.run();
+      CommandResult outcome = call->run();
+      call.reset();
       self->reply(id, outcome);
+      if (big) {
+        outcome = Json();
+        release_free_memory();
+      }
       if (command == "quit_flush_done" && outcome) {
         self->shared->main.post([self] { self->shared->confirmed(self.get()); });
       }
@@ -262,8 +284,14 @@ PageLink::~PageLink() { close(); }
 
 void PageLink::receive(std::string text) {
   if (!state_->open) return;
-  state_->shared->parse.push(state_->parse_lane, [self = state_, text = std::move(text)] {
-    if (self->open) self->handle(text);
+  state_->shared->parse.push(state_->parse_lane, [self = state_, text = std::move(text)]() mutable {
+    if (!self->open) return;
+    const bool big = text.size() >= kLargeMessageBytes;
+    self->handle(text);
+    if (big) {
+      text = std::string();
+      release_free_memory();
+    }
   });
 }
 
@@ -313,9 +341,13 @@ std::unique_ptr<PageLink> Bridge::open(std::string label, PageLink::Send send) {
   // a command reaches the page after that command's reply.
   state->sink =
       shared_->core.bus.subscribe([weak, main](const std::string& name, const Json& payload) {
-        main->post([weak, out = Outgoing{event_message(name, payload), name}] {
+        main->post([weak, out = Outgoing{event_message(name, payload), name}]() mutable {
           auto self = weak.lock();
           if (self && self->open) self->send(out);
+          if (out.text.size() >= kLargeMessageBytes) {
+            out = Outgoing{};
+            release_free_memory();
+          }
         });
       });
   shared_->links.insert(state.get());

@@ -1,9 +1,11 @@
 #include "native/app/page_link.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -23,9 +25,9 @@ class FakeMain : public MainThread {
   }
   bool is_main_thread() const override { return std::this_thread::get_id() == id_; }
 
-  // Runs posted closures until `done` holds; false after five seconds without it.
-  bool pump_until(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Runs posted closures until `done` holds; false after `seconds` without it.
+  bool pump_until(const std::function<bool()>& done, int seconds = 5) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::function<void()> work;
@@ -69,6 +71,11 @@ struct FakePage {
   FakePage(Bridge& bridge, const FakeMain& main, std::string label = "sticky")
       : link(bridge.open(std::move(label), [this, &main](const Outgoing& out) {
           EXPECT_TRUE(main.is_main_thread());
+          // A page reads a large event and lets it go: only counted.
+          if (!out.event.empty() && out.text.size() >= (1u << 20)) {
+            ++large_events;
+            return;
+          }
           Json m = Json::parse(out.text);
           if (m["kind"] == "event") {
             EXPECT_EQ(out.event, m["event"].get<std::string>());
@@ -91,6 +98,7 @@ struct FakePage {
   }
 
   std::vector<Json> sent;
+  size_t large_events = 0;
   std::unique_ptr<PageLink> link;
 };
 
@@ -185,6 +193,52 @@ TEST_F(PageLinkTest, EveryMessageIsAnsweredAsOneProtocol) {
   page.link->receive(call(2, "echo", Json{{"text", text}}.dump()));
   ASSERT_TRUE(main.pump_until([&] { return page.result(2); }));
   EXPECT_EQ((*page.result(2))["result"], text);
+}
+
+// Resident memory of this process, in bytes.
+size_t resident_bytes() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  unsigned long size = 0, resident = 0;
+  const int n = std::fscanf(f, "%lu %lu", &size, &resident);
+  std::fclose(f);
+  return n == 2 ? resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+TEST_F(PageLinkTest, AMessageOfManyValuesGivesItsMemoryBack) {
+  FakePage page(bridge, main);
+  page.link->receive(call(1, "echo", R"({"text":"warm"})"));
+  ASSERT_TRUE(main.pump_until([&] { return page.result(1); }));
+  main.settle();
+  const size_t before = resident_bytes();
+  ASSERT_GT(before, 0u);
+  // Just under the limit: an event's payload of millions of empty objects, and calls whose
+  // argument holds millions of numbers, each a parsed node far larger than its characters.
+  // Each text is made in place and handed over, so that the test itself keeps no large blocks.
+  auto filled = [](std::string_view head, std::string_view unit, std::string_view tail) {
+    std::string s;
+    s.reserve(kMaxMessageBytes);
+    s += head;
+    while (s.size() + unit.size() + tail.size() < kMaxMessageBytes - 64) s += unit;
+    s.pop_back();  // the last separator
+    s += tail;
+    return s;
+  };
+  page.link->receive(filled(R"({"kind":"emit","event":"big-payload","payload":[)", "{},", "]}"));
+  page.link->receive(
+      filled(R"({"kind":"call","id":2,"command":"echo","args":"{\"text\":\"big\",\"pad\":[)", "0,",
+             R"(]}"})"));
+  page.link->receive(
+      filled(R"({"kind":"call","id":3,"command":"slow_echo","args":"{\"text\":\"big\",\"pad\":[)",
+             "0,", R"(]}"})"));
+  // Parsing them takes seconds on a busy machine: the wait is long, and nothing is timed.
+  ASSERT_TRUE(main.pump_until([&] { return page.result(2) && page.result(3); }, 120));
+  EXPECT_EQ((*page.result(2))["result"], "big");
+  ASSERT_TRUE(main.pump_until([&] { return page.large_events == 1; }, 120));
+  main.settle();
+  const size_t after = resident_bytes();
+  EXPECT_LT(after, before + (64u << 20))
+      << "held after the messages: " << (after - before) / 1024 << " KiB";
 }
 
 TEST_F(PageLinkTest, UnreadableMessagesAndRefusedEmissionsAreAnsweredByNothing) {

@@ -71,7 +71,8 @@ class CalendarStore {
                                                                std::string_view title,
                                                                std::string_view notes,
                                                                std::string_view due) = 0;
-  // The tasks of the list "KOVA" (none when it does not exist).
+  // The tasks of the list "KOVA" (none when it does not exist; a list that KOVA made and
+  // that is gone is named in `unreadable`).
   virtual Listing<ReminderDto> list_reminders() = 0;
   // The events of every calendar with one of these titles whose day lies in [start, end].
   virtual std::expected<Listing<EventDto>, std::string> list_events_in_calendars(
@@ -79,7 +80,7 @@ class CalendarStore {
   // An empty or unknown id succeeds without touching anything.
   virtual StoreStatus delete_reminder_by_id(std::string_view id) = 0;
   virtual StoreStatus delete_event_by_uid(std::string_view uid) = 0;
-  // Removes the whole list "KOVA" with its tasks; a missing list succeeds.
+  // Removes the list "KOVA" with its tasks; a missing list succeeds.
   virtual StoreStatus delete_reminder_list() = 0;
   // Removes the first event calendar with this title, with its events; none succeeds.
   virtual StoreStatus delete_event_calendar(std::string_view title) = 0;

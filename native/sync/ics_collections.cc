@@ -55,10 +55,30 @@ std::string fs_error(const fs::path& p, const std::error_code& ec) {
 
 enum class Kind { Tasks, Events };
 
+// KOVA's mark in a collection it made or took over: sync tools carry only the items and the
+// `displayname`/`color` files, so the mark stays whatever they do to the title. It names the
+// kind, so that an empty collection keeps it too.
+constexpr const char* kMarker = ".kova-collection";
+// The collections KOVA made, in the app data folder: one "<kind>\t<folder>" line each. A
+// collection listed there that is gone was lost, not emptied.
+constexpr const char* kMadeRecord = "calendars_made";
+
+const char* kind_word(Kind k) { return k == Kind::Tasks ? "tasks" : "events"; }
+
+std::optional<Kind> kind_from_word(std::string_view w) {
+  if (w == "tasks") return Kind::Tasks;
+  if (w == "events") return Kind::Events;
+  return std::nullopt;
+}
+
 struct Collection {
   fs::path dir;
   std::string title;
   Kind kind;
+  bool kova = false;    // one of KOVA's own: its title reads "KOVA" whatever the folder says
+  bool marked = false;  // carries the mark
+  bool titled = false;  // `title` comes from a `displayname` file, not the folder name
+  bool only_items = false;
 };
 
 struct ItemFile {
@@ -109,15 +129,130 @@ Kind kind_of(const fs::path& dir) {
   return Kind::Events;
 }
 
-std::string title_of(const fs::path& dir) {
-  bool ok = false;
-  std::string t = read_small_file(dir / "displayname", &ok);
-  return ok ? trim(t) : dir.filename().string();
+// A file of a collection that KOVA may write or remove: an item, a title or colour file, the
+// mark, or a temporary file of one of them.
+bool is_collection_file(std::string_view name) {
+  if (name.ends_with(".tmp")) name.remove_suffix(4);
+  return (name.size() > 4 && name.front() != '.' && name.ends_with(".ics")) ||
+         name == "displayname" || name == "color" || name == kMarker;
 }
 
-// Every collection under the root, by folder name. A root that cannot be listed is reported.
+// Whether the folder holds nothing but calendar items and collection files (hidden files of
+// other programs aside).
+bool holds_only_items(const fs::path& dir) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return false;
+  for (const fs::directory_entry& e : it) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || (name.front() == '.' && name != kMarker && e.is_regular_file(ec))) continue;
+    if (!e.is_regular_file(ec) || e.is_symlink(ec) || !is_collection_file(name)) return false;
+  }
+  return true;
+}
+
+// The folder names KOVA gives its collections: "kova-tasks", "kova-events", "kova-tasks-2"...
+std::optional<Kind> made_name_kind(const std::string& name) {
+  for (Kind k : {Kind::Tasks, Kind::Events}) {
+    const std::string stem = std::string("kova-") + kind_word(k);
+    if (name == stem) return k;
+    if (name.starts_with(stem + "-") && name.size() > stem.size() + 1 &&
+        name.find_first_not_of("0123456789", stem.size() + 1) == std::string::npos)
+      return k;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::pair<Kind, fs::path>> made_record() {
+  std::vector<std::pair<Kind, fs::path>> out;
+  std::istringstream in(read_small_file(support_dir() / kMadeRecord));
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    auto kind = kind_from_word(std::string_view(line).substr(0, tab));
+    const fs::path dir = line.substr(tab + 1);
+    if (kind && dir.is_absolute()) out.emplace_back(*kind, dir);
+  }
+  return out;
+}
+
+StoreStatus write_made_record(const std::vector<std::pair<Kind, fs::path>>& entries) {
+  std::string text;
+  for (const auto& [kind, dir] : entries)
+    text += std::string(kind_word(kind)) + "\t" + dir.string() + "\n";
+  std::error_code ec;
+  fs::create_directories(support_dir(), ec);
+  if (ec) return std::unexpected(fs_error(support_dir(), ec));
+  return write_file_durably(support_dir() / kMadeRecord, text);
+}
+
+// A collection folder is KOVA's when it carries the mark, when KOVA's record names it, or when
+// it holds nothing but calendar items and either is titled "KOVA" or bears a name KOVA gives
+// (as a sync tool makes it from the server's copy). Nothing else is, whatever its name: a
+// folder without a title is never taken for the calendar "KOVA".
+Collection read_collection(const fs::path& dir,
+                           const std::vector<std::pair<Kind, fs::path>>& record) {
+  Collection c{dir, {}, Kind::Events};
+  bool ok = false;
+  const std::string displayname = trim(read_small_file(dir / "displayname", &ok));
+  c.titled = ok;
+  c.title = ok ? displayname : dir.filename().string();
+  c.only_items = holds_only_items(dir);
+  if (auto k = kind_from_word(trim(read_small_file(dir / kMarker)))) {
+    c.kind = *k;
+    c.kova = c.marked = true;
+  } else if (auto it = std::find_if(record.begin(), record.end(),
+                                    [&](const auto& r) { return r.second == dir; });
+             it != record.end()) {
+    c.kind = it->first;
+    c.kova = true;
+  } else {
+    c.kind = kind_of(dir);
+    const auto named = made_name_kind(dir.filename().string());
+    c.kova = c.only_items && ((c.titled && displayname == kContainerTitle) || named == c.kind);
+  }
+  if (c.kova) c.title = kContainerTitle;
+  return c;
+}
+
+// Why a calendars root cannot be used, if it cannot: the mirror writes and removes items
+// there, so it must lie apart from the notes and from the app's own data (the default root
+// inside the latter excepted).
+std::optional<std::string> root_problem(const fs::path& root) {
+  auto real = [](const fs::path& p) {
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(p, ec);
+    std::string s = (ec ? p : c).lexically_normal().string();
+    if (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+  };
+  auto within = [](const std::string& inner, const std::string& outer) {
+    return inner == outer || outer == "/" || inner.starts_with(outer + "/");
+  };
+  const std::string r = real(root);
+  if (r == real(default_calendars_root())) return std::nullopt;
+  for (const fs::path& notes : {tevra_dir(), legacy_tevra_dir()}) {
+    const std::string n = real(notes);
+    if (within(r, n) || within(n, r))
+      return root.string() + ": the calendars folder must lie outside the notes folder " +
+             notes.string() + " and must not contain it";
+  }
+  const std::string d = real(support_dir());
+  if (within(r, d) || within(d, r))
+    return root.string() + ": the calendars folder must lie outside the app data folder " +
+           support_dir().string() + " and must not contain it";
+  return std::nullopt;
+}
+
+// Every collection under the root, by folder name. A root that cannot be listed, or that
+// must not be used, is reported.
 std::vector<Collection> collections(const fs::path& root, std::vector<std::string>* unreadable) {
   std::vector<Collection> out;
+  if (auto why = root_problem(root)) {
+    if (unreadable) unreadable->push_back(*why);
+    return out;
+  }
   std::error_code ec;
   if (!fs::exists(root, ec)) return out;
   fs::directory_iterator it(root, ec);
@@ -132,8 +267,26 @@ std::vector<Collection> collections(const fs::path& root, std::vector<std::strin
     if (e.is_directory(ec)) dirs.push_back(e.path());
   }
   std::sort(dirs.begin(), dirs.end());
-  for (const fs::path& d : dirs) out.push_back({d, title_of(d), kind_of(d)});
+  const auto record = made_record();
+  for (const fs::path& d : dirs) out.push_back(read_collection(d, record));
+  // Marked collections first: when a copy is taken over beside one KOVA made, writes keep
+  // going where they went.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Collection& a, const Collection& b) { return a.marked > b.marked; });
   return out;
+}
+
+// What a listing that found none of KOVA's collections of a kind says: nothing, unless KOVA
+// made one under this root that is gone (moved, renamed or removed by another program).
+void report_lost(const fs::path& root, Kind kind, std::vector<std::string>& unreadable) {
+  for (const auto& [k, dir] : made_record()) {
+    if (k != kind || dir.parent_path() != root) continue;
+    unreadable.push_back(dir.string() + ": KOVA's " +
+                         (kind == Kind::Tasks ? "task list" : "calendar") +
+                         " is no longer there (moved or removed by another program); switch "
+                         "the mirror off and on again to make a new one");
+    return;
+  }
 }
 
 // A parsed item: the calendar that holds it and its one VTODO or VEVENT.
@@ -270,6 +423,9 @@ StoreStatus set_calendars_root(std::string_view path) {
   if (p.find('\n') != std::string::npos || p.find('\0') != std::string::npos)
     return std::unexpected("invalid folder path");
   if (!p.empty() && p.front() != '/') return std::unexpected("the folder path must be absolute");
+  if (!p.empty()) {
+    if (auto why = root_problem(fs::path(p).lexically_normal())) return std::unexpected(*why);
+  }
   std::error_code ec;
   fs::create_directories(support_dir(), ec);
   if (ec) return std::unexpected(fs_error(support_dir(), ec));
@@ -293,18 +449,52 @@ struct IcsCollections::Impl {
     return it != own.end() && it->second == stamp_of(p);
   }
 
-  std::optional<Collection> find(Kind kind, std::string_view title) {
+  // KOVA's first collection of a kind.
+  std::optional<Collection> find(Kind kind) {
     for (Collection& c : collections(calendars_root(), nullptr)) {
-      if (c.kind == kind && c.title == title) return c;
+      if (c.kova && c.kind == kind) return c;
     }
     return std::nullopt;
   }
-  std::vector<Collection> find_all(Kind kind, std::string_view title) {
-    std::vector<Collection> out;
+
+  // The calendar titled `title` that KOVA may remove: KOVA's own for "KOVA", else one titled
+  // so by its `displayname` (an older version's per-colour calendar) that holds only items.
+  std::optional<Collection> find_removable(Kind kind, std::string_view title) {
+    if (title == kContainerTitle) return find(kind);
     for (Collection& c : collections(calendars_root(), nullptr)) {
-      if (c.kind == kind && c.title == title) out.push_back(std::move(c));
+      if (!c.kova && c.kind == kind && c.titled && c.only_items && c.title == title) return c;
     }
-    return out;
+    return std::nullopt;
+  }
+
+  // Marks a collection as KOVA's (a taken-over copy, or one whose mark went) and records it.
+  StoreStatus own_collection(const Collection& c) {
+    if (!c.marked) {
+      if (auto st = write_file_durably(c.dir / kMarker, std::string(kind_word(c.kind)) + "\n"); !st)
+        return st;
+    }
+    auto record = made_record();
+    const bool listed =
+        std::any_of(record.begin(), record.end(), [&](const auto& r) { return r.second == c.dir; });
+    // Entries of collections gone from this root are dropped: KOVA knows where its items are.
+    const size_t before = record.size();
+    std::erase_if(record, [&](const auto& r) {
+      std::error_code ec;
+      return r.first == c.kind && r.second.parent_path() == c.dir.parent_path() &&
+             !fs::is_directory(r.second, ec);
+    });
+    if (listed && record.size() == before) return {};
+    if (!listed) record.emplace_back(c.kind, c.dir);
+    return write_made_record(record);
+  }
+
+  StoreStatus forget_collections(Kind kind, const fs::path& root) {
+    auto record = made_record();
+    const size_t before = record.size();
+    std::erase_if(record,
+                  [&](const auto& r) { return r.first == kind && r.second.parent_path() == root; });
+    if (record.size() == before) return {};
+    return write_made_record(record);
   }
 
   // The file of the item with this UID in one of `dirs`, with its parsed form.
@@ -323,29 +513,37 @@ struct IcsCollections::Impl {
     return std::nullopt;
   }
 
-  // Every collection whose title begins with "KOVA", of one kind: where KOVA's ids live.
+  // Where KOVA's ids live: its own collections of one kind, and calendars of older versions
+  // titled "KOVA…" that hold only items.
   std::vector<fs::path> kova_dirs(Kind kind) {
     std::vector<fs::path> out;
     for (const Collection& c : collections(calendars_root(), nullptr)) {
-      if (c.kind == kind && c.title.starts_with(kContainerTitle)) out.push_back(c.dir);
+      if (c.kind != kind) continue;
+      if (c.kova || (c.titled && c.only_items && c.title.starts_with(kContainerTitle)))
+        out.push_back(c.dir);
     }
     return out;
   }
 
-  StoreStatus make_collection(const char* stem, const char* color) {
+  StoreStatus make_collection(Kind kind, const char* color) {
     const fs::path root = calendars_root();
+    if (auto why = root_problem(root)) return std::unexpected(*why);
     std::error_code ec;
     fs::create_directories(root, ec);
     if (ec) return std::unexpected(fs_error(root, ec));
+    const std::string stem = std::string("kova-") + kind_word(kind);
     fs::path dir = root / stem;
-    for (int n = 2; fs::exists(dir, ec); ++n)
-      dir = root / (std::string(stem) + "-" + std::to_string(n));
+    for (int n = 2; fs::exists(dir, ec); ++n) dir = root / (stem + "-" + std::to_string(n));
     if (!fs::create_directory(dir, ec)) return std::unexpected(fs_error(dir, ec));
     remember(dir);
+    if (auto st = write_file_durably(dir / kMarker, std::string(kind_word(kind)) + "\n"); !st)
+      return st;
     if (auto st = write_file_durably(dir / "displayname", kContainerTitle); !st) return st;
     if (color) {
       if (auto st = write_file_durably(dir / "color", color); !st) return st;
     }
+    Collection made{dir, kContainerTitle, kind, true, true, true, true};
+    if (auto st = own_collection(made); !st) return st;
     if (on_change) attach();
     return {};
   }
@@ -381,12 +579,34 @@ struct IcsCollections::Impl {
     return {};
   }
 
+  // Removes a collection's items and KOVA's own files in it, then the folder if that left it
+  // empty: whatever else another program keeps there stays, and nothing below it is touched.
   StoreStatus remove_collection(const Collection& c) {
-    // Each item first, so the watch knows all of them as KOVA's own deletions.
-    for (const ItemFile& f : item_files(c.dir, nullptr)) own[f.path.string()] = std::nullopt;
     std::error_code ec;
-    fs::remove_all(c.dir, ec);
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(c.dir, ec)) {
+      std::error_code fec;
+      if (e.is_symlink(fec) || !e.is_regular_file(fec)) continue;
+      if (is_collection_file(e.path().filename().string())) files.push_back(e.path());
+    }
     if (ec) return std::unexpected(fs_error(c.dir, ec));
+    // The mark last: a removal cut short leaves a collection still known as KOVA's.
+    std::stable_partition(files.begin(), files.end(),
+                          [](const fs::path& p) { return p.filename() != kMarker; });
+    for (const fs::path& f : files) {
+      // Each item first, so the watch knows all of them as KOVA's own deletions.
+      own[f.string()] = std::nullopt;
+      if (!fs::remove(f, ec) && ec) return std::unexpected(fs_error(f, ec));
+    }
+    if (c.kova) {
+      auto record = made_record();
+      if (std::erase_if(record, [&](const auto& r) { return r.second == c.dir; }) > 0) {
+        if (auto st = write_made_record(record); !st) return st;
+      }
+    }
+    if (!fs::remove(c.dir, ec) && ec)
+      sync_log_always("[kova-eventkit] kept " + c.dir.string() +
+                      ": it holds files of another program");
     remember(c.dir);
     return {};
   }
@@ -434,7 +654,7 @@ struct IcsCollections::Impl {
     if (!fs::is_directory(watched_root, ec)) return;
     monitor(watched_root);
     for (const Collection& c : collections(watched_root, nullptr)) {
-      if (c.title.starts_with(kContainerTitle)) monitor(c.dir);
+      if (c.kova) monitor(c.dir);
     }
   }
 
@@ -495,6 +715,7 @@ IcsCollections::~IcsCollections() = default;
 
 std::expected<bool, std::string> IcsCollections::request_access(EntityType) {
   const fs::path root = calendars_root();
+  if (auto why = root_problem(root)) return std::unexpected(*why);
   std::error_code ec;
   fs::create_directories(root, ec);
   if (ec == std::errc::permission_denied || ec == std::errc::read_only_file_system) return false;
@@ -505,20 +726,21 @@ std::expected<bool, std::string> IcsCollections::request_access(EntityType) {
 }
 
 StoreStatus IcsCollections::ensure_reminder_list() {
-  if (impl_->find(Kind::Tasks, kContainerTitle)) return {};
+  if (auto c = impl_->find(Kind::Tasks)) return impl_->own_collection(*c);
   sync_log("[kova-eventkit] ensure_reminder_list(KOVA) creating new");
-  return impl_->make_collection("kova-tasks", nullptr);
+  return impl_->make_collection(Kind::Tasks, nullptr);
 }
 
 StoreStatus IcsCollections::ensure_event_calendar() {
-  if (auto c = impl_->find(Kind::Events, kContainerTitle)) {
+  if (auto c = impl_->find(Kind::Events)) {
+    if (auto st = impl_->own_collection(*c); !st) return st;
     // The colour of an existing calendar is refreshed; failing that changes nothing.
     if (trim(read_small_file(c->dir / "color")) != kEventColor)
       (void)write_file_durably(c->dir / "color", kEventColor);
     return {};
   }
   sync_log("[kova-eventkit] ensure_event_calendar(KOVA) creating new");
-  return impl_->make_collection("kova-events", kEventColor);
+  return impl_->make_collection(Kind::Events, kEventColor);
 }
 
 std::expected<std::string, std::string> IcsCollections::upsert_reminder(std::string_view id,
@@ -526,7 +748,7 @@ std::expected<std::string, std::string> IcsCollections::upsert_reminder(std::str
                                                                         std::string_view notes,
                                                                         std::string_view due,
                                                                         bool completed) {
-  auto list = impl_->find(Kind::Tasks, kContainerTitle);
+  auto list = impl_->find(Kind::Tasks);
   if (!list)
     return std::unexpected(std::string("reminder list \"") + kContainerTitle + "\" not found");
   // An existing task elsewhere among KOVA's lists is moved into the list.
@@ -601,10 +823,9 @@ std::expected<std::string, std::string> IcsCollections::upsert_event(std::string
                                                                      std::string_view due) {
   sync_log("[kova-eventkit] upsert_event start: uid=" + std::string(uid) +
            " due=" + std::string(due));
-  auto cals = impl_->find_all(Kind::Events, kContainerTitle);
-  if (cals.empty())
-    return std::unexpected(std::string("calendar \"") + kContainerTitle + "\" not found");
-  const fs::path dir = cals.front().dir;
+  auto cal = impl_->find(Kind::Events);
+  if (!cal) return std::unexpected(std::string("calendar \"") + kContainerTitle + "\" not found");
+  const fs::path dir = cal->dir;
   auto day = due.size() == 10 ? read_date(due) : std::nullopt;
   if (!day) return std::unexpected("invalid due");
 
@@ -646,9 +867,14 @@ std::expected<std::string, std::string> IcsCollections::upsert_event(std::string
 
 Listing<ReminderDto> IcsCollections::list_reminders() {
   Listing<ReminderDto> out;
-  auto cols = collections(calendars_root(), &out.unreadable);
+  const fs::path root = calendars_root();
+  auto cols = collections(root, &out.unreadable);
+  if (out.unreadable.empty() && std::none_of(cols.begin(), cols.end(), [](const Collection& c) {
+        return c.kova && c.kind == Kind::Tasks;
+      }))
+    report_lost(root, Kind::Tasks, out.unreadable);
   for (const Collection& c : cols) {
-    if (c.kind != Kind::Tasks || c.title != kContainerTitle) continue;
+    if (c.kind != Kind::Tasks || !c.kova) continue;
     for (const ItemFile& f : item_files(c.dir, &out.unreadable)) {
       auto p = parse_item(f, ICAL_VTODO_COMPONENT);
       if (!p) {
@@ -677,10 +903,20 @@ std::expected<Listing<EventDto>, std::string> IcsCollections::list_events_in_cal
   if (start.size() != 10 || !read_date(start)) return std::unexpected("invalid start");
   if (end.size() != 10 || !read_date(end)) return std::unexpected("invalid end");
   Listing<EventDto> out;
-  auto cols = collections(calendars_root(), &out.unreadable);
+  const fs::path root = calendars_root();
+  auto cols = collections(root, &out.unreadable);
+  const bool kova = std::find(titles.begin(), titles.end(), kContainerTitle) != titles.end();
+  if (kova && out.unreadable.empty() &&
+      std::none_of(cols.begin(), cols.end(),
+                   [](const Collection& c) { return c.kova && c.kind == Kind::Events; }))
+    report_lost(root, Kind::Events, out.unreadable);
   for (const Collection& c : cols) {
     if (c.kind != Kind::Events) continue;
-    if (std::find(titles.begin(), titles.end(), c.title) == titles.end()) continue;
+    // KOVA's own go by their mark; a calendar of another program is never taken for "KOVA".
+    if (c.kova ? !kova
+               : c.title == kContainerTitle ||
+                     std::find(titles.begin(), titles.end(), c.title) == titles.end())
+      continue;
     for (const ItemFile& f : item_files(c.dir, &out.unreadable)) {
       auto p = parse_item(f, ICAL_VEVENT_COMPONENT);
       if (!p) {
@@ -715,14 +951,19 @@ StoreStatus IcsCollections::delete_event_by_uid(std::string_view uid) {
 }
 
 StoreStatus IcsCollections::delete_reminder_list() {
-  auto c = impl_->find(Kind::Tasks, kContainerTitle);
-  if (!c) return {};
+  const fs::path root = calendars_root();
+  if (auto why = root_problem(root)) return std::unexpected(*why);
+  auto c = impl_->find(Kind::Tasks);
+  if (!c) return impl_->forget_collections(Kind::Tasks, root);
   return impl_->remove_collection(*c);
 }
 
 StoreStatus IcsCollections::delete_event_calendar(std::string_view title) {
-  auto c = impl_->find(Kind::Events, title);
-  if (!c) return {};
+  const fs::path root = calendars_root();
+  if (auto why = root_problem(root)) return std::unexpected(*why);
+  auto c = impl_->find_removable(Kind::Events, title);
+  if (!c)
+    return title == kContainerTitle ? impl_->forget_collections(Kind::Events, root) : StoreStatus{};
   return impl_->remove_collection(*c);
 }
 

@@ -353,5 +353,144 @@ TEST_F(IcsCollectionsTest, TheRootIsASettingWithADefault) {
   EXPECT_EQ(calendars_root(), root());
 }
 
+// What the notes folder looks like to the mirror when the calendars root is pointed above it.
+TEST_F(IcsCollectionsTest, OnlyFoldersKovaMadeAreItsContainersAndRemovingOneTakesOnlyItsItems) {
+  const fs::path cals = home_ / "cals";
+  ASSERT_TRUE(set_calendars_root(cals.string()));
+  // A folder without a title, named "KOVA", that is not a collection of KOVA's.
+  write(cals / "KOVA" / "note.md", "# a note\n");
+  // One titled "KOVA" by another program, that holds more than calendar items.
+  write(cals / "Work" / "displayname", "KOVA");
+  write(cals / "Work" / "plans" / "2025.md", "plans");
+  write(cals / "Work" / "a.ics",
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:w1\r\nDTSTART;VALUE=DATE:20250307\r\n"
+        "SUMMARY:work\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  ASSERT_TRUE(store_.delete_event_calendar("KOVA"));
+  ASSERT_TRUE(store_.delete_reminder_list());
+  EXPECT_TRUE(fs::exists(cals / "KOVA" / "note.md"));
+  EXPECT_TRUE(fs::exists(cals / "Work" / "plans" / "2025.md"));
+  EXPECT_TRUE(fs::exists(cals / "Work" / "a.ics"));
+  EXPECT_TRUE(store_.list_events_in_calendars({"KOVA"}, "2025-01-01", "2025-12-31")->items.empty());
+
+  // KOVA makes its own calendar beside them; another program leaves a file and a folder in it.
+  ASSERT_TRUE(store_.ensure_event_calendar());
+  ASSERT_TRUE(fs::exists(cals / "kova-events" / "displayname"));
+  auto uid = store_.upsert_event("", "Dentist", "", "2025-03-07");
+  ASSERT_TRUE(uid);
+  write(cals / "kova-events" / "keep.txt", "mine");
+  write(cals / "kova-events" / "keep" / "x", "mine too");
+  ASSERT_TRUE(store_.delete_event_calendar("KOVA"));
+  EXPECT_FALSE(fs::exists(cals / "kova-events" / (*uid + ".ics")));
+  EXPECT_FALSE(fs::exists(cals / "kova-events" / "displayname"));
+  EXPECT_TRUE(fs::exists(cals / "kova-events" / "keep.txt"));
+  EXPECT_TRUE(fs::exists(cals / "kova-events" / "keep" / "x"));
+  EXPECT_TRUE(fs::exists(cals / "KOVA" / "note.md"));
+  EXPECT_TRUE(fs::exists(cals / "Work" / "a.ics"));
+  // What is left there is no longer taken for KOVA's.
+  EXPECT_TRUE(store_.list_events_in_calendars({"KOVA"}, "2025-01-01", "2025-12-31")->items.empty());
+}
+
+TEST_F(IcsCollectionsTest, ARootOverlappingTheNotesOrTheAppDataFolderIsRefused) {
+  const fs::path data = home_ / "data" / "KOVA";
+  struct Case {
+    fs::path root;
+    const char* refused_for;  // nullptr: accepted
+  } cases[] = {
+      {home_ / "Documents", "notes folder"},
+      {notes(), "notes folder"},
+      {notes() / "cals", "notes folder"},
+      {home_, "notes folder"},
+      {"/", "notes folder"},
+      {data, "app data folder"},
+      {data / "elsewhere", "app data folder"},
+      {home_ / "data", "app data folder"},
+      {home_ / "cals", nullptr},
+      {root(), nullptr},
+  };
+  for (const Case& c : cases) {
+    auto st = set_calendars_root(c.root.string());
+    if (!c.refused_for) {
+      EXPECT_TRUE(st) << c.root << ": " << st.error();
+      continue;
+    }
+    ASSERT_FALSE(st) << c.root;
+    EXPECT_NE(st.error().find(c.refused_for), std::string::npos) << c.root << ": " << st.error();
+  }
+  ASSERT_TRUE(set_calendars_root(""));
+
+  // A root stored by an older version is not used either.
+  write(notes() / "n1.md", "# n1\n");
+  write(data / "calendars_root", (home_ / "Documents").string() + "\n");
+  EXPECT_FALSE(store_.request_access(EntityType::Event));
+  EXPECT_FALSE(store_.ensure_event_calendar());
+  EXPECT_FALSE(store_.delete_event_calendar("KOVA"));
+  EXPECT_FALSE(store_.delete_reminder_list());
+  EXPECT_FALSE(store_.list_reminders().complete());
+  EXPECT_TRUE(fs::exists(notes() / "n1.md"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(home_ / "Documents"), fs::directory_iterator()),
+            1);
+}
+
+TEST_F(IcsCollectionsTest, KovaKnowsItsCollectionsWhateverTheirTitles) {
+  ASSERT_TRUE(store_.ensure_reminder_list());
+  ASSERT_TRUE(store_.ensure_event_calendar());
+  auto rid = store_.upsert_reminder("", "Buy milk", "", "2025-03-07", false);
+  auto uid = store_.upsert_event("", "Dentist", "", "2025-03-07");
+  ASSERT_TRUE(rid && uid);
+  // A sync tool brings the server's titles down.
+  write(tasks_dir() / "displayname", "alice/kova-tasks");
+  write(events_dir() / "displayname", "alice/kova-events");
+  auto listed = store_.list_reminders();
+  ASSERT_TRUE(listed.complete());
+  ASSERT_EQ(listed.items.size(), 1u);
+  EXPECT_EQ(listed.items[0].id, *rid);
+  auto events = store_.list_events_in_calendars({"KOVA"}, "2025-01-01", "2025-12-31");
+  ASSERT_TRUE(events && events->complete());
+  ASSERT_EQ(events->items.size(), 1u);
+  EXPECT_EQ(events->items[0].calendar_name, "KOVA");
+  ASSERT_TRUE(store_.ensure_reminder_list());
+  ASSERT_TRUE(store_.ensure_event_calendar());
+  ASSERT_TRUE(store_.upsert_reminder(*rid, "Buy oat milk", "", "2025-03-07", true));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 2);
+  EXPECT_EQ(read(tasks_dir() / "displayname"), "alice/kova-tasks");
+
+  // On a second machine the sync tool makes the collections from the server's copy.
+  ASSERT_TRUE(set_calendars_root((home_ / "second").string()));
+  const fs::path copy = home_ / "second" / "kova-tasks";
+  write(copy / "displayname", "alice/kova-tasks");
+  fs::copy_file(tasks_dir() / (*rid + ".ics"), copy / (*rid + ".ics"));
+  listed = store_.list_reminders();
+  ASSERT_TRUE(listed.complete());
+  ASSERT_EQ(listed.items.size(), 1u);
+  EXPECT_TRUE(listed.items[0].completed);
+  ASSERT_TRUE(store_.ensure_reminder_list());
+  EXPECT_EQ(std::distance(fs::directory_iterator(home_ / "second"), fs::directory_iterator()), 1);
+}
+
+TEST_F(IcsCollectionsTest, ACollectionThatVanishedIsAFailureNotAnEmptyList) {
+  // Nothing made yet: nothing there, and that is the truth.
+  EXPECT_TRUE(store_.list_reminders().complete());
+  EXPECT_TRUE(store_.list_events_in_calendars({"KOVA"}, "2025-01-01", "2025-12-31")->complete());
+  ASSERT_TRUE(store_.ensure_reminder_list());
+  ASSERT_TRUE(store_.ensure_event_calendar());
+  ASSERT_TRUE(store_.upsert_reminder("", "Buy milk", "", "2025-03-07", false));
+  ASSERT_TRUE(store_.upsert_event("", "Dentist", "", "2025-03-07"));
+  // Another program takes both folders away.
+  fs::remove_all(tasks_dir());
+  fs::remove_all(events_dir());
+  auto listed = store_.list_reminders();
+  EXPECT_TRUE(listed.items.empty());
+  ASSERT_FALSE(listed.complete());
+  EXPECT_NE(listed.unreadable[0].find("kova-tasks"), std::string::npos) << listed.unreadable[0];
+  auto events = store_.list_events_in_calendars({"KOVA"}, "2025-01-01", "2025-12-31");
+  ASSERT_TRUE(events);
+  EXPECT_FALSE(events->complete());
+  // Made afresh, or removed by KOVA itself: known again.
+  ASSERT_TRUE(store_.ensure_reminder_list());
+  EXPECT_TRUE(store_.list_reminders().complete());
+  ASSERT_TRUE(store_.delete_event_calendar("KOVA"));
+  EXPECT_TRUE(store_.list_events_in_calendars({"KOVA"}, "2025-01-01", "2025-12-31")->complete());
+}
+
 }  // namespace
 }  // namespace kova

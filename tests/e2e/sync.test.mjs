@@ -189,6 +189,22 @@ describe('with the mirrors switched on', () => {
     await waitFor(() => noteText('sticky', 'n_e').includes(`calendarEventId: ${uid}`));
   });
 
+  test('a calendars folder over the notes folder is refused with a message, and nothing moves', async () => {
+    const before = fs.readFileSync(path.join(kova.home, '.local', 'share', 'KOVA', 'calendars_root'), 'utf8');
+    for (const bad of [path.join(kova.home, 'Documents'), kova.notesDir, path.join(kova.home, '.local', 'share', 'KOVA')]) {
+      const r = await bridgeCall(strip, 'invokeRaw', 'sync_set_calendars_root', { root: bad });
+      assert.equal(r.ok, false, bad);
+      assert.match(r.error, /must lie outside the (notes|app data) folder/);
+    }
+    // Typed into the panel: the message shows, and the folder in use stays.
+    await openPanel();
+    await strip.fill('#settingsPop .st-path-input', path.join(kova.home, 'Documents'));
+    await strip.locator('#settingsPop .st-root-row button', { hasText: 'Change' }).click();
+    await strip.waitForSelector('text=/must lie outside the notes folder/');
+    assert.equal(fs.readFileSync(path.join(kova.home, '.local', 'share', 'KOVA', 'calendars_root'), 'utf8'), before);
+    assert.deepEqual(fs.readdirSync(path.join(kova.notesDir, 'sticky')).filter((f) => f.endsWith('.md')).sort(), ['n_e.md', 'n_m.md', 'n_t.md']);
+  });
+
   test('switching the task list mirror off asks, deletes the collection and clears the links', async () => {
     await openPanel();
     await switchButton('Task list mirror', 'Off').click();

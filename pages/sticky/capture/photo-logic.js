@@ -26,6 +26,37 @@ export const DEFAULT_PAPER = /** @type {const} */ ([255, 246, 168]);
 /** The longest edge of the image the page sends. */
 export const MAX_EDGE = 2200;
 
+/**
+ * The most base64 text a photo for recognition may take: half of the bridge's 16 MiB message
+ * limit. Even pure noise at 2200 px and quality 0.85 comes to about 4.6 MB in Chromium; should
+ * an encoder ever give more, the photo is sent smaller instead of being refused.
+ */
+export const MAX_PHOTO_B64 = 8 * 1024 * 1024;
+
+/** The encodings tried in turn until one fits: scale of the canvas and JPEG quality. */
+export const PHOTO_ENCODINGS = Object.freeze([
+  { scale: 1, quality: 0.85 },
+  { scale: 1, quality: 0.7 },
+  { scale: 0.75, quality: 0.7 },
+  { scale: 0.5, quality: 0.7 },
+  { scale: 0.35, quality: 0.6 },
+]);
+
+/**
+ * The photo's base64 text for recognition: the first of PHOTO_ENCODINGS whose text fits the
+ * budget, or null when none does.
+ * @param {(scale: number, quality: number) => string} encode  base64 text of that encoding
+ * @param {number} [budget]
+ * @returns {string | null}
+ */
+export function encodeWithinBudget(encode, budget = MAX_PHOTO_B64) {
+  for (const { scale, quality } of PHOTO_ENCODINGS) {
+    const b64 = encode(scale, quality);
+    if (b64.length <= budget) return b64;
+  }
+  return null;
+}
+
 export const TEXTS = {
   changeColor: '色を変える',
   duePrefix: '期日 ',

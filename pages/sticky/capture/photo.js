@@ -8,7 +8,7 @@ import { el } from '../../lib/dom.js';
 import { t } from '../strip-i18n.js';
 import { addStickyNoteWithText } from '../edits.js';
 import {
-  MAX_EDGE, TEXTS, DEFAULT_PAPER, fitSize, clusterObservations, colorSampleRect, medianRgb, makeCandidates,
+  MAX_EDGE, TEXTS, encodeWithinBudget, DEFAULT_PAPER, fitSize, clusterObservations, colorSampleRect, medianRgb, makeCandidates,
   parseObservations, nextPaletteColor, thumbSourceRect, coverCrop, createFromRows,
 } from './photo-logic.js';
 
@@ -17,7 +17,6 @@ import {
 
 const LOAD_TIMEOUT_MS = 8000;
 const FLASH_MS = 800;
-const JPEG_QUALITY = 0.85;
 const THUMB_H = 36;
 // The native side's limits; a file over them is refused before it is decoded here.
 const MAX_PHOTO_BYTES = 32 * 1024 * 1024;
@@ -209,6 +208,20 @@ export function openOcrReview(candidates, canvas) {
   requestAnimationFrame(() => { for (const draw of thumbs) draw(); });
 }
 
+/**
+ * A smaller copy of a canvas (the boxes recognition answers are relative, so they fit both).
+ * @param {HTMLCanvasElement} canvas @param {number} scale
+ */
+function scaledCopy(canvas, scale) {
+  const copy = document.createElement('canvas');
+  copy.width = Math.max(1, Math.round(canvas.width * scale));
+  copy.height = Math.max(1, Math.round(canvas.height * scale));
+  const ctx = /** @type {CanvasRenderingContext2D} */ (copy.getContext('2d'));
+  ctx.imageSmoothingQuality = 'high';
+  ctx.drawImage(canvas, 0, 0, copy.width, copy.height);
+  return copy;
+}
+
 /** @param {HTMLElement} button @param {'ok-flash' | 'err-flash'} cls */
 function flash(button, cls) {
   button.classList.add(cls);
@@ -231,8 +244,14 @@ export async function runPhotoFlow(button, file) {
       return;
     }
     const canvas = await fileToCanvas(file, MAX_EDGE);
-    const url = canvas.toDataURL('image/jpeg', JPEG_QUALITY);
-    const b64 = url.slice(url.indexOf(',') + 1);
+    const b64 = encodeWithinBudget((scale, quality) => {
+      const url = (scale === 1 ? canvas : scaledCopy(canvas, scale)).toDataURL('image/jpeg', quality);
+      return url.slice(url.indexOf(',') + 1);
+    });
+    if (b64 === null) {
+      fail(t('ocrTooLarge'));
+      return;
+    }
     /** @type {any} */ let answer;
     try {
       answer = await invokeRaw('ocr_image_observations_b64', { b64 });

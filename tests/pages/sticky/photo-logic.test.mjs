@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import {
   clusterObservations, nearestKovaColor, nextPaletteColor, detectDue, fitSize, colorSampleRect, medianRgb,
   thumbSourceRect, coverCrop, makeCandidates, parseObservations, createFromRows, MAX_EDGE,
+  encodeWithinBudget, MAX_PHOTO_B64,
 } from '../../../pages/sticky/capture/photo-logic.js';
 
 // A line in upper-left terms (l, t, w, h) turned into the native lower-left form.
@@ -131,4 +132,24 @@ test('candidates, answers and creation', () => {
   assert.deepEqual(made, [{ text: 'one', color: 'post-red', due: '2025-03-14', dueDeadline: false }]);
   assert.deepEqual(createFromRows(rows.map((r) => ({ ...r, ticked: false })), create),
     { message: '作成する付箋がありません', kind: 'err', created: 0 });
+});
+
+test('a photo for recognition always fits the bridge with room to spare', () => {
+  // What each encoding would weigh for a busy 2200 px photo: about 2.6 bytes a pixel at full
+  // size and quality, less with each step.
+  const bytes = (scale, quality) => Math.round(2200 * 2200 * scale * scale * (quality >= 0.85 ? 2.6 : 1.6));
+  const tried = [];
+  const b64 = encodeWithinBudget((scale, quality) => {
+    tried.push([scale, quality]);
+    return 'A'.repeat(Math.ceil(bytes(scale, quality) / 3) * 4);
+  });
+  assert.ok(b64 !== null && b64.length <= MAX_PHOTO_B64);
+  assert.deepEqual(tried, [[1, 0.85], [1, 0.7], [0.75, 0.7]]);
+  // The whole bridge message of the largest photo the page sends stays far below the native
+  // side's 16 MiB limit.
+  const message = JSON.stringify({ kind: 'call', id: 2 ** 53 - 1, command: 'ocr_image_observations_b64', args: JSON.stringify({ b64: 'A'.repeat(MAX_PHOTO_B64) }) });
+  assert.ok(message.length <= 0.6 * 16 * 1024 * 1024, String(message.length));
+  // A plain photo goes as it is; nothing fits: null.
+  assert.equal(encodeWithinBudget(() => 'QUJD'), 'QUJD');
+  assert.equal(encodeWithinBudget(() => 'x'.repeat(10), 9), null);
 });
