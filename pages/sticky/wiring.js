@@ -12,6 +12,7 @@ import { t } from './strip-i18n.js';
 import { renderNotes, setSortMode, openSortMenu, closeSortMenu, focusNote } from './views/render.js';
 import { setCollapsed, adoptDockEdge, checkEdgeButton } from './views/chrome.js';
 import { startResize } from './views/resize.js';
+import { handOverToBoard } from './drag/strip-drag.js';
 import { refreshSettings } from './views/settings/panel.js';
 import { showGhost, updateGhost, endGhost, livePreview } from './views/placeholder.js';
 import {
@@ -110,8 +111,8 @@ function bindControls() {
   }, true);
 
   // A card reached with Tab has the mouse's ways as keys: Enter opens it for editing (a double
-  // click), C gives it the next colour (a right click), Delete asks to delete it (its ✕); its
-  // archive and delete buttons follow it in the Tab order.
+  // click), C gives it the next colour (a right click), Delete asks to delete it (its ✕), B hands
+  // it to the board (a drag over to it); its archive and delete buttons follow it in the Tab order.
   list.addEventListener('keydown', (e) => {
     if (e.repeat || e.isComposing || e.ctrlKey || e.metaKey || e.altKey || ui.collapsed) return;
     const card = /** @type {HTMLElement} */ (e.target);
@@ -120,6 +121,7 @@ function bindControls() {
     if (e.key === 'Enter') openEditPopup(card, id);
     else if (e.key === 'c' || e.key === 'C') cycleColor(id);
     else if (e.key === 'Delete' || e.key === 'Backspace') deleteNoteWithConfirm(id);
+    else if (e.key === 'b' || e.key === 'B') handOverToBoard(id);
     else return;
     e.preventDefault();
   });

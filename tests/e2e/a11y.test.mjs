@@ -226,7 +226,7 @@ describe('the keyboard on the strip', () => {
     assert.equal(await focused(strip), '#collapseBtn');
   });
 
-  test('Enter on a card opens the popup on the board, Escape closes it; with less motion nothing fades', async () => {
+  test('Enter on a card opens the popup on the board, Escape closes it, B hands the card to the board; with less motion nothing fades', async () => {
     await strip.focus('.note[data-id="n_k1"]');
     await strip.keyboard.press('Enter');
     await board.waitForSelector('.ws-pop.is-shown[role="dialog"][aria-labelledby]');
@@ -234,6 +234,11 @@ describe('the keyboard on the strip', () => {
     await board.keyboard.press('Escape');
     await board.waitForSelector('.ws-pop', { state: 'detached' });
     assert.equal(await focused(strip), 'note[n_k1]', 'the strip card still has the strip\'s focus');
+
+    await strip.keyboard.press('b');
+    await waitFor(() => has('workspace/n_k1.md') && !has('sticky/n_k1.md'), { message: 'handed to the board' });
+    await board.waitForSelector('#wsNotes .ws-note[data-id="n_k1"]');
+    await strip.waitForSelector('.note[data-id="n_k1"]', { state: 'detached' });
 
     await strip.emulateMedia({ reducedMotion: 'reduce' });
     const ms = await strip.evaluate(() => parseFloat(getComputedStyle(/** @type {HTMLElement} */ (document.getElementById('pane'))).transitionDuration) * 1000);
