@@ -63,8 +63,10 @@ export function openCalPicker(anchor, onPick, opts = {}) {
     const frag = document.createDocumentFragment();
     for (const day of buildMonthGrid(view.year, view.month, app.weekStart, todayYmd).flat()) {
       const c = el(day.outside ? 'div' : 'button', 'ws-cal-day', String(day.day));
-      if (day.outside) c.classList.add('is-outside');
-      else {
+      if (day.outside) {
+        c.classList.add('is-outside');
+        c.setAttribute('aria-disabled', 'true'); // shown for the week's shape, not offered
+      } else {
         c.dataset.ymd = day.ymd;
         // a screen reader says the whole date, not the bare day number
         c.setAttribute('aria-label', app.t('fmtFullDate', new Date(view.year, view.month, day.day), false));
