@@ -283,7 +283,8 @@ describe('the keyboard in the popup and on the board', () => {
     await board.focus('.ws-note[data-id="n_b2"]');
     await board.keyboard.press('Enter');
     await waitFor(async () => (await focused(board)) === 'ws-pop-editor', { message: 'editor focused' });
-    // the task switch sits before the editor, the date box after it
+    // the task switch and the highlight button sit before the editor, the date box after it
+    await board.keyboard.press('Shift+Tab');
     await board.keyboard.press('Shift+Tab');
     assert.equal(await focused(board), 'ws-pop-task');
     await board.keyboard.press('Space');
