@@ -29,6 +29,8 @@ import { el } from './dom.js';
  * @property {() => void} [onClose]  it has gone
  */
 
+let dialogCount = 0;
+
 /** @type {DialogPolicy} */
 let policy = {
   t: (key) => key,
@@ -47,7 +49,9 @@ export function configureDialogs(p) {
 
 /**
  * A centred dialog with a cancel and an OK button. Escape, a click on the backdrop or cancel
- * answer false; Return or OK answer true. Its keys are caught before any other handler.
+ * answer false; Return or OK answer true (Return on the focused cancel button answers false). Tab
+ * moves between the two buttons; on closing, the focus goes back where it was. Its keys are
+ * caught before any other handler.
  * @param {ConfirmOptions} [opts]
  * @returns {Promise<boolean>}
  */
@@ -58,15 +62,24 @@ export function customConfirm(opts = {}) {
     const box = el('div', c);
     box.setAttribute('role', 'dialog');
     box.setAttribute('aria-modal', 'true');
-    if (policy.withTitle) box.append(el('div', `${c}-title`, opts.title || t('confirm')));
+    const id = `kovaConfirm${++dialogCount}`;
+    const title = el('div', `${c}-title`, opts.title || t('confirm'));
+    title.id = `${id}Title`;
+    // without a shown title the question itself names the dialog
+    box.setAttribute('aria-labelledby', policy.withTitle ? title.id : `${id}Msg`);
+    if (policy.withTitle) box.append(title);
     const row = el('div', `${c}-btns`);
     const cancel = /** @type {HTMLButtonElement} */ (el('button', `${c}-cancel`, opts.cancelLabel || t('cancel')));
     cancel.type = 'button';
     const ok = /** @type {HTMLButtonElement} */ (el('button', `${c}-ok ${opts.danger ? 'is-danger' : 'is-primary'}`, opts.okLabel || t('ok')));
     ok.type = 'button';
     row.append(cancel, ok);
-    box.append(el('div', `${c}-msg`, opts.message || ''), row);
+    const msg = el('div', `${c}-msg`, opts.message || '');
+    msg.id = `${id}Msg`;
+    if (policy.withTitle) box.setAttribute('aria-describedby', msg.id);
+    box.append(msg, row);
     backdrop.append(box);
+    const returnTo = document.activeElement;
     document.body.append(backdrop);
     policy.onOpen?.();
     requestAnimationFrame(() => backdrop.classList.add('is-open'));
@@ -82,6 +95,8 @@ export function customConfirm(opts = {}) {
       // the backdrop stops taking clicks at once and fades out
       backdrop.style.pointerEvents = 'none';
       setTimeout(() => backdrop.remove(), 160);
+      // the keyboard goes back where it was before anything the answer changes is drawn
+      if (returnTo instanceof HTMLElement && returnTo.isConnected && box.contains(document.activeElement)) returnTo.focus({ preventScroll: true });
       policy.onClose?.();
       resolve(answer);
     };
@@ -90,7 +105,13 @@ export function customConfirm(opts = {}) {
       if (e.key === 'Escape' || e.key === 'Enter') {
         e.preventDefault();
         e.stopImmediatePropagation();
-        finish(e.key === 'Enter');
+        // Return on a cancel button reached with Tab cancels: it never deletes against the focus
+        finish(e.key === 'Enter' && e.target !== cancel);
+      } else if (e.key === 'Tab') {
+        // the keyboard stays in the dialog while it asks
+        e.preventDefault();
+        e.stopImmediatePropagation();
+        (document.activeElement === ok ? cancel : ok).focus();
       }
     };
     window.addEventListener('keydown', onKey, true);

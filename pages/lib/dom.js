@@ -37,3 +37,12 @@ export function scrollSidewaysWithWheel(row) {
     e.preventDefault();
   }, { passive: false });
 }
+
+/**
+ * How a scroll the page starts itself moves: smoothly, or at once for a person who asked the
+ * desktop for less motion.
+ * @returns {ScrollBehavior}
+ */
+export function scrollMotion() {
+  return window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ? 'auto' : 'smooth';
+}

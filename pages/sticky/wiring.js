@@ -12,6 +12,7 @@ import { t } from './strip-i18n.js';
 import { renderNotes, setSortMode, openSortMenu, closeSortMenu, focusNote } from './views/render.js';
 import { setCollapsed, adoptDockEdge, checkEdgeButton } from './views/chrome.js';
 import { startResize } from './views/resize.js';
+import { handOverToBoard } from './drag/strip-drag.js';
 import { refreshSettings } from './views/settings/panel.js';
 import { showGhost, updateGhost, endGhost, livePreview } from './views/placeholder.js';
 import {
@@ -36,13 +37,31 @@ function bindControls() {
   });
   sortBtn.addEventListener('click', (e) => {
     e.stopPropagation();
-    if (sortMenu.hidden) openSortMenu(); else closeSortMenu();
+    if (sortMenu.hidden) {
+      openSortMenu();
+      // opened from the keyboard (a click without a pointer): the focus goes into the list
+      if (e.detail === 0) /** @type {HTMLElement | null} */ (sortMenu.querySelector('.sort-item.is-on'))?.focus();
+    } else closeSortMenu();
+  });
+  sortMenu.addEventListener('keydown', (e) => {
+    const items = /** @type {HTMLElement[]} */ ([...sortMenu.querySelectorAll('.sort-item')]);
+    const i = items.indexOf(/** @type {HTMLElement} */ (document.activeElement));
+    if (e.key === 'Escape') {
+      e.stopPropagation();
+      closeSortMenu();
+      sortBtn.focus();
+    } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      items[(i + (e.key === 'ArrowDown' ? 1 : items.length - 1)) % items.length]?.focus();
+    } else return;
+    e.preventDefault();
   });
   sortMenu.addEventListener('click', (e) => {
     const item = /** @type {HTMLElement | null} */ (/** @type {HTMLElement} */ (e.target).closest('.sort-item'));
     if (!item) return;
+    const fromKeys = sortMenu.contains(document.activeElement);
     closeSortMenu();
     setSortMode(/** @type {SortMode} */ (item.dataset.mode));
+    if (fromKeys) sortBtn.focus();
   });
   document.addEventListener('mousedown', (e) => {
     const target = /** @type {HTMLElement} */ (e.target);
@@ -91,13 +110,25 @@ function bindControls() {
     if (list.contains(target)) requestNewNote({ x: Math.round(e.clientX), y: Math.round(e.clientY) });
   }, true);
 
-  // A card reached with Tab opens for editing with Enter, as a double click does.
+  // A card reached with Tab has the mouse's ways as keys: Enter opens it for editing (a double
+  // click), C gives it the next colour (a right click), Delete asks to delete it (its ✕), B hands
+  // it to the board (a drag over to it); its archive and delete buttons follow it in the Tab order.
   list.addEventListener('keydown', (e) => {
-    if (e.key !== 'Enter' || e.repeat || e.isComposing || e.ctrlKey || e.metaKey || e.altKey || ui.collapsed) return;
+    if (e.repeat || e.isComposing || e.ctrlKey || e.metaKey || e.altKey || ui.collapsed) return;
     const card = /** @type {HTMLElement} */ (e.target);
     if (!card.classList.contains('note') || card.matches('.is-readonly, .is-ghost-preview')) return;
+    const id = card.dataset.id || '';
+    if (e.key === 'Enter') openEditPopup(card, id);
+    else if (e.key === 'c' || e.key === 'C') cycleColor(id);
+    else if (e.key === 'Delete' || e.key === 'Backspace') deleteNoteWithConfirm(id);
+    else if (e.key === 'b' || e.key === 'B') handOverToBoard(id);
+    else return;
     e.preventDefault();
-    openEditPopup(card, card.dataset.id || '');
+  });
+  els.collapsedTab.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' && e.key !== ' ') return;
+    e.preventDefault();
+    setCollapsed(false);
   });
 
   let resizeQueued = false;

@@ -45,7 +45,8 @@ export function initDrawer() {
   up.title = t('drawerStepUp');
   up.setAttribute('aria-label', t('drawerStepUp'));
   const main = el('button', 'ws-pin-main');
-  main.setAttribute('aria-label', t('drawerToggleOpenAria'));
+  // named by what it shows (the box count); what it does is its tooltip
+  main.title = t('drawerToggleOpenAria');
   const pinCount = el('span', 'ws-pin-count');
   main.append(el('span', 'ws-drawer-icon'), el('span', 'ws-pin-label', t('projectDefaultName')), pinCount);
   const down = el('button', 'ws-pin-down', '▼');

@@ -12,6 +12,7 @@ import { mergeColorCategories, applyColorChange } from '../lib/note/colors.js';
 import { customConfirm, showToast, configureDialogs } from '../lib/dialogs.js';
 import { EV } from '../lib/events.js';
 import { readLook } from '../lib/look.js';
+import { scrollMotion } from '../lib/dom.js';
 import { WidthModel, MIN_WIDTH } from './width.js';
 import { reduceFlick, initialFlick } from './flick.js';
 import {
@@ -423,7 +424,7 @@ export function showNoteOnBoard(id) {
   setTimeout(() => {
     const card = /** @type {HTMLElement|null} */ (document.querySelector(`#wsNotes [data-id="${CSS.escape(id)}"]`));
     if (!card) return;
-    card.scrollIntoView({ behavior: 'smooth', block: 'center', inline: 'center' });
+    card.scrollIntoView({ behavior: scrollMotion(), block: 'center', inline: 'center' });
     card.classList.add('ws-flash');
     setTimeout(() => card.classList.remove('ws-flash'), 1200);
   }, 40);

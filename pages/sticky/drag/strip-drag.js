@@ -55,6 +55,31 @@ const SETTLE_MS = 220;
 const call = (command, args) => invokeRaw(command, args);
 const isDockLeft = () => ui.dockEdge === 'left';
 
+/** How far into the board a note handed over from the keyboard lands, as if dropped there. */
+const KEY_HANDOVER_INSET = 40;
+
+/**
+ * The keyboard's way to drag a card over to the board: the same hand-over a drop beside the
+ * strip makes, at the card's height just inside the board. The note leaves the strip only when
+ * the board confirms that it holds the file.
+ * @param {string} id
+ */
+export function handOverToBoard(id) {
+  const note = state.notes.find((n) => n.id === id);
+  const card = els.area.querySelector(`.note[data-id="${CSS.escape(id)}"]`);
+  if (!note || !card) return;
+  const dockLeft = isDockLeft();
+  const r = card.getBoundingClientRect();
+  const x = dockLeft ? window.innerWidth + KEY_HANDOVER_INSET : -KEY_HANDOVER_INSET;
+  const payload = {
+    note: toSaveForm(note),
+    subtree: collectSubtree(note, state.notes).map(toSaveForm),
+    offsetFromStickyLeft: offsetFromStickyLeft(x, window.innerWidth, dockLeft),
+    dockLeft, clientY: Math.round(r.top + 20), grabOffsetX: 20, grabOffsetY: 20,
+  };
+  flushSaves().catch(() => {}).then(() => emit(EV.transferToWorkspace, payload));
+}
+
 export function initStripDrag() {
   const area = els.area;
   const pane = /** @type {HTMLElement} */ (area.closest('.pane') || area.parentElement);

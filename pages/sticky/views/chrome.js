@@ -4,6 +4,7 @@
 import { invoke, emit } from '../../lib/bridge.js';
 import { KEYS } from '../../lib/storage-keys.js';
 import { EV } from '../../lib/events.js';
+import { byId } from '../../lib/dom.js';
 import { renderNotes } from './render.js';
 import { kv, ui, els } from '../page.js';
 
@@ -15,6 +16,13 @@ export function setCollapsed(value) {
   document.body.classList.toggle('collapsed', collapsed);
   invoke('set_sticky_collapsed', { collapsed });
   emit(EV.stickyCollapsedChanged, { collapsed });
+  // Tab reaches only what is shown: the tab while collapsed, the pane while open; the focus
+  // follows to the control that brings the other state back.
+  const pane = byId('pane');
+  const hadFocus = pane.contains(document.activeElement) || els.collapsedTab.contains(document.activeElement);
+  pane.inert = collapsed;
+  els.collapsedTab.inert = !collapsed;
+  if (hadFocus) (collapsed ? els.collapsedTab : byId('collapseBtn')).focus({ preventScroll: true });
   if (collapsed) {
     invoke('hide_workspace');
     els.edgeBtn.hidden = true;

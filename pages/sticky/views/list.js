@@ -1,7 +1,7 @@
 // DOM of the strip's note list: one card per note, the schedule buckets, the search view.
 // Reads of the list's size happen once, before any DOM write of a render.
 
-import { appendNoteText } from '../../lib/note/text.js';
+import { appendNoteText, firstLine } from '../../lib/note/text.js';
 import { dueBucket, dueHead } from '../../lib/dates.js';
 import { applySortOrderToNotes, clampPos, scheduleBuckets, searchNotes, normalizeQuery } from '../list-logic.js';
 import { colorClass } from '../../lib/note/colors.js';
@@ -65,11 +65,13 @@ function controlsFor(t) {
   arch.type = 'button';
   arch.className = 'note-btn note-archive';
   arch.title = t('archiveMove');
+  arch.setAttribute('aria-label', t('archiveMove'));
   arch.innerHTML = ARCHIVE_ICON;
   const del = document.createElement('button');
   del.type = 'button';
   del.className = 'note-btn note-delete';
   del.title = t('delete');
+  del.setAttribute('aria-label', t('delete'));
   del.innerHTML = DELETE_ICON;
   actions.append(arch, del);
   const handle = document.createElement('div');
@@ -127,6 +129,9 @@ export function makeNoteElement(note, opts) {
   inner.append(text);
   el.append(inner);
 
+  // A screen reader names the card by its first line, as the board's boxes list it.
+  el.setAttribute('role', 'article');
+  el.setAttribute('aria-label', firstLine(note.text).trim() || opts.t('untitledNote'));
   if (!opts.readOnly) {
     el.append(controlsFor(opts.t).cloneNode(true));
     el.tabIndex = 0; // reached with Tab; Enter opens it for editing

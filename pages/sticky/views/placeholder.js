@@ -7,6 +7,7 @@ import { t } from '../strip-i18n.js';
 import { makeNoteElement, forgetCard } from './list.js';
 import { nextSlotBelowAllNow, weekdays } from './render.js';
 import { ui, els } from '../page.js';
+import { scrollMotion } from '../../lib/dom.js';
 
 /** @param {any} p  the "sticky-ghost-start" payload */
 export function showGhost(p) {
@@ -15,13 +16,16 @@ export function showGhost(p) {
   note.freePos = nextSlotBelowAllNow();
   const el = makeNoteElement(note, { positioned: true, weekdays, t });
   el.classList.add('is-ghost-preview');
+  // a preview of what the popup writes: neither a stop for Tab nor a note to read out
+  el.removeAttribute('tabindex');
+  el.setAttribute('aria-hidden', 'true');
   el.style.transform = '';
   el.querySelectorAll('.note-actions, .resize-handle').forEach((x) => x.remove());
   const text = /** @type {HTMLElement} */ (el.querySelector('.note-text'));
   if (!note.text.trim()) text.textContent = t('ghostPlaceholder');
   ui.ghost = el;
   els.area.append(el);
-  el.scrollIntoView({ behavior: 'smooth', block: 'nearest' });
+  el.scrollIntoView({ behavior: scrollMotion(), block: 'nearest' });
 }
 
 /** @param {any} p  the "sticky-ghost-update" payload */

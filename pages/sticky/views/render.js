@@ -6,6 +6,7 @@ import { SORT_MODES, nextRestoreSlot, nextSlotBelowAll } from '../list-logic.js'
 import { renderNoteList, redrawListWindow, flowCardBoxes, cardTop } from './list.js';
 import { saveSettings } from '../persistence.js';
 import { settings, state, ui, els, timed } from '../page.js';
+import { scrollMotion } from '../../lib/dom.js';
 
 /** @typedef {import('../list-logic.js').SortMode} SortMode */
 
@@ -43,12 +44,39 @@ function watchScroll() {
 export function renderNotes() {
   if (!watching) watchScroll();
   els.undoBtn.hidden = !state.lastRemoved;
+  const focus = focusedCard();
   timed(`renderNotes(${state.notes.length} notes)`, () => renderNoteList(els.area, listSize(), {
     notes: state.notes, archive: state.archive, sortMode: settings.sortMode, query: ui.searchQuery,
     dockLeft: ui.dockEdge === 'left', lang: LANG, t, weekdays,
   }));
   updateSortBar();
   if (ui.ghost) els.area.append(ui.ghost);
+  if (focus) keepFocus(focus);
+}
+
+const FOCUSABLE_CARD = '.note[tabindex]';
+
+/** The card that has the keyboard's focus (or holds it in one of its buttons), and its place. */
+function focusedCard() {
+  const a = document.activeElement;
+  const card = a && els.area.contains(a) ? a.closest(FOCUSABLE_CARD) : null;
+  if (!card) return null;
+  return { id: /** @type {HTMLElement} */ (card).dataset.id || '', index: [...els.area.querySelectorAll(FOCUSABLE_CARD)].indexOf(card) };
+}
+
+/**
+ * A card redrawn while it had the focus gives it to its new self; a card that left the list
+ * (archived, deleted, moved) passes it to the card that took its place, so the keyboard is not
+ * sent back to the top of the page.
+ * @param {{id: string, index: number}} was
+ */
+function keepFocus(was) {
+  const a = document.activeElement;
+  if (a && a !== document.body && a.isConnected) return;
+  const cards = /** @type {HTMLElement[]} */ ([...els.area.querySelectorAll(FOCUSABLE_CARD)]);
+  const same = cards.find((c) => c.dataset.id === was.id);
+  const next = same || cards[Math.min(was.index, cards.length - 1)];
+  next?.focus({ preventScroll: !same });
 }
 
 function updateSortBar() {
@@ -104,10 +132,12 @@ export function openSortMenu() {
     menu.append(item);
   }
   menu.hidden = false;
+  els.sortBtn.setAttribute('aria-expanded', 'true');
 }
 
 export function closeSortMenu() {
   els.sortMenu.hidden = true;
+  els.sortBtn.setAttribute('aria-expanded', 'false');
 }
 
 /** @param {unknown} id */
@@ -122,7 +152,7 @@ export function focusNote(id) {
   }
   const card = find();
   if (!card) return;
-  card.scrollIntoView({ block: 'center', behavior: 'smooth' });
+  card.scrollIntoView({ block: 'center', behavior: scrollMotion() });
   card.classList.add('is-focused');
   setTimeout(() => card.classList.remove('is-focused'), 1200);
 }

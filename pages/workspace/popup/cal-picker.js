@@ -14,8 +14,9 @@ import { placePicker } from './anchor.js';
  */
 
 const CLOSE_MS = 200;
+let pickerCount = 0;
 
-/** @type {{root: HTMLElement, off: () => void}|null} */
+/** @type {{root: HTMLElement, off: () => void, opener: Element|null}|null} */
 let open = null;
 
 /**
@@ -33,6 +34,9 @@ export function openCalPicker(anchor, onPick, opts = {}) {
   const root = el('div', 'ws-cal-picker');
   root.setAttribute('role', 'dialog');
   const title = el('div', 'ws-cal-title');
+  title.id = `wsCalTitle${++pickerCount}`;
+  root.setAttribute('aria-labelledby', title.id);
+  const opener = document.activeElement;
   const prev = el('button', 'ws-cal-nav', '‹');
   const next = el('button', 'ws-cal-nav', '›');
   prev.setAttribute('aria-label', app.t('prevMonth'));
@@ -59,8 +63,14 @@ export function openCalPicker(anchor, onPick, opts = {}) {
     const frag = document.createDocumentFragment();
     for (const day of buildMonthGrid(view.year, view.month, app.weekStart, todayYmd).flat()) {
       const c = el(day.outside ? 'div' : 'button', 'ws-cal-day', String(day.day));
-      if (day.outside) c.classList.add('is-outside');
-      else c.dataset.ymd = day.ymd;
+      if (day.outside) {
+        c.classList.add('is-outside');
+        c.setAttribute('aria-disabled', 'true'); // shown for the week's shape, not offered
+      } else {
+        c.dataset.ymd = day.ymd;
+        // a screen reader says the whole date, not the bare day number
+        c.setAttribute('aria-label', app.t('fmtFullDate', new Date(view.year, view.month, day.day), false));
+      }
       if (day.isToday && !day.outside) c.classList.add('is-today');
       if (day.dow === 0) c.classList.add('sun');
       if (day.dow === 6) c.classList.add('sat');
@@ -94,6 +104,12 @@ export function openCalPicker(anchor, onPick, opts = {}) {
   /** @param {KeyboardEvent} e */
   const onKey = (e) => {
     if (e.key !== 'Escape') return;
+    // from inside the picker Escape goes back to the field it opened from; elsewhere it lets
+    // the popup close as well
+    if (root.contains(document.activeElement)) {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+    }
     closeCalPicker();
   };
   /** @param {MouseEvent} e */
@@ -107,6 +123,7 @@ export function openCalPicker(anchor, onPick, opts = {}) {
   }, 0);
   open = {
     root,
+    opener,
     off: () => {
       clearTimeout(attach);
       window.removeEventListener('keydown', onKey, true);
@@ -120,13 +137,15 @@ export function openCalPicker(anchor, onPick, opts = {}) {
   root.style.left = `${pos.left}px`;
   root.style.top = `${pos.top}px`;
   requestAnimationFrame(() => root.classList.add('is-shown'));
+  /** @type {HTMLElement|null} */ (grid.querySelector('.ws-cal-day.is-today') || grid.querySelector('button.ws-cal-day'))?.focus({ preventScroll: true });
 }
 
 export function closeCalPicker() {
   if (!open) return;
-  const { root, off } = open;
+  const { root, off, opener } = open;
   open = null;
   off();
+  if (root.contains(document.activeElement) && opener instanceof HTMLElement && opener.isConnected) opener.focus({ preventScroll: true });
   root.classList.remove('is-shown');
   root.classList.add('is-closing');
   setTimeout(() => root.remove(), CLOSE_MS);

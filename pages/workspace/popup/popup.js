@@ -45,10 +45,12 @@ const TIME_RE = /^([01]?\d|2[0-3]):[0-5]\d$/;
  * @property {boolean} stripGhost
  * @property {(e: KeyboardEvent) => void} onKey
  * @property {() => void} refresh redraws the parts that show the working values
+ * @property {Element|null} returnTo where the keyboard was when the popup opened
  */
 
 /** @type {Session|null} */
 let current = null;
+let popupCount = 0;
 
 /** The popup and its arrow take the note's colour as "color-" + key. @param {HTMLElement} node @param {string} color */
 function setPopupColor(node, color) {
@@ -87,6 +89,7 @@ export function openCreateNotePopup(opts) {
     stripGhost: false,
     onKey: () => {},
     refresh: () => {},
+    returnTo: document.activeElement,
   };
   current = s;
   try {
@@ -132,6 +135,25 @@ export function closeCreateNotePopup(how = {}) {
   if (n && n.scope === 'workspace' && s.snapshot && !how.committed) revertBoardNote(n.id, s.snapshot);
   window.removeEventListener('keydown', s.onKey, true);
   closeCalPicker();
+  if (!how.replacing) returnFocus(s);
+}
+
+/**
+ * The keyboard goes back where it was when the popup opened; a board card redrawn by the save
+ * is found again by its id. Left alone when the person has put the focus somewhere else.
+ * @param {Session} s
+ */
+function returnFocus(s) {
+  const was = s.returnTo;
+  if (!(was instanceof HTMLElement) || was === document.body) return;
+  const id = was.dataset.id;
+  setTimeout(() => {
+    const a = document.activeElement;
+    if (current || (a && a !== document.body && a.isConnected && !s.popup?.contains(a))) return;
+    const again = was.isConnected ? was
+      : id && was.matches('.ws-note, .ws-project') ? document.querySelector(`#wsNotes [data-id="${CSS.escape(id)}"]`) : null;
+    /** @type {HTMLElement|null} */ (again)?.focus({ preventScroll: true });
+  }, 0);
 }
 
 /** @param {string} id @param {ReturnType<typeof previewSnapshot>} snap */
@@ -216,7 +238,10 @@ function build(s) {
 
   // Head
   const head = el('div', 'ws-pop-head');
-  head.append(el('div', 'ws-pop-title', app.t(edit ? 'editNote' : 'newNote')));
+  const title = el('div', 'ws-pop-title', app.t(edit ? 'editNote' : 'newNote'));
+  title.id = `wsPopTitle${++popupCount}`; // the one closing may still be fading out
+  popup.setAttribute('aria-labelledby', title.id);
+  head.append(title);
   const task = el('button', 'ws-pop-task');
   task.append(el('span', 'ws-pop-task-box'), el('span', 'ws-pop-task-label', app.t('task')));
   task.title = app.t('taskToggleTitle');
@@ -240,6 +265,7 @@ function build(s) {
   editor.spellcheck = false;
   editor.setAttribute('role', 'textbox');
   editor.setAttribute('aria-multiline', 'true');
+  editor.setAttribute('aria-label', app.t('body'));
   editor.dataset.placeholder = app.t('bodyPlaceholder');
   editor.append(tokensFragment(w.text));
   s.editor = editor;
@@ -400,6 +426,8 @@ function build(s) {
 
   s.onKey = (e) => {
     if (e.key !== 'Escape' || current !== s) return;
+    // Escape in the calendar picker closes the picker only (it gives the focus back)
+    if (document.activeElement?.closest('.ws-cal-picker')) return;
     e.preventDefault();
     e.stopImmediatePropagation();
     closeCreateNotePopup();

@@ -46,7 +46,10 @@ let rowMarks = [];
 export const isSettingsOpen = () => pop !== null;
 
 export function closeSettings() {
+  // the keyboard goes back to the gear it opened from
+  const hadFocus = !!pop && pop.contains(document.activeElement);
   pop?.remove();
+  if (hadFocus) byId('settingsBtn').focus({ preventScroll: true });
   pop = null;
   rowMarks = [];
 }
@@ -134,6 +137,7 @@ function backgroundSection() {
   const row = el('div', 'st-slider-row');
   const slider = /** @type {HTMLInputElement} */ (el('input', 'st-slider'));
   Object.assign(slider, { type: 'range', min: '0.3', max: '1', step: '0.05' });
+  slider.setAttribute('aria-label', t('tevraAlpha'));
   slider.value = String(currentLook().alpha);
   const label = el('span', 'st-slider-value', alphaLabel(currentLook().alpha));
   slider.addEventListener('input', () => { label.textContent = alphaLabel(setTevraAlpha(slider.valueAsNumber)); });
@@ -282,6 +286,7 @@ function buildPanel(debug) {
   panel.id = 'settingsPop';
   panel.setAttribute('role', 'dialog');
   panel.setAttribute('aria-label', t('settings'));
+  panel.tabIndex = -1;
   panel.append(head(), body);
   return panel;
 }
@@ -294,10 +299,12 @@ export function rebuildSettings() {
   const top = pop.scrollTop;
   const old = pop;
   rowMarks = [];
+  const hadFocus = old.contains(document.activeElement);
   pop = buildPanel(openedWithDebug);
   pop.classList.add('is-open');
   old.replaceWith(pop);
   pop.scrollTop = top;
+  if (hadFocus) pop.focus({ preventScroll: true });
 }
 
 /** @param {{debug?: boolean}} [opts] */
@@ -309,6 +316,8 @@ export function openSettings(opts = {}) {
   byId('pane').append(pop);
   const shown = pop;
   requestAnimationFrame(() => shown.classList.add('is-open'));
+  // a screen reader starts at the panel's name; Tab goes on to its first control
+  shown.focus({ preventScroll: true });
 }
 
 /** The gear opens and closes the panel; Escape or a press anywhere else but a confirm dialog closes it. */

@@ -41,6 +41,7 @@ export function initBoard() {
   board.addEventListener('dblclick', onBoardDblClick);
   board.addEventListener('mousedown', onBoardMouseDown);
   board.addEventListener('click', onBoardClick);
+  board.addEventListener('keydown', onBoardKey);
   document.addEventListener('mousedown', (e) => {
     const t = /** @type {HTMLElement} */ (e.target);
     if (raisedCard && !(t instanceof Element && t.closest('.ws-note'))) lowerRaised();
@@ -95,6 +96,9 @@ function buildNoteCard(n, bw, bh, dow) {
   if (n.done) card.classList.add('done');
   if (app.hooks.isSelected?.(n.id)) card.classList.add('multi-selected');
   card.dataset.id = n.id;
+  card.setAttribute('role', 'article');
+  card.setAttribute('aria-label', firstLine(n.text).trim() || app.t('untitledNote'));
+  card.tabIndex = 0; // Enter opens it for editing, as a double click does
   card.style.setProperty('--tilt', `${n.tilt || 0}deg`);
   /** @type {{x: number, y: number}} */
   let pos = DEFAULT_NOTE_POS;
@@ -154,6 +158,9 @@ export function boardFrame() {
 export function buildProjectCard(box, opts = {}) {
   const card = el('div', `ws-project ${colorClass(box.color)}`);
   card.dataset.id = box.id;
+  card.setAttribute('role', 'group');
+  card.setAttribute('aria-label', boxName(box));
+  if (!opts.inDrawer) card.tabIndex = 0; // Enter opens the box, as a double click does
   if (opts.inDrawer) card.classList.add('in-drawer');
   else {
     let pos = box.freePos || DEFAULT_BOX_POS;
@@ -270,6 +277,17 @@ function onBoardDblClick(e) {
   const note = card && noteById(card.dataset.id || '');
   if (!card || !note) return;
   app.hooks.openEditPopup?.(note, card.getBoundingClientRect());
+}
+
+/** A focused card opens for editing with Enter, a focused box opens with Enter. @param {KeyboardEvent} e */
+function onBoardKey(e) {
+  if (e.key !== 'Enter' || e.repeat || e.isComposing || e.shiftKey || e.ctrlKey || e.metaKey || e.altKey) return;
+  const t = /** @type {HTMLElement} */ (e.target);
+  const note = t.matches('.ws-note, .ws-project') ? noteById(t.dataset.id || '') : null;
+  if (!note) return;
+  e.preventDefault();
+  if (t.classList.contains('ws-project')) enterProject(note.id);
+  else app.hooks.openEditPopup?.(note, t.getBoundingClientRect());
 }
 
 /** @param {MouseEvent} e */

@@ -376,6 +376,7 @@ export function createGanttView(container) {
     /** @type {Axis} */
     const ax = { step, colW, t0: range.t0, days: step === 'hour' ? 24 : range.days, today };
     const scroll = el('div', 'gantt-scroll');
+    scroll.tabIndex = 0; // scrolled with the arrow keys as well as the wheel
     scroll.dataset.step = step;
     scroll.dataset.t0 = ax.t0;
     const canvas = el('div', 'gantt-canvas');

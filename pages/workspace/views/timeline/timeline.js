@@ -3,7 +3,7 @@
 // in an all-day row. A card or its spine dragged up or down moves the start time in 5-minute steps.
 
 import { app } from '../../app.js';
-import { el } from '../../../lib/dom.js';
+import { el, scrollMotion } from '../../../lib/dom.js';
 import { colorClass } from '../../../lib/note/colors.js';
 import {
   FIXED_H, SPINE_W, RAIL_LEFT, NOTE_W, GUTTER_W, PX_PER_5MIN, layoutDay, hhmm, todayYmd, viewDateOr, shiftYmd,
@@ -231,7 +231,7 @@ export function createTimelineView(container) {
       const r = card.getBoundingClientRect();
       if (!(r.bottom > b.top + 8 && r.top < b.bottom - 8)) {
         const delta = r.top < b.top ? r.top - b.top - 8 : r.bottom - b.bottom + 8;
-        box.scrollBy({ top: delta, behavior: 'smooth' });
+        box.scrollBy({ top: delta, behavior: scrollMotion() });
       }
       card.classList.add('just-moved');
       setTimeout(() => card.classList.remove('just-moved'), 1200);
