@@ -141,15 +141,45 @@ test('a restart with the month calendar shown opens it at today', async () => {
       const d = new Date();
       return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
     });
-    const seen = await board.$eval('.mc-scroller', (s, ymd) => {
-      const c = s.querySelector(`.mc-cell[data-date="${ymd}"]`);
-      if (!c) return null;
-      const sr = s.getBoundingClientRect();
-      const cr = c.getBoundingClientRect();
-      return { top: cr.top - sr.top, bottom: cr.bottom - sr.top, height: sr.height };
-    }, today);
-    assert.ok(seen, 'today has a cell');
-    assert.ok(seen.top >= 0 && seen.bottom <= seen.height, `today's week is in view (${JSON.stringify(seen)})`);
+    const todayInView = async (/** @type {string} */ when) => {
+      const seen = await board.$eval('.mc-scroller', (s, ymd) => {
+        const c = s.querySelector(`.mc-cell[data-date="${ymd}"]`);
+        if (!c) return null;
+        const sr = s.getBoundingClientRect();
+        const cr = c.getBoundingClientRect();
+        return { top: cr.top - sr.top, bottom: cr.bottom - sr.top, height: sr.height };
+      }, today);
+      assert.ok(seen, 'today has a cell');
+      assert.ok(seen.top >= 0 && seen.bottom <= seen.height, `today's week is in view ${when} (${JSON.stringify(seen)})`);
+    };
+    await todayInView('at the start');
+    // drawn twice in a row (notes arriving from both pages at start): the second run keeps
+    // the place the first was to restore
+    await board.evaluate(async () => {
+      const { app } = await import('./workspace/app.js');
+      // frames held back, so that the second run is drawn before the first is placed
+      const realFrame = window.requestAnimationFrame.bind(window);
+      /** @type {FrameRequestCallback[]} */
+      const held = [];
+      window.requestAnimationFrame = (cb) => { held.push(cb); return 0; };
+      const drawn = async (/** @type {Element | null} */ before) => {
+        for (let i = 0; i < 200 && document.querySelector('.mc-scroller') === before; i++) {
+          await new Promise((resolve) => setTimeout(resolve, 10));
+        }
+      };
+      try {
+        for (let k = 0; k < 2; k++) {
+          const before = document.querySelector('.mc-scroller');
+          app.views.render();
+          await drawn(before);
+        }
+      } finally {
+        window.requestAnimationFrame = realFrame;
+        for (const cb of held.splice(0)) realFrame(cb);
+      }
+    });
+    await board.waitForTimeout(500);
+    await todayInView('after two draws in a row');
   } finally {
     await kova.stop();
   }

@@ -33,7 +33,7 @@ export function createCalendarView(container) {
   let renderSeq = 0;
   /** @type {{first: {year: number, month: number}, last: {year: number, month: number}, byDate: Map<string, WsNote[]>, today: string,
    *   scroller: HTMLElement, title: HTMLElement, observer: IntersectionObserver|null, visible: Map<Element, boolean>,
-   *   placed: boolean}|null} */
+   *   placed: boolean, pendingScroll: number|null}|null} */
   let cur = null;
   let seenOnce = false;
   /** @type {number|null} the scroll position a rebuild or a return to this mode restores */
@@ -213,9 +213,10 @@ export function createCalendarView(container) {
   function renderMonthCalendar(notes) {
     const box = container();
     if (!box) return;
-    // A month run not yet scrolled into place has no position worth keeping: its successor
-    // places itself instead.
-    const oldScroll = cur ? (cur.placed ? cur.scroller.scrollTop : null) : savedScroll;
+    // A month run not yet scrolled into place has no position of its own: its successor takes
+    // the one it was to restore (drawn twice in a row, the second run kept nothing and the
+    // month jumped to its first week).
+    const oldScroll = cur ? (cur.placed ? cur.scroller.scrollTop : cur.pendingScroll) : savedScroll;
     cur?.observer?.disconnect();
     box.classList.add('is-month');
     box.classList.remove('mode-timeline');
@@ -262,7 +263,7 @@ export function createCalendarView(container) {
       }, { root: scroller, rootMargin: '0px 0px -70% 0px', threshold: [0, 0.1] })
       : null;
     const first = shiftMonth(now.getFullYear(), now.getMonth(), -MONTHS_BEFORE);
-    cur = { first, last: shiftMonth(first.year, first.month, -1), byDate, today: todayYmd(now), scroller, title, observer, visible, placed: false };
+    cur = { first, last: shiftMonth(first.year, first.month, -1), byDate, today: todayYmd(now), scroller, title, observer, visible, placed: false, pendingScroll: oldScroll };
     for (let i = 0; i < MONTHS_BEFORE + 1 + MONTHS_AFTER; i++) appendMonth();
 
     let ticking = false;
