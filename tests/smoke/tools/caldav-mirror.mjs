@@ -53,7 +53,6 @@ const vtodos = (dir) => icsUnder(dir).filter((i) => i.text.includes('BEGIN:VTODO
 const summaries = (list) => list.map((i) => /SUMMARY:(.*)\r?\n/.exec(i.text)?.[1]).sort();
 
 const kova = await startKova({
-  env: { KOVA_SYNC_UI: '1' },
   notes: {
     'sticky/n_t.md': noteFile('n_t', 'Buy milk', { color: 'post-blue', due: '2026-03-07', checkbox: true }),
     'sticky/n_u.md': noteFile('n_u', 'Call the bank', { color: 'post-blue', due: '2026-03-09', checkbox: true }),
