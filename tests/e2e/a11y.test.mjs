@@ -269,7 +269,8 @@ describe('the keyboard in the popup and on the board', () => {
     await waitFor(async () => (await focused(board)) === 'ws-pop-editor', { message: 'editor focused' });
     await board.keyboard.press('Escape');
     await board.waitForSelector('.ws-pop', { state: 'detached' });
-    assert.equal(await focused(board), 'ws-note[n_b1]');
+    // the focus comes back in a task after the close, to the card drawn by then
+    await waitFor(async () => (await focused(board)) === 'ws-note[n_b1]', { message: 'the card focused again' });
 
     await board.keyboard.press('Enter');
     await waitFor(async () => (await focused(board)) === 'ws-pop-editor', { message: 'editor focused' });

@@ -82,6 +82,8 @@ try {
   await strip.click('#settingsBtn');
   await strip.waitForSelector('#settingsPop.is-open');
   await strip.locator('#settingsPop .st-section', { hasText: 'Task list mirror' }).locator('.st-seg-btn', { hasText: 'On' }).first().click();
+  // KOVA first says where the list goes and what it writes there
+  await strip.locator('.tevra-modal-backdrop button', { hasText: 'Turn on' }).click();
   const tasksDir = path.join(CALS, 'kova-tasks');
   await waitFor(() => fs.existsSync(tasksDir) && fs.readdirSync(tasksDir).filter((f) => f.endsWith('.ics')).length === 3, { timeout: 20_000, message: 'three task items' });
   await waitFor(() => ['n_t', 'n_u', 'n_v'].every((id) => /reminderId: \S+/.test(noteText('sticky', id))), { timeout: 10_000, message: 'the links in the notes' });

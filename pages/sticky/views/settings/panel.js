@@ -335,6 +335,6 @@ export function bindSettingsPanel() {
     closeSettings();
   }, true);
   window.addEventListener('keydown', (e) => {
-    if (pop && e.key === 'Escape' && !document.querySelector('.tevra-modal-backdrop')) closeSettings();
+    if (pop && e.key === 'Escape' && !document.querySelector('.tevra-modal-backdrop:not(.is-closing)')) closeSettings();
   });
 }

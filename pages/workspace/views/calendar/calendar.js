@@ -272,6 +272,9 @@ export function createCalendarView(container) {
       ticking = true;
       requestAnimationFrame(() => {
         ticking = false;
+        // Until the run is placed its position is not the user's: a month added above then
+        // would shift the place it is about to restore by a month.
+        if (cur?.scroller !== scroller || !cur.placed) return;
         if (scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight < APPEND_BELOW_PX) appendMonth();
         if (scroller.scrollTop < PREPEND_ABOVE_PX) prependMonth();
       });
