@@ -55,6 +55,7 @@ void register_placement_commands(Registry& registry, Placement& p) {
                [&p](const Args&) { return done(p.hide_workspace()); });
   registry.add("focus_workspace", RunOn::Worker,
                [&p](const Args&) { return done(p.focus_workspace()); });
+  registry.add("focus_sticky", RunOn::Worker, [&p](const Args&) { return done(p.focus_sticky()); });
   registry.add("move_to_active_monitor", RunOn::Worker,
                [&p](const Args&) { return done(p.move_to_active_monitor()); });
   add_bool(registry, "set_workspace_drag_active", RunOn::Worker, "active",

@@ -52,6 +52,7 @@ TEST_F(PlacementCommandsTest, CatalogueNamesKeysAndThreads) {
       {"show_workspace", RunOn::Worker, nullptr},
       {"hide_workspace", RunOn::Worker, nullptr},
       {"focus_workspace", RunOn::Worker, nullptr},
+      {"focus_sticky", RunOn::Worker, nullptr},
       {"move_to_active_monitor", RunOn::Worker, nullptr},
       {"set_workspace_drag_active", RunOn::Worker, "active"},
       {"set_ws_gesture_active", RunOn::Worker, "active"},

@@ -387,6 +387,16 @@ ShellResult<void> Placement::focus_workspace() {
   });
 }
 
+// A popup the strip opened lives in the board's page; when it closes the strip takes the
+// keyboard back, so its card's focus ring shows and typing reaches it.
+ShellResult<void> Placement::focus_sticky() {
+  if (!window_system().has_window(WindowLabel::Sticky)) return std::unexpected("no sticky window");
+  return shell<void>([](WindowSystem& ws) -> ShellResult<void> {
+    if (!ws.has_window(WindowLabel::Sticky)) return std::unexpected("no sticky window");
+    return ws.set_focus(WindowLabel::Sticky);
+  });
+}
+
 // The board's see-through part changes when its panel narrows or closes and when a popup or a
 // dragged card leaves it; the window system redraws it once that has settled.
 void Placement::refresh_workspace_content() {

@@ -140,6 +140,7 @@ class Placement {
   ShellResult<void> show_workspace();
   ShellResult<void> hide_workspace();
   ShellResult<void> focus_workspace();
+  ShellResult<void> focus_sticky();
   void set_workspace_drag_active(bool active);
   void set_ws_gesture_active(bool active);
   void set_width_drag_active(bool active);

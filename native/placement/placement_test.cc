@@ -475,6 +475,18 @@ TEST_F(PlacementTest, WorkspaceVisibilityCommands) {
   EXPECT_EQ(p_.focus_workspace().error(), "no workspace window");
 }
 
+TEST_F(PlacementTest, FocusStickyTakesTheKeyboardFromTheBoard) {
+  ASSERT_TRUE(p_.focus_workspace());
+  ASSERT_TRUE(p_.focus_sticky());
+  EXPECT_TRUE(ws_.window(WindowLabel::Sticky)->focused);
+  EXPECT_FALSE(ws_.window(WindowLabel::Workspace)->focused);
+
+  ws_.fail("set_focus", "focus failed");
+  EXPECT_EQ(p_.focus_sticky().error(), "focus failed");
+  ws_.remove_window(WindowLabel::Sticky);
+  EXPECT_EQ(p_.focus_sticky().error(), "no sticky window");
+}
+
 // --- style and glass -----------------------------------------------------------------------------
 
 TEST_F(PlacementTest, StyleIsPersistedCanonicallyAndGlassFollowsTheFlags) {

@@ -206,12 +206,16 @@ describe('the create/edit popup', () => {
     await waitFor(() => strip.$eval(`.note[data-id="${id}"] .note-actions`, (e) => getComputedStyle(e).opacity === '1'),
       { message: 'the card\'s buttons shown' });
     const text = await strip.textContent(`.note[data-id="${id}"] .note-text`);
+    const focusAsks = (await calls(board, 'focus_sticky')).length;
     await strip.keyboard.press('Enter');
     await popupShown();
     assert.equal(await board.textContent('.ws-pop-title'), 'Edit note');
     assert.equal(await board.textContent('.ws-pop-editor'), text);
     await board.keyboard.press('Escape');
     await board.waitForSelector('.ws-pop', { state: 'detached' });
+    // The strip's window takes the keyboard back, where the card still holds the focus.
+    assert.equal((await calls(board, 'focus_sticky')).length, focusAsks + 1);
+    assert.equal(await strip.evaluate(() => /** @type {HTMLElement} */ (document.activeElement).dataset.id), id);
   });
 
   test('note text is shown as text in the editor; emptying a strip note archives it', async () => {
@@ -249,8 +253,10 @@ describe('the create/edit popup', () => {
     // A save pass while the popup is open writes the preview; cancelling writes the note back.
     await board.evaluate(async () => (await import('./workspace/app.js')).app.store.flush());
     await waitFor(() => /color: post-blue/.test(read('workspace/n_w1.md')), { message: 'preview written by the pass' });
+    const focusAsks = (await calls(board, 'focus_sticky')).length;
     await board.keyboard.press('Escape');
     assert.match(await cardColor(), /c-p-yellow/);
+    assert.equal((await calls(board, 'focus_sticky')).length, focusAsks, 'a board popup leaves the keyboard on the board');
     await waitFor(() => /color: p-yellow/.test(read('workspace/n_w1.md')), { message: 'colour back on disk' });
 
     let before = snapshotFiles(kova.notesDir);

@@ -136,6 +136,8 @@ export function closeCreateNotePopup(how = {}) {
   window.removeEventListener('keydown', s.onKey, true);
   closeCalPicker();
   if (!how.replacing) returnFocus(s);
+  // The strip's card still holds its page's focus; its window takes the keyboard back.
+  if (!how.replacing && (s.opts.fromSticky || s.opts.note?.scope === 'sticky')) app.invoke('focus_sticky');
 }
 
 /**
