@@ -12,7 +12,7 @@ import { newNoteId, normalizeNote, nowIso } from '../../lib/note/record.js';
 import { conflictCopyOf } from '../../lib/save/disk-merge.js';
 import { COLORS, applyColorChange, safeColorKey, setColorClass } from '../../lib/note/colors.js';
 import { appendNoteText } from '../../lib/note/text.js';
-import { closeCalPicker, openCalPicker } from './cal-picker.js';
+import { closeCalPicker, isCalPickerOpen, openCalPicker } from './cal-picker.js';
 import { placeAnchored, anchorRect } from './anchor.js';
 import { textToTokens, readEditorText } from './tokens.js';
 import { dayChips, chipsToAppend, chipLines, dateBoxText, FIRST_LAST_OFFSET } from './chips.js';
@@ -460,9 +460,10 @@ function build(s) {
     }, 0);
     app.invoke('focus_workspace');
     focusEditorEnd(editor);
-    // The window may become key only after the first focus; try once more.
+    // The window may become key only after the first focus; try once more (unless the keyboard
+    // has already gone on, into the popup or its calendar picker).
     setTimeout(() => {
-      if (current === s && document.activeElement !== editor && !popup.contains(document.activeElement)) focusEditorEnd(editor);
+      if (current === s && document.activeElement !== editor && !popup.contains(document.activeElement) && !isCalPickerOpen()) focusEditorEnd(editor);
     }, REFOCUS_MS);
   });
 
