@@ -6,6 +6,7 @@
 #include <keybinder.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,17 @@ bool env_is(const char* name, const char* value) {
   return v && std::strcmp(v, value) == 0;
 }
 
+// The window scale GDK draws with (on X11 one for the whole display: GDK_SCALE or the
+// desktop's scaling setting).
+int display_scale() {
+  GdkDisplay* display = gdk_display_get_default();
+  int scale = 1;
+  for (int i = 0, n = display ? gdk_display_get_n_monitors(display) : 0; i < n; ++i) {
+    scale = std::max(scale, gdk_monitor_get_scale_factor(gdk_display_get_monitor(display, i)));
+  }
+  return scale;
+}
+
 // KOVA_TRACE_START=1: one "[kova] start <step> <ms>" line per start-up step, counted from
 // the start of run_desktop, for start-up time work.
 // The pages mark their own steps too ("notes-rendered": the strip has drawn its notes, which
@@ -79,6 +91,7 @@ bool tracing() {
   static const bool on = env_is("KOVA_TRACE_START", "1");
   return on;
 }
+
 void trace_step(const char* step) {
   static const gint64 t0 = g_get_monotonic_time();
   if (tracing()) {
@@ -385,17 +398,23 @@ int run_desktop(AppCore& core, CliVerb verb, int argc, char** argv, bool layer_s
   // widgets never use it. Left to themselves, GTK probes GLX when it opens an X display and
   // WebKit starts EGL to find a GPU render node for the web process; each loads the system's
   // OpenGL driver (with LLVM: about 20 MiB and 100 ms of the start). On X11 the render node
-  // given instead is a path that can never exist, so the web process has none, as it needs
-  // none there; on Wayland the board's surface never appears without one, so it is left to
-  // WebKit.
+  // given instead (once GTK knows the display's scale, below) is a path that can never exist,
+  // so the web process has none, as it needs none there; on Wayland the board's surface never
+  // appears without one, so it is left to WebKit.
   set_own_env("GDK_GL", "disable", false);
-  if (!layer_shell) set_own_env("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null/no-render-node", false);
   trace_step("begin");
   g_set_prgname("kova");
   g_set_application_name("KOVA");
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "[kova] cannot open the display; is DISPLAY set?\n");
     return 1;
+  }
+  // On a display GDK scales (GDK_SCALE, the desktop's scaling setting) WebKit lays out every
+  // page but the first at twice its window's size when told there is no render node: the
+  // board would be drawn at half size. There WebKit chooses for itself. Set before the web
+  // context exists, which is when WebKit reads it.
+  if (!layer_shell && display_scale() == 1) {
+    set_own_env("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null/no-render-node", false);
   }
   trace_step("gtk");
   register_core_commands(core);

@@ -252,6 +252,7 @@ fail() {
 # start_app_with_note NAME ID X Y TEXT: Xvfb and openbox (start_desktop), then kova in a fresh HOME under
 # WORK/kova (sets `dir`) whose strip holds one note at (X, Y), so no first-run welcome covers it;
 # waits until the strip's and the board's pages are up. Sets `file` to that note's file.
+# APP_ENV: more VAR=value words for kova's environment.
 start_app_with_note() {
   start_desktop "$1" || exit 1
   dir=$WORK/kova
@@ -259,7 +260,7 @@ start_app_with_note() {
   file=$dir/home/Documents/KOVA/sticky/$2.md
   printf -- '---\nid: %s\ncolor: p-yellow\nx: %s\ny: %s\ntilt: 0\ncheckbox: false\ndone: false\n---\n%s\n' \
     "$2" "$3" "$4" "$5" >"$file"
-  START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { echo "kova did not start"; exit 1; }
+  START_ENV="LANG=en_US.UTF-8 ${APP_ENV:-}" start_kova "$dir" || { echo "kova did not start"; exit 1; }
   local page
   # (The summon zone's page is loaded only beside a second screen.)
   for page in sticky workspace; do
