@@ -5,7 +5,6 @@ import { createI18n } from '../lib/i18n.js';
 import { addCjkFacesWhenNeeded } from '../lib/font-subsets.js';
 import { DICT } from './i18n-dict.js';
 import { app } from './app.js';
-import { messagesFor } from './messages.js';
 import { WorkspaceStore } from './store.js';
 import { normalizeNote, nowIso } from '../lib/note/record.js';
 import { mergeColorCategories, applyColorChange } from '../lib/note/colors.js';
@@ -67,7 +66,6 @@ Object.assign(app, {
   t: i18n.t,
   tList: i18n.tList,
   LANG: i18n.LANG,
-  msg: messagesFor(i18n.LANG),
   kv,
   invoke,
   emit,
@@ -410,7 +408,7 @@ export async function loadAllNotesForSchedule() {
 export async function moveNoteToTrash(note) {
   const ok = await app.store.moveNoteToTrash(note);
   if (!ok) {
-    toast(app.msg.trashFailed);
+    toast(app.t('trashFailed'));
     app.renderNotes();
   }
   return ok;
@@ -435,7 +433,7 @@ export function showNoteOnBoard(id) {
 async function initFromDisk() {
   const ok = await app.store.load();
   if (!ok) {
-    showNotice(app.msg.loadFailed);
+    showNotice(app.t('loadFailed'));
     return;
   }
   await app.hooks.loadEdges?.();

@@ -219,7 +219,7 @@ function showPop(at) {
   hidePop();
   const p = el('div', 'ws-edge-pop');
   const b = el('button', 'ws-edge-del');
-  b.append(el('span', 'ws-edge-bin', '🗑'), el('span', '', app.msg.edgeDelete));
+  b.append(el('span', 'ws-edge-bin', '🗑'), el('span', '', app.t('delete')));
   b.addEventListener('click', (e) => {
     e.stopPropagation();
     deleteSelectedEdge();
@@ -264,7 +264,7 @@ function onKey(e) {
 /** @param {MouseEvent} e */
 function onKnobHover(e) {
   const k = /** @type {Element} */ (e.target).closest?.('.ws-link-knob');
-  if (k && !k.getAttribute('title')) k.setAttribute('title', app.msg.knobTitle);
+  if (k && !k.getAttribute('title')) k.setAttribute('title', app.t('knobTitle'));
 }
 
 /** @param {MouseEvent} e */

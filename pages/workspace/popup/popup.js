@@ -538,7 +538,7 @@ function buildActions(edit, stored) {
     app.store.moveNoteToTrash(note).then((ok) => {
       if (ok) app.saveState();
       else {
-        app.toast(app.msg.trashFailed);
+        app.toast(app.t('trashFailed'));
         redrawAfterCommit();
       }
     });

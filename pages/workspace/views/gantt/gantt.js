@@ -119,7 +119,7 @@ export async function persistGanttDates(note, change) {
     await invokeRaw('note_save', { scope: 'sticky', note: toSaveForm(copy) });
   } catch (err) {
     console.warn('[kova] period save failed', err);
-    app.toast(app.msg.periodSaveFailed);
+    app.toast(app.t('periodSaveFailed'));
     return false;
   }
   await app.emit(EV.notesChanged, { source: 'workspace-gantt' });
@@ -256,7 +256,7 @@ export function createGanttView(container) {
     const canMove = ax.step !== 'hour' || timed;
     const edge = el('div', 'gantt-resize');
     if (canMove) bar.append(edge);
-    else bar.title = `${bar.title}\n${app.msg.hourDragOff}`;
+    else bar.title = `${bar.title}\n${app.t('hourDragOff')}`;
     let hover = 0;
     bar.addEventListener('mouseenter', () => {
       clearTimeout(hover);
