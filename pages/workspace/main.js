@@ -33,6 +33,7 @@ import { openCreateNotePopup } from './popup/popup.js';
 import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
 import { initBoardReceive } from './drag/receive.js';
 import { initGestures } from './drag/gesture.js';
+import { clicks } from './drag/clicks.js';
 import { initBoardDrag } from './drag/board-drag.js';
 import { initArrows } from './arrows/layer.js';
 import { initSelection } from './selection/selection.js';
@@ -45,6 +46,7 @@ const panel = /** @type {HTMLElement} */ (document.getElementById('wsContent'));
 const root = document.documentElement;
 const headBand = /** @type {HTMLElement} */ (document.querySelector('.ws-headtevra'));
 
+let openDialogs = 0;
 configureDialogs({
   t: (key) => (key === 'ok' ? 'OK' : i18n.t(key)),
   classPrefix: 'ws-confirm',
@@ -53,9 +55,9 @@ configureDialogs({
   toastShownClass: 'show',
   toastMs: 4000,
   toastParent: () => /** @type {HTMLElement} */ (document.getElementById('wsContent')),
-  // while a dialog is up the whole window keeps the clicks
-  onOpen: () => invoke('set_workspace_drag_active', { active: true }),
-  onClose: () => invoke('set_workspace_drag_active', { active: false }),
+  // while a dialog is up the whole window keeps the clicks; dialogs can stack, each holds them
+  onOpen: () => clicks.hold(`dialog-${openDialogs++}`),
+  onClose: () => clicks.release(`dialog-${--openDialogs}`),
 });
 /** @param {string} message @param {string} [okLabel] @param {string} [cancelLabel] */
 const wsConfirm = (message, okLabel, cancelLabel) => customConfirm({ message, okLabel, cancelLabel });

@@ -17,6 +17,7 @@ import { placeAnchored, anchorRect } from './anchor.js';
 import { textToTokens, readEditorText } from './tokens.js';
 import { dayChips, chipsToAppend, chipLines, dateBoxText, FIRST_LAST_OFFSET } from './chips.js';
 import { editorKeyAction } from './keys.js';
+import { clicks } from '../drag/clicks.js';
 import {
   initialWorking, setWorkingDue, planDone, applyWorking, previewSnapshot, previewPayload, newBoardNoteFields, hasText,
 } from './plan.js';
@@ -73,9 +74,8 @@ export const isPopupOpen = () => current !== null;
 export function openCreateNotePopup(opts) {
   // A popup replacing another keeps the window's clicks: the two calls run on worker threads
   // and could arrive in either order, so no "off" is sent between them.
+  clicks.hold('popup');
   closeCreateNotePopup({ replacing: true });
-  if (!clicksHeld) app.invoke('set_workspace_drag_active', { active: true });
-  clicksHeld = true;
   /** @type {Session} */
   const s = {
     opts,
@@ -102,15 +102,6 @@ export function openCreateNotePopup(opts) {
   }
 }
 
-/** Whether this page asked for the window's clicks for the popup. */
-let clicksHeld = false;
-
-function releaseClicks() {
-  if (!clicksHeld) return;
-  clicksHeld = false;
-  app.invoke('set_workspace_drag_active', { active: false });
-}
-
 /**
  * Closes the popup. Unless the edit was committed, a board note gets its values back.
  * @param {{committed?: boolean, replacing?: boolean}} [how] replacing: another popup opens at once
@@ -126,7 +117,7 @@ export function closeCreateNotePopup(how = {}) {
   }
   backdrop?.remove();
   setTimeout(() => popup?.remove(), CLOSE_MS);
-  if (!how.replacing) releaseClicks();
+  if (!how.replacing) clicks.release('popup');
   s.cellGhost?.remove();
   s.boardGhost?.remove();
   app.emit(EV.stickyGhostEnd, {});

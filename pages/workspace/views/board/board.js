@@ -12,6 +12,7 @@ import {
   notesAtLevel, projectNoteById, childrenOf, sortBoxChildren, clampNotePos, clampBoxPos, sweepableNotes,
   exitTarget, canEnter, DEFAULT_NOTE_POS, DEFAULT_BOX_POS,
 } from '../../projects.js';
+import { clicks } from '../../drag/clicks.js';
 
 /** @typedef {import('../../../lib/note/record.js').Note} WsNote */
 
@@ -333,7 +334,7 @@ function startMakeProject(e, card, note) {
   }
   const hint = makeHint;
   let grow = 0;
-  app.invoke('set_workspace_drag_active', { active: true });
+  clicks.hold('make-project');
   /** @param {MouseEvent} ev */
   const onMove = (ev) => {
     grow = Math.min(DRAG_HEADROOM, Math.max(0, ev.clientY - startY));
@@ -350,7 +351,7 @@ function startMakeProject(e, card, note) {
   const onUp = async () => {
     window.removeEventListener('mousemove', onMove);
     window.removeEventListener('mouseup', onUp);
-    app.invoke('set_workspace_drag_active', { active: false });
+    clicks.release('make-project');
     hint.classList.remove('show');
     const ok = grow >= ENLARGE_DELTA && (await app.wsConfirm(app.t('makeProjectAsk'), app.t('makeProject'), app.t('cancel')));
     card.classList.remove('projectizing');
