@@ -33,8 +33,6 @@ export const app = {
   /** @type {(key: string) => string[]} */
   tList: () => [],
   LANG: 'en',
-  /** @type {ReturnType<typeof import('./messages.js').messagesFor>} */
-  msg: /** @type {any} */ (null),
   /** @type {ViewMode} */
   wsViewMode: 'free',
   /** @type {string|null} */

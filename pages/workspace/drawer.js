@@ -9,6 +9,7 @@ import {
 } from './drawer-model.js';
 import { dormantBoxes, projectNoteById, wakeBoxPos } from './projects.js';
 import { buildProjectCard, updateOverflowHints, boardFrame } from './views/board/board.js';
+import { clicks } from './drag/clicks.js';
 
 /** @typedef {import('./drawer-model.js').DrawerState} DrawerState */
 /** @typedef {import('./drawer-model.js').DrawerMode} DrawerMode */
@@ -203,7 +204,7 @@ function followDrag(e, card, onDrop) {
       ghost.style.width = `${r.width}px`;
       ghost.style.height = `${r.height}px`;
       document.body.append(ghost);
-      app.invoke('set_workspace_drag_active', { active: true });
+      clicks.hold('drawer-card');
     }
     ghost.style.left = `${ev.clientX - grab.x}px`;
     ghost.style.top = `${ev.clientY - grab.y}px`;
@@ -214,7 +215,7 @@ function followDrag(e, card, onDrop) {
     window.removeEventListener('mouseup', onUp);
     if (!ghost) return;
     ghost.remove();
-    app.invoke('set_workspace_drag_active', { active: false });
+    clicks.release('drawer-card');
     onDrop(ev.clientX, ev.clientY, grab);
   };
   window.addEventListener('mousemove', onMove);

@@ -119,6 +119,23 @@ const ja = {
   makeProject: 'プロジェクトにする', makeProjectTitle: 'この付箋をプロジェクトの箱にする', leaveProject: 'プロジェクトから出す',
   leaveProjectTitle: 'この付箋をプロジェクトの外（キャンバス）に出す', taskToggleTitle: 'チェックボックスを付ける（タスク）', prevMonth: '前の月',
   nextMonth: '次の月', popupArchiveFailed: '付箋をアーカイブに移せませんでした。ボードに残しています。',
+  // the board's cards, boxes and arrows
+  makeProjectAsk: 'この付箋をプロジェクトにしますか？', markDone: '完了にする', markNotDone: '未完了に戻す',
+  turnBackTitle: 'プロジェクトを付箋に戻す', archiveBoxTitle: 'プロジェクトをアーカイブ', turnBackOk: '付箋に戻す',
+  /** @param {number} n */
+  turnBackAsk: (n) => (n > 0 ? `このプロジェクトを付箋に戻しますか？ 中の付箋 ${n} 件は外（キャンバス）に出ます。`
+    : 'このプロジェクトを付箋に戻しますか？'),
+  /** @param {number} n */
+  archiveBoxAsk: (n) => (n > 0 ? `このプロジェクトを丸ごとアーカイブしますか？（箱＋付箋 ${n} 件）アーカイブから復元できます。`
+    : 'このプロジェクトをアーカイブしますか？ アーカイブから復元できます。'),
+  /** @param {number} n */ sweepLabel: (n) => `完了をしまう ${n}`,
+  /** @param {number} n */ sweepAsk: (n) => `完了した ${n} 件をアーカイブしますか？`,
+  /** @param {number} n */ archiveFailed: (n) => `${n} 件の付箋をアーカイブに移せませんでした。ボードに残しています。`,
+  periodSaveFailed: '期間を保存できませんでした。元の日付に戻しています。', hourDragOff: '終日の付箋は時間軸では動かせません',
+  trashFailed: '付箋をゴミ箱に移せませんでした。ボードに残しています。',
+  knobTitle: '他の付箋へドラッグで接続／何もない所へ離すと子付箋を作成',
+  loadFailed: 'ワークスペースの付箋を読み込めませんでした。ファイルには手を触れていません。再読み込みしてください。',
+  archiveLoadFailed: 'アーカイブを読み込めませんでした。ファイルには手を触れていません。もう一度開いてください。',
 };
 
 const en = {
@@ -200,6 +217,24 @@ const en = {
   makeProject: 'Make a project', makeProjectTitle: 'Turn this note into a project box', leaveProject: 'Remove from project',
   leaveProjectTitle: 'Move this note out of its project', taskToggleTitle: 'Show a check box (task)', prevMonth: 'Previous month',
   nextMonth: 'Next month', popupArchiveFailed: "Couldn't move the note to the archive. It stays on the board.",
+  // the board's cards, boxes and arrows
+  makeProjectAsk: 'Turn this note into a project?', markDone: 'Mark done', markNotDone: 'Mark not done',
+  turnBackTitle: 'Turn back into a note', archiveBoxTitle: 'Archive this project', turnBackOk: 'Turn back',
+  /** @param {number} n */
+  turnBackAsk: (n) => (n > 0 ? `Turn this project back into a note? Its ${n} note(s) will move out onto the canvas.`
+    : 'Turn this project back into a note?'),
+  /** @param {number} n */
+  archiveBoxAsk: (n) => (n > 0 ? `Archive this whole project (box + ${n} note(s))? You can restore it from the Archive.`
+    : 'Archive this project? You can restore it from the Archive.'),
+  /** @param {number} n */ sweepLabel: (n) => `Archive done · ${n}`,
+  /** @param {number} n */ sweepAsk: (n) => `Archive ${n} completed task(s)?`,
+  /** @param {number} n */ archiveFailed: (n) => `Couldn't move ${n} note(s) to the archive. They stay on the board.`,
+  periodSaveFailed: "Couldn't save the new dates. The note keeps its old ones.",
+  hourDragOff: 'All-day notes cannot be moved on the hour scale',
+  trashFailed: "Couldn't move the note to the trash. It stays on the board.",
+  knobTitle: 'Drag to another note to connect — or drop on empty space to spawn a child note',
+  loadFailed: "Couldn't load the workspace notes. Your files were left untouched; reload to try again.",
+  archiveLoadFailed: "Couldn't read the archive. Your files were left untouched; open the archive again to retry.",
 };
 
 const fr = {
@@ -259,6 +294,25 @@ const fr = {
   makeProject: 'Créer un projet', makeProjectTitle: 'Transformer cette note en boîte de projet', leaveProject: 'Sortir du projet',
   leaveProjectTitle: 'Sortir cette note de son projet', taskToggleTitle: 'Afficher une case à cocher (tâche)', prevMonth: 'Mois précédent',
   nextMonth: 'Mois suivant', popupArchiveFailed: 'Impossible de déplacer la note vers les archives. Elle reste sur le tableau.',
+  // the board's cards, boxes and arrows
+  makeProjectAsk: 'Transformer cette note en projet ?', markDone: 'Marquer comme terminée',
+  markNotDone: 'Marquer comme non terminée', turnBackTitle: 'Retransformer en note', archiveBoxTitle: 'Archiver ce projet',
+  turnBackOk: 'Retransformer',
+  /** @param {number} n */
+  turnBackAsk: (n) => (n > 0 ? `Retransformer ce projet en note ? Ses ${n} note(s) iront sur le tableau.`
+    : 'Retransformer ce projet en note ?'),
+  /** @param {number} n */
+  archiveBoxAsk: (n) => (n > 0 ? `Archiver tout ce projet (boîte + ${n} note(s)) ? Vous pourrez le restaurer depuis les archives.`
+    : 'Archiver ce projet ? Vous pourrez le restaurer depuis les archives.'),
+  /** @param {number} n */ sweepLabel: (n) => `Archiver les terminées · ${n}`,
+  /** @param {number} n */ sweepAsk: (n) => `Archiver ${n} tâche(s) terminée(s) ?`,
+  /** @param {number} n */ archiveFailed: (n) => `Impossible de déplacer ${n} note(s) vers les archives. Elles restent sur le tableau.`,
+  periodSaveFailed: 'Impossible d’enregistrer les nouvelles dates. La note garde les anciennes.',
+  hourDragOff: 'Les notes sur la journée ne se déplacent pas sur l’échelle des heures',
+  trashFailed: 'Impossible de mettre la note à la corbeille. Elle reste sur le tableau.',
+  knobTitle: 'Glisser vers une autre note pour la relier — ou relâcher dans le vide pour créer une note enfant',
+  loadFailed: "Impossible de charger les notes de l'espace de travail. Vos fichiers sont intacts ; rechargez pour réessayer.",
+  archiveLoadFailed: 'Impossible de lire les archives. Vos fichiers sont intacts ; rouvrez les archives pour réessayer.',
 };
 
 const de = {
@@ -316,6 +370,25 @@ const de = {
   makeProject: 'Zum Projekt machen', makeProjectTitle: 'Diese Notiz in eine Projektbox verwandeln', leaveProject: 'Aus dem Projekt nehmen',
   leaveProjectTitle: 'Diese Notiz aus ihrem Projekt herausnehmen', taskToggleTitle: 'Kontrollkästchen zeigen (Aufgabe)', prevMonth: 'Voriger Monat',
   nextMonth: 'Nächster Monat', popupArchiveFailed: 'Die Notiz konnte nicht ins Archiv verschoben werden. Sie bleibt auf der Fläche.',
+  // the board's cards, boxes and arrows
+  makeProjectAsk: 'Diese Notiz zum Projekt machen?', markDone: 'Als erledigt markieren',
+  markNotDone: 'Als nicht erledigt markieren', turnBackTitle: 'Wieder zur Notiz machen',
+  archiveBoxTitle: 'Dieses Projekt archivieren', turnBackOk: 'Zur Notiz machen',
+  /** @param {number} n */
+  turnBackAsk: (n) => (n > 0 ? `Dieses Projekt wieder zur Notiz machen? Seine ${n} Notiz(en) kommen auf die Fläche.`
+    : 'Dieses Projekt wieder zur Notiz machen?'),
+  /** @param {number} n */
+  archiveBoxAsk: (n) => (n > 0 ? `Das ganze Projekt archivieren (Box + ${n} Notiz(en))? Sie können es aus dem Archiv wiederherstellen.`
+    : 'Dieses Projekt archivieren? Sie können es aus dem Archiv wiederherstellen.'),
+  /** @param {number} n */ sweepLabel: (n) => `Erledigte archivieren · ${n}`,
+  /** @param {number} n */ sweepAsk: (n) => `${n} erledigte Aufgabe(n) archivieren?`,
+  /** @param {number} n */ archiveFailed: (n) => `${n} Notiz(en) konnten nicht ins Archiv verschoben werden. Sie bleiben auf der Fläche.`,
+  periodSaveFailed: 'Die neuen Daten konnten nicht gespeichert werden. Die Notiz behält die alten.',
+  hourDragOff: 'Ganztägige Notizen lassen sich nicht auf der Stundenskala verschieben',
+  trashFailed: 'Die Notiz konnte nicht in den Papierkorb verschoben werden. Sie bleibt auf der Fläche.',
+  knobTitle: 'Auf eine andere Notiz ziehen, um sie zu verbinden – oder auf freier Fläche loslassen für eine Unternotiz',
+  loadFailed: 'Die Notizen des Arbeitsbereichs konnten nicht geladen werden. Ihre Dateien sind unverändert; laden Sie neu.',
+  archiveLoadFailed: 'Das Archiv konnte nicht gelesen werden. Ihre Dateien sind unverändert; öffnen Sie das Archiv erneut.',
 };
 
 const es = {
@@ -373,6 +446,24 @@ const es = {
   makeProject: 'Convertir en proyecto', makeProjectTitle: 'Convertir esta nota en una caja de proyecto', leaveProject: 'Sacar del proyecto',
   leaveProjectTitle: 'Sacar esta nota de su proyecto', taskToggleTitle: 'Mostrar una casilla (tarea)', prevMonth: 'Mes anterior',
   nextMonth: 'Mes siguiente', popupArchiveFailed: 'No se pudo mover la nota al archivo. Sigue en el tablero.',
+  // the board's cards, boxes and arrows
+  makeProjectAsk: '¿Convertir esta nota en un proyecto?', markDone: 'Marcar como hecha', markNotDone: 'Marcar como no hecha',
+  turnBackTitle: 'Volver a convertir en nota', archiveBoxTitle: 'Archivar este proyecto', turnBackOk: 'Convertir en nota',
+  /** @param {number} n */
+  turnBackAsk: (n) => (n > 0 ? `¿Volver a convertir este proyecto en nota? Sus ${n} nota(s) pasarán al tablero.`
+    : '¿Volver a convertir este proyecto en nota?'),
+  /** @param {number} n */
+  archiveBoxAsk: (n) => (n > 0 ? `¿Archivar todo el proyecto (caja + ${n} nota(s))? Puedes restaurarlo desde el Archivo.`
+    : '¿Archivar este proyecto? Puedes restaurarlo desde el Archivo.'),
+  /** @param {number} n */ sweepLabel: (n) => `Archivar hechas · ${n}`,
+  /** @param {number} n */ sweepAsk: (n) => `¿Archivar ${n} tarea(s) hecha(s)?`,
+  /** @param {number} n */ archiveFailed: (n) => `No se pudieron mover ${n} nota(s) al archivo. Siguen en el tablero.`,
+  periodSaveFailed: 'No se pudieron guardar las nuevas fechas. La nota conserva las anteriores.',
+  hourDragOff: 'Las notas de todo el día no se mueven en la escala de horas',
+  trashFailed: 'No se pudo mover la nota a la papelera. Sigue en el tablero.',
+  knobTitle: 'Arrastra a otra nota para conectarla, o suelta en un espacio vacío para crear una nota hija',
+  loadFailed: 'No se pudieron cargar las notas del espacio de trabajo. Tus archivos no se han tocado; recarga para reintentar.',
+  archiveLoadFailed: 'No se pudo leer el archivo. Tus archivos no se han tocado; vuelve a abrir el archivo para reintentar.',
 };
 
 const zh = {
@@ -422,6 +513,19 @@ const zh = {
   makeProject: '变成项目', makeProjectTitle: '把这张便签变成项目盒', leaveProject: '移出项目',
   leaveProjectTitle: '把这张便签移出所在项目', taskToggleTitle: '显示复选框（任务）', prevMonth: '上个月',
   nextMonth: '下个月', popupArchiveFailed: '无法将便签移到归档，它仍留在画板上。',
+  // the board's cards, boxes and arrows
+  makeProjectAsk: '把这张便签变成项目吗？', markDone: '标记为完成', markNotDone: '标记为未完成',
+  turnBackTitle: '把项目变回便签', archiveBoxTitle: '归档这个项目', turnBackOk: '变回便签',
+  /** @param {number} n */
+  turnBackAsk: (n) => (n > 0 ? `把这个项目变回便签吗？其中的 ${n} 张便签会移到画板上。` : '把这个项目变回便签吗？'),
+  /** @param {number} n */
+  archiveBoxAsk: (n) => (n > 0 ? `归档整个项目吗？（项目盒 + ${n} 张便签）可以从归档中恢复。` : '归档这个项目吗？可以从归档中恢复。'),
+  /** @param {number} n */ sweepLabel: (n) => `归档已完成 ${n}`,
+  /** @param {number} n */ sweepAsk: (n) => `归档已完成的 ${n} 项吗？`,
+  /** @param {number} n */ archiveFailed: (n) => `有 ${n} 张便签无法移到归档，它们仍留在画板上。`,
+  periodSaveFailed: '无法保存新的日期，便签保留原来的日期。', hourDragOff: '全天便签不能在时间轴上移动',
+  trashFailed: '无法将便签移到废纸篓，它仍留在画板上。', knobTitle: '拖到另一张便签上即可连接，在空白处松开则创建子便签',
+  loadFailed: '无法加载工作区便签。文件未被改动，请重新加载。', archiveLoadFailed: '无法读取归档。文件未被改动，请重新打开归档。',
 };
 
 const ko = {
@@ -474,6 +578,22 @@ const ko = {
   makeProject: '프로젝트로 만들기', makeProjectTitle: '이 메모를 프로젝트 상자로 만들기', leaveProject: '프로젝트에서 꺼내기',
   leaveProjectTitle: '이 메모를 프로젝트 밖으로 꺼내기', taskToggleTitle: '체크박스 표시 (할 일)', prevMonth: '이전 달',
   nextMonth: '다음 달', popupArchiveFailed: '메모를 보관함으로 옮기지 못했습니다. 보드에 그대로 있습니다.',
+  // the board's cards, boxes and arrows
+  makeProjectAsk: '이 메모를 프로젝트로 만들까요?', markDone: '완료로 표시', markNotDone: '미완료로 되돌리기',
+  turnBackTitle: '프로젝트를 메모로 되돌리기', archiveBoxTitle: '이 프로젝트 보관', turnBackOk: '메모로 되돌리기',
+  /** @param {number} n */
+  turnBackAsk: (n) => (n > 0 ? `이 프로젝트를 메모로 되돌릴까요? 안에 있는 메모 ${n}개는 보드로 나옵니다.` : '이 프로젝트를 메모로 되돌릴까요?'),
+  /** @param {number} n */
+  archiveBoxAsk: (n) => (n > 0 ? `이 프로젝트를 통째로 보관할까요? (상자 + 메모 ${n}개) 보관함에서 복원할 수 있습니다.`
+    : '이 프로젝트를 보관할까요? 보관함에서 복원할 수 있습니다.'),
+  /** @param {number} n */ sweepLabel: (n) => `완료 항목 보관 ${n}`,
+  /** @param {number} n */ sweepAsk: (n) => `완료된 ${n}개를 보관할까요?`,
+  /** @param {number} n */ archiveFailed: (n) => `메모 ${n}개를 보관함으로 옮기지 못했습니다. 보드에 그대로 있습니다.`,
+  periodSaveFailed: '새 날짜를 저장하지 못했습니다. 메모는 이전 날짜를 유지합니다.', hourDragOff: '종일 메모는 시간 축에서 옮길 수 없습니다',
+  trashFailed: '메모를 휴지통으로 옮기지 못했습니다. 보드에 그대로 있습니다.',
+  knobTitle: '다른 메모로 끌어 연결하거나, 빈 곳에 놓아 하위 메모를 만드세요',
+  loadFailed: '워크스페이스 메모를 불러오지 못했습니다. 파일은 그대로입니다. 다시 불러오세요.',
+  archiveLoadFailed: '보관함을 읽지 못했습니다. 파일은 그대로입니다. 보관함을 다시 여세요.',
 };
 
 const pt = {
@@ -531,6 +651,25 @@ const pt = {
   makeProject: 'Virar projeto', makeProjectTitle: 'Transformar esta nota numa caixa de projeto', leaveProject: 'Tirar do projeto',
   leaveProjectTitle: 'Tirar esta nota do seu projeto', taskToggleTitle: 'Mostrar uma caixa de seleção (tarefa)', prevMonth: 'Mês anterior',
   nextMonth: 'Próximo mês', popupArchiveFailed: 'Não foi possível mover a nota para o arquivo. Ela continua no quadro.',
+  // the board's cards, boxes and arrows
+  makeProjectAsk: 'Transformar esta nota em projeto?', markDone: 'Marcar como concluída',
+  markNotDone: 'Marcar como não concluída', turnBackTitle: 'Voltar a ser nota', archiveBoxTitle: 'Arquivar este projeto',
+  turnBackOk: 'Voltar a ser nota',
+  /** @param {number} n */
+  turnBackAsk: (n) => (n > 0 ? `Transformar este projeto de volta em nota? Suas ${n} nota(s) irão para o quadro.`
+    : 'Transformar este projeto de volta em nota?'),
+  /** @param {number} n */
+  archiveBoxAsk: (n) => (n > 0 ? `Arquivar o projeto inteiro (caixa + ${n} nota(s))? Você pode restaurá-lo pelo Arquivo.`
+    : 'Arquivar este projeto? Você pode restaurá-lo pelo Arquivo.'),
+  /** @param {number} n */ sweepLabel: (n) => `Arquivar concluídas · ${n}`,
+  /** @param {number} n */ sweepAsk: (n) => `Arquivar ${n} tarefa(s) concluída(s)?`,
+  /** @param {number} n */ archiveFailed: (n) => `Não foi possível mover ${n} nota(s) para o arquivo. Elas continuam no quadro.`,
+  periodSaveFailed: 'Não foi possível salvar as novas datas. A nota mantém as antigas.',
+  hourDragOff: 'Notas de dia inteiro não podem ser movidas na escala de horas',
+  trashFailed: 'Não foi possível mover a nota para a lixeira. Ela continua no quadro.',
+  knobTitle: 'Arraste até outra nota para ligar — ou solte num espaço vazio para criar uma nota filha',
+  loadFailed: 'Não foi possível carregar as notas da área de trabalho. Seus arquivos não foram alterados; recarregue.',
+  archiveLoadFailed: 'Não foi possível ler o arquivo. Seus arquivos não foram alterados; abra o arquivo novamente.',
 };
 
 const id = {
@@ -588,6 +727,24 @@ const id = {
   makeProject: 'Jadikan proyek', makeProjectTitle: 'Jadikan catatan ini kotak proyek', leaveProject: 'Keluarkan dari proyek',
   leaveProjectTitle: 'Keluarkan catatan ini dari proyeknya', taskToggleTitle: 'Tampilkan kotak centang (tugas)', prevMonth: 'Bulan sebelumnya',
   nextMonth: 'Bulan berikutnya', popupArchiveFailed: 'Catatan tidak dapat dipindah ke arsip. Catatan tetap di papan.',
+  // the board's cards, boxes and arrows
+  makeProjectAsk: 'Jadikan catatan ini proyek?', markDone: 'Tandai selesai', markNotDone: 'Tandai belum selesai',
+  turnBackTitle: 'Kembalikan menjadi catatan', archiveBoxTitle: 'Arsipkan proyek ini', turnBackOk: 'Kembalikan',
+  /** @param {number} n */
+  turnBackAsk: (n) => (n > 0 ? `Kembalikan proyek ini menjadi catatan? ${n} catatan di dalamnya akan pindah ke papan.`
+    : 'Kembalikan proyek ini menjadi catatan?'),
+  /** @param {number} n */
+  archiveBoxAsk: (n) => (n > 0 ? `Arsipkan seluruh proyek ini (kotak + ${n} catatan)? Anda dapat memulihkannya dari Arsip.`
+    : 'Arsipkan proyek ini? Anda dapat memulihkannya dari Arsip.'),
+  /** @param {number} n */ sweepLabel: (n) => `Arsipkan yang selesai · ${n}`,
+  /** @param {number} n */ sweepAsk: (n) => `Arsipkan ${n} tugas yang selesai?`,
+  /** @param {number} n */ archiveFailed: (n) => `${n} catatan tidak dapat dipindah ke arsip. Catatan tetap di papan.`,
+  periodSaveFailed: 'Tanggal baru tidak dapat disimpan. Catatan tetap memakai tanggal lama.',
+  hourDragOff: 'Catatan sepanjang hari tidak dapat dipindah di skala jam',
+  trashFailed: 'Catatan tidak dapat dipindah ke tempat sampah. Catatan tetap di papan.',
+  knobTitle: 'Seret ke catatan lain untuk menghubungkan — atau lepas di ruang kosong untuk membuat catatan anak',
+  loadFailed: 'Catatan ruang kerja tidak dapat dimuat. Berkas Anda tidak diubah; muat ulang untuk mencoba lagi.',
+  archiveLoadFailed: 'Arsip tidak dapat dibaca. Berkas Anda tidak diubah; buka arsip lagi untuk mencoba lagi.',
 };
 
 /** @type {import('../lib/i18n.js').I18nDict} */

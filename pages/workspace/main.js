@@ -5,7 +5,6 @@ import { createI18n } from '../lib/i18n.js';
 import { addCjkFacesWhenNeeded } from '../lib/font-subsets.js';
 import { DICT } from './i18n-dict.js';
 import { app } from './app.js';
-import { messagesFor } from './messages.js';
 import { WorkspaceStore } from './store.js';
 import { normalizeNote, nowIso } from '../lib/note/record.js';
 import { mergeColorCategories, applyColorChange } from '../lib/note/colors.js';
@@ -34,6 +33,7 @@ import { openCreateNotePopup } from './popup/popup.js';
 import { createRequestOptions, editRequestOptions, boardDblClickOptions } from './popup/requests.js';
 import { initBoardReceive } from './drag/receive.js';
 import { initGestures } from './drag/gesture.js';
+import { clicks } from './drag/clicks.js';
 import { initBoardDrag } from './drag/board-drag.js';
 import { initArrows } from './arrows/layer.js';
 import { initSelection } from './selection/selection.js';
@@ -46,6 +46,7 @@ const panel = /** @type {HTMLElement} */ (document.getElementById('wsContent'));
 const root = document.documentElement;
 const headBand = /** @type {HTMLElement} */ (document.querySelector('.ws-headtevra'));
 
+let openDialogs = 0;
 configureDialogs({
   t: (key) => (key === 'ok' ? 'OK' : i18n.t(key)),
   classPrefix: 'ws-confirm',
@@ -54,9 +55,9 @@ configureDialogs({
   toastShownClass: 'show',
   toastMs: 4000,
   toastParent: () => /** @type {HTMLElement} */ (document.getElementById('wsContent')),
-  // while a dialog is up the whole window keeps the clicks
-  onOpen: () => invoke('set_workspace_drag_active', { active: true }),
-  onClose: () => invoke('set_workspace_drag_active', { active: false }),
+  // while a dialog is up the whole window keeps the clicks; dialogs can stack, each holds them
+  onOpen: () => clicks.hold(`dialog-${openDialogs++}`),
+  onClose: () => clicks.release(`dialog-${--openDialogs}`),
 });
 /** @param {string} message @param {string} [okLabel] @param {string} [cancelLabel] */
 const wsConfirm = (message, okLabel, cancelLabel) => customConfirm({ message, okLabel, cancelLabel });
@@ -67,7 +68,6 @@ Object.assign(app, {
   t: i18n.t,
   tList: i18n.tList,
   LANG: i18n.LANG,
-  msg: messagesFor(i18n.LANG),
   kv,
   invoke,
   emit,
@@ -410,7 +410,7 @@ export async function loadAllNotesForSchedule() {
 export async function moveNoteToTrash(note) {
   const ok = await app.store.moveNoteToTrash(note);
   if (!ok) {
-    toast(app.msg.trashFailed);
+    toast(app.t('trashFailed'));
     app.renderNotes();
   }
   return ok;
@@ -435,7 +435,7 @@ export function showNoteOnBoard(id) {
 async function initFromDisk() {
   const ok = await app.store.load();
   if (!ok) {
-    showNotice(app.msg.loadFailed);
+    showNotice(app.t('loadFailed'));
     return;
   }
   await app.hooks.loadEdges?.();

@@ -12,7 +12,8 @@ export function escapeHtml(s) {
     .replace(/'/g, '&#39;');
 }
 
-const HIGHLIGHT_RE = /==([^=\r\n]+)==/g;
+/** A highlight run; the popup's editor reads the same runs. Global: use it with matchAll or replace. */
+export const HIGHLIGHT_RE = /==([^=\r\n]+)==/g;
 
 /**
  * Escaped note text with every highlight run as a mark element of class `markClass`.

@@ -36,7 +36,8 @@ import { normalizeNote, setNoteDue, toSaveForm } from '../../lib/note/record.js'
  * @property {(note: Note) => void} addArchived  a new archived note (saved by the page)
  * @property {(name: string, payload: any) => void} emit
  * @property {() => void} changed  re-render and announce after a pull changed notes
- * @property {(text: string, autoHideMs?: number) => void} [toast]
+ * @property {(p: {done: number, total: number, ok: number, finished: boolean}) => void} [progress]  how a push
+ *   of three notes or more goes, shown by the page in its language
  * @property {() => string} newId
  * @property {() => number} [now]  ms since the epoch
  * @property {(fn: () => void, ms: number) => any} [setTimer]
@@ -212,9 +213,9 @@ export function createSyncDriver(deps) {
     const ids = [...pushQueue];
     pushQueue.clear();
     const total = ids.length;
-    const progress = total >= 3 && deps.toast;
-    if (progress) deps.toast?.(`同期中... 0/${total}`);
+    const progress = total >= 3 ? deps.progress : undefined;
     let ok = 0, failed = 0, done = 0;
+    progress?.({ done, total, ok, finished: false });
     for (const id of ids) {
       const found = find(id);
       if (found) {
@@ -223,9 +224,9 @@ export function createSyncDriver(deps) {
         else if (r === false) failed++;
       }
       done++;
-      if (progress) deps.toast?.(`同期中... ${done}/${total}`);
+      progress?.({ done, total, ok, finished: false });
     }
-    if (progress) deps.toast?.(`${ok}/${total} 件 同期完了`, 2400);
+    progress?.({ done, total, ok, finished: true });
     if (failed) throw new Error(`${failed}/${total} notes could not be synced`);
     return { ok, failed, total };
   }

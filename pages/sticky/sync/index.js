@@ -9,14 +9,14 @@ import { el } from '../../lib/dom.js';
 import { EV } from '../../lib/events.js';
 import { COLORS, categoryOfColor } from '../../lib/note/colors.js';
 import { newNoteId, nowIso } from '../../lib/note/record.js';
-import { LANG, t } from '../strip-i18n.js';
+import { t } from '../strip-i18n.js';
 import { installSyncDriver } from '../sync-hooks.js';
 import { saver, saveSettings, saveState } from '../persistence.js';
 import { renderNotes } from '../views/render.js';
 import { registerSyncSection, rebuildSettings } from '../views/settings/panel.js';
 import { settings, state } from '../page.js';
 import { createSyncDriver, planColorChangeMigration } from './driver.js';
-import { syncTexts, fill, relativeTime } from './texts.js';
+import { fill, relativeTime } from './format.js';
 
 /** @typedef {import('../../lib/note/record.js').Note} Note */
 /** @typedef {'memo' | 'calendar' | 'task'} Category */
@@ -78,7 +78,10 @@ const driver = createSyncDriver({
     renderNotes();
     emit(EV.notesChanged, { source: 'sticky-sync' });
   },
-  toast: showSyncToast,
+  progress: ({ done, total, ok, finished }) => {
+    if (finished) showSyncToast(fill(t('syncStatusToastPushedFmt'), { k: ok, n: total }), 2400);
+    else showSyncToast(fill(t('syncStatusToastPushingFmt'), { k: done, n: total }));
+  },
   newId: newNoteId,
 });
 
@@ -92,8 +95,6 @@ export function startSync() {
 }
 
 // --- settings sections ---
-
-const T = () => syncTexts(LANG);
 
 /** @param {string} label @param {...(Node | null)} children */
 function section(label, ...children) {
@@ -153,15 +154,14 @@ async function collectionDir(which) {
 
 /** @param {'reminders' | 'calendar'} which @param {boolean} on */
 async function setMirror(which, on) {
-  const s = T().switches;
   const key = which === 'reminders' ? 'syncRemindersEnabled' : 'syncCalendarEnabled';
   if (on) {
     // It writes outside the notes folder: say where and what before anything is written.
     const d = await collectionDir(which);
     const agreed = await customConfirm({
-      title: which === 'reminders' ? s.onTitleReminders : s.onTitleCalendar,
-      message: fill(which === 'reminders' ? s.onMessageReminders : s.onMessageCalendar, { d }),
-      okLabel: s.onOk,
+      title: which === 'reminders' ? t('syncOnTitleReminders') : t('syncOnTitleCalendar'),
+      message: fill(which === 'reminders' ? t('syncOnMessageReminders') : t('syncOnMessageCalendar'), { d }),
+      okLabel: t('syncOnOk'),
     });
     if (!agreed) return false;
     settings[key] = true;
@@ -172,16 +172,16 @@ async function setMirror(which, on) {
       // Left on (its pushes retry and the status line keeps the error), but said at once: a
       // refused folder is for the person to change.
       console.warn('[kova] sync_ensure_containers failed', e);
-      showToast(s.onFailed + String(e), 'err');
+      showToast(t('syncOnFailed') + String(e), 'err');
     }
     driver.requestPull('switch-on');
     driver.queueAllForSync();
     return true;
   }
   const ok = await customConfirm({
-    title: which === 'reminders' ? s.offTitleReminders : s.offTitleCalendar,
-    message: which === 'reminders' ? s.offMessageReminders : s.offMessageCalendar,
-    okLabel: s.offOk,
+    title: which === 'reminders' ? t('syncOffTitleReminders') : t('syncOffTitleCalendar'),
+    message: which === 'reminders' ? t('syncOffMessageReminders') : t('syncOffMessageCalendar'),
+    okLabel: t('syncOffOk'),
     danger: true,
   });
   if (!ok) return false;
@@ -190,7 +190,7 @@ async function setMirror(which, on) {
     await invokeRaw(which === 'reminders' ? 'sync_delete_reminders_container' : 'sync_delete_calendar_containers');
   } catch (e) {
     console.warn('[kova] deleting the collection failed', e);
-    showToast(s.offFailed + String(e), 'err');
+    showToast(t('syncOffFailed') + String(e), 'err');
     return false;
   }
   settings[key] = false;
@@ -224,11 +224,10 @@ function unlinkAll() {
 }
 
 function rootRow() {
-  const s = T().switches;
   const input = /** @type {HTMLInputElement} */ (el('input', 'st-path-input'));
   input.type = 'text';
   input.spellcheck = false;
-  input.setAttribute('aria-label', s.root);
+  input.setAttribute('aria-label', t('syncRoot'));
   const show = (/** @type {any} */ r) => { if (r && typeof r.root === 'string') input.value = r.root; };
   invoke('sync_calendars_root').then(show);
   const setRoot = async (/** @type {string} */ root) => {
@@ -237,7 +236,7 @@ function rootRow() {
       await invokeRaw('sync_set_calendars_root', { root });
     } catch (e) {
       // A refused folder (inside the notes or the app data folder, say) leaves the old one.
-      showToast(s.rootFailed + String(e), 'err');
+      showToast(t('syncRootFailed') + String(e), 'err');
       show(before);
       return;
     }
@@ -258,18 +257,17 @@ function rootRow() {
   };
   const row = el('div', 'st-root-row');
   row.append(input,
-    button(s.rootApply, 'st-btn', () => setRoot(input.value)),
-    button(s.rootDefault, 'st-btn', () => setRoot('')));
-  return section(s.root, row, hint(s.rootHint));
+    button(t('syncRootApply'), 'st-btn', () => setRoot(input.value)),
+    button(t('syncRootDefault'), 'st-btn', () => setRoot('')));
+  return section(t('syncRoot'), row, hint(t('syncRootHint')));
 }
 
 function resetSection() {
-  const r = T().reset;
-  const btn = button(r.btn, 'st-wide-btn', async () => {
-    const ok = await customConfirm({ title: r.confirmTitle, message: r.confirmMessage, okLabel: r.ok, danger: true });
+  const btn = button(t('syncResetBtn'), 'st-wide-btn', async () => {
+    const ok = await customConfirm({ title: t('syncResetConfirmTitle'), message: t('syncResetConfirmMessage'), okLabel: t('syncResetOk'), danger: true });
     if (!ok) return;
     btn.disabled = true;
-    btn.textContent = r.deleting;
+    btn.textContent = t('syncResetDeleting');
     /** @type {string | null} */ let failure = null;
     let count = 0;
     await driver.withSyncLock(async () => {
@@ -290,18 +288,17 @@ function resetSection() {
       driver.forgetPushed();
     });
     // A reset that left items behind keeps the links to them and says so.
-    btn.textContent = failure === null ? fill(r.doneFmt, { n: count }) : fill(r.failedFmt, { e: failure });
-    setTimeout(() => { btn.textContent = r.btn; btn.disabled = false; }, failure === null ? 2000 : 4000);
+    btn.textContent = failure === null ? fill(t('syncResetDoneFmt'), { n: count }) : fill(t('syncResetFailedFmt'), { e: failure });
+    setTimeout(() => { btn.textContent = t('syncResetBtn'); btn.disabled = false; }, failure === null ? 2000 : 4000);
   });
-  return section(r.title, btn, hint(r.hint));
+  return section(t('syncResetTitle'), btn, hint(t('syncResetHint')));
 }
 
 function switchesSection() {
-  const s = T().switches;
   const wrap = el('div', 'st-sync-switches');
   wrap.append(
-    section(s.reminders, onOffRow(() => settings.syncRemindersEnabled, (on) => setMirror('reminders', on)), hint(s.remindersHint)),
-    section(s.calendar, onOffRow(() => settings.syncCalendarEnabled, (on) => setMirror('calendar', on)), hint(s.calendarHint)),
+    section(t('syncReminders'), onOffRow(() => settings.syncRemindersEnabled, (on) => setMirror('reminders', on)), hint(t('syncRemindersHint'))),
+    section(t('syncCalendar'), onOffRow(() => settings.syncCalendarEnabled, (on) => setMirror('calendar', on)), hint(t('syncCalendarHint'))),
     resetSection(),
     rootRow(),
   );
@@ -312,17 +309,16 @@ function switchesSection() {
 const catIcon = (cat) => (cat === 'task' ? '☑' : cat === 'calendar' ? '▦' : '');
 
 function categoriesSection() {
-  const c = T().categories;
   /** @type {Record<string, Category>} */
   const pending = { ...settings.colorCategories };
   const countOf = (/** @type {string} */ key) => state.notes.filter((n) => (n.color === 'claude' ? 'post-blue' : n.color) === key).length;
   const changedKeys = () => COLORS.map((x) => x.key).filter((k) => pending[k] !== settings.colorCategories[k]);
-  const apply = /** @type {HTMLButtonElement} */ (button(c.applyBtn, 'st-wide-btn', () => applyCategories()));
+  const apply = /** @type {HTMLButtonElement} */ (button(t('syncCatApplyBtn'), 'st-wide-btn', () => applyCategories()));
   /** @type {(() => void)[]} */ const marks = [];
   const markApply = () => {
     const keys = changedKeys();
     apply.disabled = keys.length === 0;
-    apply.textContent = keys.length ? fill(c.applyBtnFmt, { n: keys.reduce((a, k) => a + countOf(k), 0) }) : c.applyBtn;
+    apply.textContent = keys.length ? fill(t('syncCatApplyBtnFmt'), { n: keys.reduce((a, k) => a + countOf(k), 0) }) : t('syncCatApplyBtn');
   };
   const rows = el('div', 'st-cat-rows');
   for (const color of COLORS) {
@@ -331,11 +327,11 @@ function categoriesSection() {
     Object.assign(sw.style, { display: 'inline-block', width: '14px', height: '14px', borderRadius: '3px', background: color.hex });
     const name = el('span', 'st-cat-name', t(color.labelKey));
     const n = countOf(color.key);
-    if (n) name.append(el('span', 'st-cat-count', ' ' + fill(c.countFmt, { n })));
+    if (n) name.append(el('span', 'st-cat-count', ' ' + fill(t('syncCatCountFmt'), { n })));
     const icon = el('span', 'st-cat-icon');
     const seg = el('div', 'st-seg st-cat-seg');
     /** @type {[Category, string][]} */
-    const choices = [['memo', c.memo], ['task', c.task], ['calendar', c.event]];
+    const choices = [['memo', t('syncCatMemo')], ['task', t('syncCatTask')], ['calendar', t('syncCatEvent')]];
     const btns = choices.map(([cat, label]) => button(label, 'st-seg-btn', () => {
       pending[color.key] = cat;
       for (const m of marks) m();
@@ -356,15 +352,15 @@ function categoriesSection() {
   async function applyCategories() {
     const keys = changedKeys();
     if (!keys.length) return;
-    const label = (/** @type {Category} */ cat) => (cat === 'task' ? c.task : cat === 'calendar' ? c.event : c.memo);
+    const label = (/** @type {Category} */ cat) => (cat === 'task' ? t('syncCatTask') : cat === 'calendar' ? t('syncCatEvent') : t('syncCatMemo'));
     const total = keys.reduce((a, k) => a + countOf(k), 0);
     const lines = keys.map((k) => {
       const col = COLORS.find((x) => x.key === k);
       return `  ${t(col ? col.labelKey : k)}: ${label(settings.colorCategories[k])} → ${label(pending[k])} (${countOf(k)})`;
     });
     const ok = await customConfirm({
-      title: c.confirmTitle,
-      message: [c.confirmIntro, ...lines, '', fill(c.confirmTotalFmt, { n: total }), c.confirmFollow].join('\n'),
+      title: t('syncCatConfirmTitle'),
+      message: [t('syncCatConfirmIntro'), ...lines, '', fill(t('syncCatConfirmTotalFmt'), { n: total }), t('syncCatConfirmFollow')].join('\n'),
     });
     if (!ok) return;
     let migrated = 0;
@@ -395,21 +391,20 @@ function categoriesSection() {
     emit(EV.settingsChanged, { colorCategories: settings.colorCategories });
     renderNotes();
     markApply();
-    apply.textContent = fill(c.doneFmt, { n: migrated });
+    apply.textContent = fill(t('syncCatDoneFmt'), { n: migrated });
     setTimeout(markApply, 2000);
   }
 
   const hints = el('div', 'st-hint');
-  for (const [word, desc] of /** @type {const} */ ([[c.task, c.hintTaskDesc], [c.event, c.hintEventDesc], [c.memo, c.hintMemoDesc]])) {
+  for (const [word, desc] of /** @type {const} */ ([[t('syncCatTask'), t('syncCatHintTaskDesc')], [t('syncCatEvent'), t('syncCatHintEventDesc')], [t('syncCatMemo'), t('syncCatHintMemoDesc')]])) {
     const line = el('div');
     line.append(el('b', '', word), ' ' + desc);
     hints.append(line);
   }
-  return section(c.title, rows, apply, hints);
+  return section(t('syncCatTitle'), rows, apply, hints);
 }
 
 function statusSection() {
-  const s = T().status;
   const dot = el('span', 'st-sync-dot');
   Object.assign(dot.style, { display: 'inline-block', width: '8px', height: '8px', borderRadius: '50%', marginRight: '6px' });
   const text = el('span', 'st-sync-text');
@@ -417,10 +412,10 @@ function statusSection() {
   line.append(dot, text);
   const draw = () => {
     const st = driver.status;
-    if (st.busy) { dot.style.background = '#f0a020'; text.textContent = s.syncing; }
-    else if (st.lastError) { dot.style.background = '#e35a5a'; text.textContent = s.errPrefix + st.lastError.slice(0, 60); }
-    else if (st.lastSyncedAt) { dot.style.background = '#7bcf7b'; text.textContent = fill(s.lastSyncedFmt, { r: relativeTime(Date.now() - st.lastSyncedAt, s) }); }
-    else { dot.style.background = '#888'; text.textContent = s.waiting; }
+    if (st.busy) { dot.style.background = '#f0a020'; text.textContent = t('syncStatusSyncing'); }
+    else if (st.lastError) { dot.style.background = '#e35a5a'; text.textContent = t('syncStatusErrPrefix') + st.lastError.slice(0, 60); }
+    else if (st.lastSyncedAt) { dot.style.background = '#7bcf7b'; text.textContent = fill(t('syncStatusLastSyncedFmt'), { r: relativeTime(Date.now() - st.lastSyncedAt, t) }); }
+    else { dot.style.background = '#888'; text.textContent = t('syncStatusWaiting'); }
   };
   draw();
   const off = driver.onSyncStatus(draw);
@@ -428,42 +423,41 @@ function statusSection() {
     if (!line.isConnected) { clearInterval(timer); off(); return; }
     draw();
   }, STATUS_REDRAW_MS);
-  const btn = button(s.pullBtn, 'st-wide-btn', async () => {
+  const btn = button(t('syncStatusPullBtn'), 'st-wide-btn', async () => {
     btn.disabled = true;
-    btn.textContent = s.syncing;
+    btn.textContent = t('syncStatusSyncing');
     const queued = driver.queueAllForSync();
     /** @type {{ok: number, failed: number, total: number} | undefined} */ let pushed;
     if (queued) {
-      showSyncToast(fill(s.toastSyncingFmt, { n: queued }));
+      showSyncToast(fill(t('syncStatusToastSyncingFmt'), { n: queued }));
       pushed = await driver.withSyncLock(() => driver.flushPushQueue());
     }
     const pushError = queued && !pushed ? driver.status.lastError : '';
     await driver.withSyncLock(async () => { await driver.pullExternalChanges('manual'); });
     // Whatever failed is said as a failure, with its text.
     const error = pushError || driver.status.lastError;
-    if (error) showSyncToast(fill(s.toastFailedFmt, { e: error }), 4000);
-    else showSyncToast(queued ? fill(s.toastSyncedFmt, { n: pushed?.ok ?? 0 }) : s.toastPulled, 2400);
-    btn.textContent = s.done;
-    setTimeout(() => { btn.textContent = s.pullBtn; btn.disabled = false; }, 1500);
+    if (error) showSyncToast(fill(t('syncStatusToastFailedFmt'), { e: error }), 4000);
+    else showSyncToast(queued ? fill(t('syncStatusToastSyncedFmt'), { n: pushed?.ok ?? 0 }) : t('syncStatusToastPulled'), 2400);
+    btn.textContent = t('syncStatusDone');
+    setTimeout(() => { btn.textContent = t('syncStatusPullBtn'); btn.disabled = false; }, 1500);
   });
-  return section(s.title, line, el('div', 'st-text', s.pullLabel), btn, hint(s.hint));
+  return section(t('syncStatusTitle'), line, el('div', 'st-text', t('syncStatusPullLabel')), btn, hint(t('syncStatusHint')));
 }
 
 function testSection() {
-  const s = T().test;
   const out = el('pre', 'st-sync-report');
   Object.assign(out.style, { maxHeight: '260px', overflow: 'auto', fontFamily: 'monospace', fontSize: '10px', whiteSpace: 'pre-wrap', display: 'none' });
-  const btn = button(s.btn, 'st-wide-btn', async () => {
+  const btn = button(t('syncTestBtn'), 'st-wide-btn', async () => {
     btn.disabled = true;
-    btn.textContent = s.testing;
+    btn.textContent = t('syncTestTesting');
     out.style.display = '';
-    out.textContent = s.running;
+    out.textContent = t('syncTestRunning');
     const report = await invoke('sync_diagnose_reminders');
-    out.textContent = typeof report === 'string' && report ? report : s.empty;
-    btn.textContent = s.retry;
+    out.textContent = typeof report === 'string' && report ? report : t('syncTestEmpty');
+    btn.textContent = t('syncTestRetry');
     btn.disabled = false;
   });
-  return section(s.title, btn, out, hint(s.hint));
+  return section(t('syncTestTitle'), btn, out, hint(t('syncTestHint')));
 }
 
 function registerSections() {

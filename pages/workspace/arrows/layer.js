@@ -219,7 +219,7 @@ function showPop(at) {
   hidePop();
   const p = el('div', 'ws-edge-pop');
   const b = el('button', 'ws-edge-del');
-  b.append(el('span', 'ws-edge-bin', '🗑'), el('span', '', app.msg.edgeDelete));
+  b.append(el('span', 'ws-edge-bin', '🗑'), el('span', '', app.t('delete')));
   b.addEventListener('click', (e) => {
     e.stopPropagation();
     deleteSelectedEdge();
@@ -264,7 +264,7 @@ function onKey(e) {
 /** @param {MouseEvent} e */
 function onKnobHover(e) {
   const k = /** @type {Element} */ (e.target).closest?.('.ws-link-knob');
-  if (k && !k.getAttribute('title')) k.setAttribute('title', app.msg.knobTitle);
+  if (k && !k.getAttribute('title')) k.setAttribute('title', app.t('knobTitle'));
 }
 
 /** @param {MouseEvent} e */
@@ -308,7 +308,7 @@ export function startEdgeDraw(parentId, e, side) {
     c?.classList.add('edge-drop-target');
     lit = c;
   };
-  const g = follow('arrow', {
+  follow('arrow', {
     move(ev) {
       const b = { x: ev.clientX - origin.left, y: ev.clientY - origin.top };
       ghost.setAttribute('d', ghostPath(anchor, dir, b));
@@ -329,8 +329,7 @@ export function startEdgeDraw(parentId, e, side) {
       }
       if (any || app.wsViewMode !== 'free' || (hit && hit.closest(NO_SPAWN))) return;
       const b = { x: ev.clientX - origin.left, y: ev.clientY - origin.top };
-      // the popup holds the window's clicks from here until it closes
-      g.handOff();
+      // the popup holds the window's clicks before this gesture lets go of them
       openCreateNotePopup({
         wsFree: true, wsFreePos: spawnPos(b, board.clientWidth), anchor: { x: ev.clientX, y: ev.clientY },
         color: parent.color, linkFromId: parentId, linkFromSide: side,

@@ -1,9 +1,11 @@
-// The board's gestures and the native click-through: while a card, a group, a marquee or an
-// arrow is being dragged, the whole window must keep the clicks (`set_workspace_drag_active`).
-// Each gesture holds the flag under its own name; the flag goes off when the last one lets go.
-// Every way a gesture can end lets go: the release, a release outside both windows (seen as a
-// move without buttons), a lost pointer capture, the window losing focus, the page going away;
-// and a page that starts (a reload in the middle of a drag) turns both flags off first.
+// The native click-through: while something is dragged, a dialog is up or the popup is open,
+// the whole window must keep the clicks (`set_workspace_drag_active`). Each of them holds the
+// flag under its own name; the flag goes on with the first holder and off when the last one lets
+// go, so one that ends never takes the clicks from another still under way (a drag that opens
+// the popup, a confirmation asked from the popup). Every way a gesture can end lets go: the
+// release, a release outside both windows (seen as a move without buttons), a lost pointer
+// capture, the window losing focus, the page going away; and a page that starts (a reload in the
+// middle of a drag) turns both flags off first.
 
 /** @typedef {(command: string, args?: object) => any} Invoke */
 
@@ -18,14 +20,10 @@ export function createDragActive(invoke) {
       holders.add(who);
       if (was === 0) invoke('set_workspace_drag_active', { active: true });
     },
-    /**
-     * @param {string} who
-     * @param {{handOff?: boolean}} [opts] handOff: another owner (the popup) has taken the flag
-     *   over and sent its own "on"; no "off" may follow, it could overtake that one
-     */
-    release(who, opts = {}) {
+    /** @param {string} who */
+    release(who) {
       if (!holders.delete(who)) return;
-      if (holders.size === 0 && !opts.handOff) invoke('set_workspace_drag_active', { active: false });
+      if (holders.size === 0) invoke('set_workspace_drag_active', { active: false });
     },
     /** @param {string} who */
     holds: (who) => holders.has(who),
@@ -35,6 +33,11 @@ export function createDragActive(invoke) {
     /** Every holder lets go (the page goes away). */
     releaseAll() {
       if (holders.size === 0) return;
+      holders.clear();
+      invoke('set_workspace_drag_active', { active: false });
+    },
+    /** A page that starts: whatever an earlier load of it held is let go. */
+    reset() {
       holders.clear();
       invoke('set_workspace_drag_active', { active: false });
     },

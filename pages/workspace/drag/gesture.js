@@ -5,12 +5,12 @@
 //                                            └─► cancel    released unseen (a move without the
 //                                                          button), capture lost, focus lost,
 //                                                          or cancelled by the page
-// Either end lets go of the drag-active flag, unless the gesture handed it to the popup.
+// Either end lets go of the gesture's hold on the window's clicks; a popup the end opens holds
+// them already, so they stay kept without a gap.
 
 import { app } from '../app.js';
-import { createDragActive, releasedUnseen } from './drag-active.js';
-
-export const dragActive = createDragActive((command, args) => app.invoke(command, args));
+import { releasedUnseen } from './drag-active.js';
+import { clicks } from './clicks.js';
 
 /** The id of the pointer that pressed last (mouse events carry none). */
 let lastPointerId = -1;
@@ -27,7 +27,6 @@ const running = new Set();
 /**
  * @typedef {object} Gesture
  * @property {() => void} capture  keep the pointer's events while it is outside the window
- * @property {() => void} handOff  the flag now belongs to someone else: the end sends no "off"
  * @property {() => void} cancel   end now, as a cancel
  */
 
@@ -37,9 +36,8 @@ const running = new Set();
  * @returns {Gesture}
  */
 export function follow(name, h) {
-  dragActive.hold(name);
+  clicks.hold(name);
   let sawButton = false;
-  let handedOff = false;
   let captured = false;
   let ended = false;
   const target = document.documentElement;
@@ -66,8 +64,8 @@ export function follow(name, h) {
     } catch (err) {
       console.warn('[kova] board gesture', err);
     } finally {
-      // after the handler: it may hand the flag on (to the popup it opens)
-      dragActive.release(name, { handOff: handedOff });
+      // after the handler: the popup it may open holds the clicks on
+      clicks.release(name);
     }
   };
   /** @param {PointerEvent} e */
@@ -101,9 +99,6 @@ export function follow(name, h) {
         target.addEventListener('lostpointercapture', onCancel);
       } catch { /* a pointer that is not down cannot be captured */ }
     },
-    handOff() {
-      handedOff = true;
-    },
     cancel,
   };
 }
@@ -111,7 +106,7 @@ export function follow(name, h) {
 /** Ends every gesture under way (the page is going away, or a view switched under it). */
 export function cancelGestures() {
   for (const c of [...running]) c();
-  dragActive.releaseAll();
+  clicks.releaseAll();
 }
 
 /**
@@ -122,6 +117,6 @@ export function cancelGestures() {
 export function initGestures() {
   window.addEventListener('pointerdown', (e) => { lastPointerId = e.pointerId; }, true);
   window.addEventListener('pagehide', () => cancelGestures());
-  app.invoke('set_workspace_drag_active', { active: false });
+  clicks.reset();
   app.invoke('set_width_drag_active', { active: false });
 }

@@ -1,12 +1,13 @@
 // The editor's content as tokens, between the stored text (plain text with ==…== runs) and the
 // editable area (text nodes, `mark.note-hl` and line breaks). Pure: reading works on anything
-// shaped like DOM nodes, so Node tests pass plain objects.
+// shaped like DOM nodes, so Node tests pass plain objects. The runs are the ones the cards show.
+
+import { HIGHLIGHT_RE } from '../../lib/note/text.js';
 
 /**
  * @typedef {{kind: 'text', text: string} | {kind: 'mark', text: string} | {kind: 'br'}} Token
  */
 
-const RUN_RE = /==([^=\n]+)==/g;
 const TEXT_NODE = 3;
 const ELEMENT_NODE = 1;
 /** Elements an editable area makes for new lines; each starts a line of its own. */
@@ -25,7 +26,8 @@ function pushPlain(s, out) {
 }
 
 /**
- * Stored text → tokens: each ==run== (no "=" or line break inside) a mark, each newline a break.
+ * Stored text → tokens: each ==run== (no "=", carriage return or line break inside) a mark, each
+ * newline a break.
  * @param {string} text
  * @returns {Token[]}
  */
@@ -34,7 +36,7 @@ export function textToTokens(text) {
   /** @type {Token[]} */
   const out = [];
   let last = 0;
-  for (const m of s.matchAll(RUN_RE)) {
+  for (const m of s.matchAll(HIGHLIGHT_RE)) {
     pushPlain(s.slice(last, m.index), out);
     out.push({ kind: 'mark', text: m[1] });
     last = /** @type {number} */ (m.index) + m[0].length;

@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { textToTokens, tokensToText, readEditorText } from '../../../pages/workspace/popup/tokens.js';
 import { editorKeyAction } from '../../../pages/workspace/popup/keys.js';
+import { noteTextHTML } from '../../../pages/lib/note/text.js';
 
 // Minimal node objects, shaped as the editable area's DOM.
 const txt = (s) => ({ nodeType: 3, nodeName: '#text', nodeValue: s, childNodes: [] });
@@ -67,4 +68,11 @@ test('Enter and the highlight key under both settings of enterSaves', () => {
   for (const [e, enterSaves, want] of cases) {
     assert.equal(editorKeyAction(e, { enterSaves }), want, `${JSON.stringify(e)} enterSaves=${enterSaves}`);
   }
+});
+
+test('the editor highlights what the cards highlight: a carriage return inside a run ends it', () => {
+  const marksOnCard = (s) => [...noteTextHTML(s, 'note-hl').matchAll(/<mark class="note-hl">([^<]*)<\/mark>/g)].map((m) => m[1]);
+  const marksInEditor = (s) => textToTokens(s).filter((t) => t.kind === 'mark').map((t) => t.text);
+  const cases = ['a ==x\ry== b', '==one==\r\n==two==', 'from a file with ==CRLF\r\nline ends==', '==plain== and ==more==', '==a\r=='];
+  for (const s of cases) assert.deepEqual(marksInEditor(s), marksOnCard(s), JSON.stringify(s));
 });

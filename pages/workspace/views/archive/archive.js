@@ -189,7 +189,7 @@ export function createArchiveView(container) {
     header.append(headCount);
     box.append(header);
     if (!notes) {
-      const notice = el('div', 'ar-failed', app.msg.archiveLoadFailed);
+      const notice = el('div', 'ar-failed', app.t('archiveLoadFailed'));
       notice.setAttribute('role', 'alert');
       box.append(notice);
       return;

@@ -12,6 +12,7 @@ import {
   notesAtLevel, projectNoteById, childrenOf, sortBoxChildren, clampNotePos, clampBoxPos, sweepableNotes,
   exitTarget, canEnter, DEFAULT_NOTE_POS, DEFAULT_BOX_POS,
 } from '../../projects.js';
+import { clicks } from '../../drag/clicks.js';
 
 /** @typedef {import('../../../lib/note/record.js').Note} WsNote */
 
@@ -187,13 +188,13 @@ export function buildProjectCard(box, opts = {}) {
   }, { passive: false });
 
   const turnBack = el('button', 'ws-proj-btn ws-proj-turnback', '↩');
-  turnBack.title = app.msg.turnBackTitle;
+  turnBack.title = app.t('turnBackTitle');
   turnBack.addEventListener('click', (e) => {
     e.stopPropagation();
     turnBackIntoNote(box.id);
   });
   const archive = el('button', 'ws-proj-btn ws-proj-archive', '🗂');
-  archive.title = app.msg.archiveBoxTitle;
+  archive.title = app.t('archiveBoxTitle');
   archive.addEventListener('click', (e) => {
     e.stopPropagation();
     archiveBox(box.id);
@@ -215,7 +216,7 @@ function buildRow(k) {
   if (k.done) row.classList.add('done');
   if (k.hasCheckbox) {
     const check = el('button', 'ws-row-check', k.done ? '✓' : '');
-    check.title = k.done ? app.msg.markNotDone : app.msg.markDone;
+    check.title = k.done ? app.t('markNotDone') : app.t('markDone');
     check.addEventListener('click', (e) => {
       e.stopPropagation();
       k.done = !k.done;
@@ -231,7 +232,7 @@ function buildRow(k) {
     row.append(el('span', 'ws-row-date', d ? `${d.getMonth() + 1}/${d.getDate()}` : k.due));
   }
   const eject = el('button', 'ws-row-eject', '⤴');
-  eject.title = app.msg.ejectFromProject;
+  eject.title = app.t('leaveProject');
   eject.addEventListener('click', (e) => {
     e.stopPropagation();
     k.project = '';
@@ -333,7 +334,7 @@ function startMakeProject(e, card, note) {
   }
   const hint = makeHint;
   let grow = 0;
-  app.invoke('set_workspace_drag_active', { active: true });
+  clicks.hold('make-project');
   /** @param {MouseEvent} ev */
   const onMove = (ev) => {
     grow = Math.min(DRAG_HEADROOM, Math.max(0, ev.clientY - startY));
@@ -350,9 +351,9 @@ function startMakeProject(e, card, note) {
   const onUp = async () => {
     window.removeEventListener('mousemove', onMove);
     window.removeEventListener('mouseup', onUp);
-    app.invoke('set_workspace_drag_active', { active: false });
+    clicks.release('make-project');
     hint.classList.remove('show');
-    const ok = grow >= ENLARGE_DELTA && (await app.wsConfirm(app.msg.makeProjectAsk, app.msg.makeProjectOk, app.msg.cancel));
+    const ok = grow >= ENLARGE_DELTA && (await app.wsConfirm(app.t('makeProjectAsk'), app.t('makeProject'), app.t('cancel')));
     card.classList.remove('projectizing');
     delete note.height;
     if (ok) {
@@ -390,7 +391,7 @@ async function turnBackIntoNote(boxId) {
   const box = projectNoteById(app.store.notes, boxId);
   if (!box) return;
   const kids = childrenOf(app.store.notes, boxId);
-  if (!(await app.wsConfirm(app.msg.turnBackAsk(kids.length), app.msg.turnBackOk))) return;
+  if (!(await app.wsConfirm(app.t('turnBackAsk', kids.length), app.t('turnBackOk')))) return;
   const now = nowIso();
   for (const k of kids) {
     k.project = '';
@@ -412,7 +413,7 @@ async function archiveNotes(group) {
   const { failed } = await app.store.archiveGroup(group, () => {});
   app.saveState();
   renderNotes();
-  if (failed.length) app.toast(app.msg.archiveFailed(failed.length));
+  if (failed.length) app.toast(app.t('archiveFailed', failed.length));
 }
 
 /** Archives a box with the notes directly inside it. @param {string} boxId */
@@ -420,7 +421,7 @@ export async function archiveBox(boxId) {
   const box = projectNoteById(app.store.notes, boxId);
   if (!box) return;
   const kids = childrenOf(app.store.notes, boxId);
-  if (!(await app.wsConfirm(app.msg.archiveBoxAsk(kids.length), app.msg.archiveOk))) return;
+  if (!(await app.wsConfirm(app.t('archiveBoxAsk', kids.length), app.t('archive')))) return;
   if (app.currentProject === boxId) app.currentProject = null;
   const pending = archiveNotes([box, ...kids]);
   renderNotes();
@@ -432,7 +433,7 @@ async function sweepDone() {
   if (!boxId) return;
   const done = sweepableNotes(app.store.notes, boxId, app.colorCategories);
   if (!done.length) return;
-  if (!(await app.wsConfirm(app.msg.sweepAsk(done.length), app.msg.archiveOk))) return;
+  if (!(await app.wsConfirm(app.t('sweepAsk', done.length), app.t('archive')))) return;
   const pending = archiveNotes(done);
   renderNotes();
   await pending;
@@ -452,7 +453,7 @@ function updateProjectBar() {
   const sweep = sweepableNotes(app.store.notes, box.id, app.colorCategories);
   const parts = [el('span', 'ws-bar-back', '‹'), el('span', 'ws-bar-dot'), el('span', 'ws-bar-name', boxName(box))];
   if (sweep.length) {
-    const b = el('button', 'ws-bar-sweep', app.msg.sweepLabel(sweep.length));
+    const b = el('button', 'ws-bar-sweep', app.t('sweepLabel', sweep.length));
     b.addEventListener('click', (e) => {
       e.stopPropagation();
       sweepDone();

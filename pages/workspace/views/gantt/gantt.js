@@ -20,6 +20,7 @@ import {
   chooseGanttNotes, buildGanttRows, ganttRange, dayBar, hourBar, shiftPeriod, resizeEnd, shiftStartTime,
   resizeDuration, barDateLabel, dayDiff, stepEnd, rangeText, createPreset,
 } from './gantt-model.js';
+import { clicks } from '../../drag/clicks.js';
 
 /** @typedef {import('./gantt-model.js').ViewNote} ViewNote */
 /** @typedef {import('./gantt-model.js').GanttStep} GanttStep */
@@ -119,7 +120,7 @@ export async function persistGanttDates(note, change) {
     await invokeRaw('note_save', { scope: 'sticky', note: toSaveForm(copy) });
   } catch (err) {
     console.warn('[kova] period save failed', err);
-    app.toast(app.msg.periodSaveFailed);
+    app.toast(app.t('periodSaveFailed'));
     return false;
   }
   await app.emit(EV.notesChanged, { source: 'workspace-gantt' });
@@ -220,7 +221,7 @@ export function createGanttView(container) {
         if (Math.abs(dx) < DRAG_PX) return;
         active = true;
         bar.classList.add('is-dragging');
-        app.invoke('set_workspace_drag_active', { active: true });
+        clicks.hold('gantt-bar');
         if (kind === 'move') {
           ghost = /** @type {HTMLElement} */ (bar.cloneNode(true));
           ghost.classList.add('gantt-ghost');
@@ -238,7 +239,7 @@ export function createGanttView(container) {
       if (!active) return;
       ghost?.remove();
       bar.classList.remove('is-dragging');
-      app.invoke('set_workspace_drag_active', { active: false });
+      clicks.release('gantt-bar');
       done((e.clientX - x0) / colW);
     };
     window.addEventListener('mousemove', move, true);
@@ -256,7 +257,7 @@ export function createGanttView(container) {
     const canMove = ax.step !== 'hour' || timed;
     const edge = el('div', 'gantt-resize');
     if (canMove) bar.append(edge);
-    else bar.title = `${bar.title}\n${app.msg.hourDragOff}`;
+    else bar.title = `${bar.title}\n${app.t('hourDragOff')}`;
     let hover = 0;
     bar.addEventListener('mouseenter', () => {
       clearTimeout(hover);

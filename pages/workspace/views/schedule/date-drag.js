@@ -4,6 +4,7 @@
 
 import { app } from '../../app.js';
 import { findScheduleDropTarget, setScheduleDropHover, clearScheduleDropHover } from './drop.js';
+import { clicks } from '../../drag/clicks.js';
 
 const THRESHOLD_PX = 5;
 /** When the last date drag ended (performance clock): clicks right after it are not clicks. */
@@ -56,7 +57,7 @@ export function attachDateDrag(source, opts) {
         clone.style.width = `${rect.width}px`;
         (document.getElementById('wsSchedule') || document.body).append(clone);
         source.classList.add('is-date-drag-source');
-        app.invoke('set_workspace_drag_active', { active: true });
+        clicks.hold('date-drag');
       }
       e.preventDefault();
       clone.style.left = `${e.clientX - grabX}px`;
@@ -78,7 +79,7 @@ export function attachDateDrag(source, opts) {
       const t = targetAt(e.clientX, e.clientY);
       clearScheduleDropHover();
       source.classList.remove('is-date-drag-source');
-      app.invoke('set_workspace_drag_active', { active: false });
+      clicks.release('date-drag');
       opts.onDrop(t && t.hoverEl !== source ? t : null, clone);
     };
     window.addEventListener('mousemove', move, true);

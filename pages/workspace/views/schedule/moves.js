@@ -97,6 +97,6 @@ export async function archiveScheduleNote(note) {
   if (!stored) return;
   const { failed } = await app.store.archiveGroup([stored]);
   app.saveState();
-  if (failed.length) app.toast(app.msg.archiveFailed(failed.length));
+  if (failed.length) app.toast(app.t('archiveFailed', failed.length));
   app.views.render();
 }

@@ -11,6 +11,7 @@ import {
 } from '../schedule/time.js';
 import { makeNoteCard } from '../schedule/card.js';
 import { commitScheduleNoteUpdate, pendingFocus } from '../schedule/moves.js';
+import { clicks } from '../../drag/clicks.js';
 
 /** @typedef {import('../../../lib/note/record.js').Note} WsNote */
 
@@ -40,7 +41,7 @@ function attachTimeDrag(card, spine, label, note, start) {
       active = true;
       card.dataset.timeDrag = '1';
       (whole ? card : spine).classList.add(whole ? 'is-time-dragging' : 'is-dragging');
-      app.invoke('set_workspace_drag_active', { active: true });
+      clicks.hold('time-drag');
     };
     if (active) startDrag();
     /** @param {MouseEvent} e */
@@ -68,7 +69,7 @@ function attachTimeDrag(card, spine, label, note, start) {
       delete card.dataset.timeDrag;
       card.classList.remove('is-time-dragging');
       spine.classList.remove('is-dragging');
-      app.invoke('set_workspace_drag_active', { active: false });
+      clicks.release('time-drag');
       /** @param {MouseEvent} c */
       const swallow = (c) => { c.stopPropagation(); c.preventDefault(); };
       window.addEventListener('click', swallow, { capture: true, once: true });

@@ -55,24 +55,32 @@ test('notes that left the board leave the selection; an unchanged selection is t
   assert.deepEqual([...keepShown(sel, [])], []);
 });
 
-test('the click flag goes on with the first gesture and off with the last; a hand-off sends no off', () => {
+test('the click flag goes on with the first holder and off with the last; a popup opened by a drag keeps it on', () => {
   const sent = [];
   const da = createDragActive((_c, a) => sent.push(a.active));
   da.hold('card');
   da.hold('arrow');
   da.release('card');
   assert.deepEqual(sent, [true]);
+  assert.equal(da.active, true);
   da.release('card');
   da.release('arrow');
   assert.deepEqual(sent, [true, false]);
+  // the arrow's release opens the popup before the gesture lets go; a dialog asked meanwhile
   da.hold('arrow');
-  da.release('arrow', { handOff: true });
+  da.hold('popup');
+  da.release('arrow');
+  da.hold('dialog-0');
+  da.release('dialog-0');
   assert.deepEqual(sent, [true, false, true]);
+  da.release('popup');
+  assert.deepEqual(sent, [true, false, true, false]);
   assert.equal(da.active, false);
   da.hold('group');
   da.releaseAll();
   da.releaseAll();
-  assert.deepEqual(sent, [true, false, true, true, false]);
+  da.reset();
+  assert.deepEqual(sent, [true, false, true, false, true, false, false]);
   assert.equal(releasedUnseen({ buttons: 0 }), true);
   assert.equal(releasedUnseen({ buttons: 1 }), false);
   assert.equal(releasedUnseen({ buttons: 2 }), true);
