@@ -8,11 +8,19 @@
 // generated /fonts/yomogi.css and /fonts/yomogi-cjk.css next to it. Table paths are URL
 // paths, sorted for binary search: every file under pages/ as "/<path below pages>", the
 // font under "/fonts/".
-// Runs offline; the font comes from node_modules (installed by `npm ci`).
+//
+// The desktop app's copy of each window page is also bundled (esbuild): the page's module script
+// with everything it imports, as one file per page plus the chunks the pages share and the
+// modules they load on first use, under "/.bundle/<same path>", and the page's HTML there
+// without its list of module preloads. The desktop serves a path from "/.bundle" where there is
+// one (find_page_asset); the browser-hosted mode and the tests keep the module graph.
+// Runs offline; the font and esbuild come from node_modules (installed by `npm ci`).
 
 import fs from 'node:fs';
 import path from 'node:path';
+import { buildSync } from 'esbuild';
 import { splitFaces } from '../pages/lib/font-subsets.js';
+import { PAGE_FILES } from './module-preloads.mjs';
 
 const [pagesDir, fontDir, outDir] = process.argv.slice(2);
 if (!pagesDir || !fontDir || !outDir) {
@@ -77,6 +85,47 @@ for (const name of fs.readdirSync(filesDir).sort()) {
 entries.push({ url: '/fonts/yomogi.css', file: path.resolve(cssOut) });
 entries.push({ url: '/fonts/yomogi-cjk.css', file: path.resolve(cjkOut) });
 entries.push({ url: '/fonts/OFL.txt', file: path.resolve(licence) });
+
+// The bundles. A page's entry is its one module script; its preload list goes, since the
+// bundle already holds what the list would ask for.
+const MODULE_SCRIPT = /<script type="module" src="([^"]+)"><\/script>/;
+const PRELOAD_LINE = /^[ \t]*<link rel="modulepreload" href="[^"]*">[ \t]*\n/gm;
+const bundleDir = path.join(outDir, 'bundle');
+fs.rmSync(bundleDir, { recursive: true, force: true });
+/** @type {string[]} */
+const bundleEntries = [];
+for (const page of PAGE_FILES) {
+  const html = fs.readFileSync(path.join(pagesDir, page), 'utf8');
+  const script = html.match(MODULE_SCRIPT);
+  if (!script) {
+    console.error(`embed-assets: ${page} has no module script to bundle`);
+    process.exit(1);
+  }
+  // Script URLs are relative to the root, where the pages are served.
+  bundleEntries.push(path.resolve(pagesDir, script[1]));
+  const out = path.join(bundleDir, page);
+  fs.mkdirSync(path.dirname(out), { recursive: true });
+  fs.writeFileSync(out, html.replace(PRELOAD_LINE, ''));
+}
+const bundled = buildSync({
+  entryPoints: bundleEntries,
+  outbase: path.resolve(pagesDir),
+  outdir: bundleDir,
+  bundle: true,
+  splitting: true,
+  format: 'esm',
+  chunkNames: 'chunks/[name]-[hash]',
+  // Names are kept, so an error's stack in the log still reads.
+  minifyWhitespace: true,
+  minifySyntax: true,
+  charset: 'utf8',
+  legalComments: 'none',
+  logLevel: 'warning',
+  write: true,
+});
+if (bundled.errors.length) process.exit(1);
+for (const e of listFiles(bundleDir)) entries.push({ url: `/.bundle${e.url}`, file: e.file });
+
 // The single-file name of the font: the Latin subset (ASCII, Latin-1, common punctuation),
 // the one every page text needs; the Japanese glyphs come through the two style sheets.
 entries.push({

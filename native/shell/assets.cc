@@ -23,6 +23,16 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kPageAlia
     {"/edge-zone.html", "/edge-zone/edge-zone.html"},
 }};
 
+// Where the build put the desktop's bundled copy of the pages (scripts/embed-assets.mjs).
+constexpr std::string_view kBundlePrefix = "/.bundle";
+
+std::string_view unalias(std::string_view url_path) {
+  for (const auto& [alias, target] : kPageAliases) {
+    if (url_path == alias) return target;
+  }
+  return url_path;
+}
+
 const detail::EmbeddedFile* find_file(std::string_view path) {
   const detail::EmbeddedFile* begin = detail::kEmbeddedFiles;
   const detail::EmbeddedFile* end = begin + detail::kEmbeddedFileCount;
@@ -68,25 +78,24 @@ const char* mime_for_path(std::string_view path) {
 }
 
 std::optional<Asset> find_asset(std::string_view url_path) {
-  for (const auto& [alias, target] : kPageAliases) {
-    if (url_path == alias) {
-      url_path = target;
-      break;
-    }
-  }
+  url_path = unalias(url_path);
   const detail::EmbeddedFile* f = find_file(url_path);
   if (!f) return std::nullopt;
   return Asset{f->data, f->size, mime_for_path(url_path)};
 }
 
+std::optional<Asset> find_page_asset(std::string_view url_path) {
+  url_path = unalias(url_path);
+  const std::string bundled = std::string(kBundlePrefix) + std::string(url_path);
+  if (const detail::EmbeddedFile* f = find_file(bundled)) {
+    return Asset{f->data, f->size, mime_for_path(url_path)};
+  }
+  return find_asset(url_path);
+}
+
 std::optional<std::string> page_file_in(std::string_view pages_dir, std::string_view url_path) {
   namespace fs = std::filesystem;
-  for (const auto& [alias, target] : kPageAliases) {
-    if (url_path == alias) {
-      url_path = target;
-      break;
-    }
-  }
+  url_path = unalias(url_path);
   if (pages_dir.empty() || !url_path.starts_with('/')) return std::nullopt;
   std::string_view rest = url_path.substr(1);
   while (true) {

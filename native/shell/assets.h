@@ -28,6 +28,11 @@ struct Asset {
 // "." or ".." resolution, so nothing outside the embedded set can be reached.
 std::optional<Asset> find_asset(std::string_view url_path);
 
+// The desktop app's look-up: the bundled copy of a path where the build made one (each window
+// page's script with all it imports, in a few files, and the page without its list of module
+// preloads), else find_asset's. The browser-hosted mode and the tests use find_asset and keep
+// the module graph.
+std::optional<Asset> find_page_asset(std::string_view url_path);
 // The MIME type for a file name by its extension; "application/octet-stream" when unknown.
 const char* mime_for_path(std::string_view path);
 

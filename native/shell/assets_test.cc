@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace kova {
 namespace {
@@ -45,6 +48,49 @@ TEST(Assets, WindowPagesAreServedFromTheRoot) {
     ASSERT_TRUE(a);
     EXPECT_EQ(text_of(*a), read_source(c.file));
     EXPECT_STREQ(a->mime, "text/html; charset=utf-8");
+  }
+}
+
+// The desktop's copy of a window page: the page without its module preloads, its script the
+// bundle, whose imports all reach the bundle's own chunks (none falls back to a module of the
+// graph, which would run a second copy of that module).
+TEST(Assets, DesktopPagesAreBundled) {
+  static const struct {
+    const char* url;
+    const char* file;
+    const char* script;
+  } kPages[] = {
+      {"/index.html", "pages/sticky/index.html", "/sticky/main.js"},
+      {"/workspace.html", "pages/workspace/workspace.html", "/workspace/main.js"},
+      {"/edge-zone.html", "pages/edge-zone/edge-zone.html", "/edge-zone/edge-zone.js"},
+  };
+  for (const auto& p : kPages) {
+    SCOPED_TRACE(p.url);
+    auto page = find_page_asset(p.url);
+    ASSERT_TRUE(page);
+    const std::string html = text_of(*page);
+    EXPECT_EQ(html.find("modulepreload"), std::string::npos);
+    EXPECT_NE(html.find(std::string("src=\"") + (p.script + 1) + "\""), std::string::npos);
+    EXPECT_EQ(text_of(*find_asset(p.url)), read_source(p.file));  // the tests' copy is whole
+
+    // Follow every import from the script through the desktop's look-up.
+    std::vector<std::string> todo{p.script};
+    std::set<std::string> seen;
+    while (!todo.empty()) {
+      const std::string url = todo.back();
+      todo.pop_back();
+      if (!seen.insert(url).second) continue;
+      auto js = find_page_asset(url);
+      ASSERT_TRUE(js) << url;
+      const std::string text = text_of(*js);
+      static const std::regex kImport(R"re((?:from|import)\s*\(?\s*"(\.{1,2}/[^"]+)")re");
+      for (std::sregex_iterator it(text.begin(), text.end(), kImport), end; it != end; ++it) {
+        const std::string target =
+            std::filesystem::path(url).parent_path().append((*it)[1].str()).lexically_normal();
+        EXPECT_TRUE(target.starts_with("/chunks/")) << url << " imports " << target;
+        todo.push_back(target);
+      }
+    }
   }
 }
 

@@ -57,7 +57,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   std::optional<Asset> asset;
   GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
   if (parsed && g_strcmp0(g_uri_get_host(parsed), kHost) == 0 && path) {
-    asset = find_asset(path);
+    asset = find_page_asset(path);
   }
   if (parsed) g_uri_unref(parsed);
   if (!asset) {
