@@ -17,8 +17,8 @@
 #
 # A third app, "bare" (bench/bare-webkit.c, built here), is a single WebKitGTK window with one
 # line of text: what the toolkit alone costs, so that kova's figures can be read as the
-# toolkit's floor plus kova's own share. Aims: kova's settled PSS at most 1.15x the bare
-# window's, its ready time at most 1.1x the bare window's.
+# toolkit's floor plus kova's own share. Aims: kova's settled PSS at most 1.10x the bare
+# window's, its ready time at most 1.10x the bare window's.
 # Env: KOVA_BIN (default build/kova), RUNS (default 3), SETTLE (default 4), SETTLED (default 30).
 # Installs xpad when missing (it is a benchmark baseline, not a dependency of KOVA).
 set -uo pipefail
@@ -100,9 +100,11 @@ measure() {
 }
 
 declare -A START READY PSS USS RSS EPSS
-for app in xpad bare kova; do
-  : >"$WORK/$app.runs"
-  for run in $(seq "$RUNS"); do
+# Runs take turns (xpad, bare, kova, then again), so a change in the machine's load meets all
+# three alike.
+for app in xpad bare kova; do : >"$WORK/$app.runs"; done
+for run in $(seq "$RUNS"); do
+  for app in xpad bare kova; do
     case $app in
       kova) out=$(measure kova --name '^KOVA$' -- env KOVA_TRACE_START=1 "$KOVA_BIN") || exit 1 ;;
       bare) out=$(measure bare --name '^bare webkit$' -- "$BARE_BIN") || exit 1 ;;
@@ -112,6 +114,8 @@ for app in xpad bare kova; do
     echo "$app run $run: start $start ms, ready $ready ms, PSS early $((epss / 1024)) MiB, settled $((pss / 1024)) MiB, USS $((uss / 1024)) MiB, RSS $((rss / 1024)) MiB"
     echo "$out" >>"$WORK/$app.runs"
   done
+done
+for app in xpad bare kova; do
   START[$app]=$(cut -d' ' -f1 "$WORK/$app.runs" | median)
   READY[$app]=$(cut -d' ' -f2 "$WORK/$app.runs" | median)
   EPSS[$app]=$(cut -d' ' -f3 "$WORK/$app.runs" | median)
@@ -132,7 +136,7 @@ awk -v xs="${START[xpad]}" -v bs="${START[bare]}" -v ks="${START[kova]}" \
   printf "%-6s %10d %10d %10.1f %10.1f %10.1f\n", "bare", bs, br_, bp / 1024, bu / 1024, br / 1024
   printf "%-6s %10d %10d %10.1f %10.1f %10.1f\n", "kova", ks, kr_, kp / 1024, ku / 1024, kr / 1024
   printf "ready ratio kova/bare: %.2f (aim <= 1.10): launch -> notes drawn against launch -> page loaded\n", kr_ / br_
-  printf "PSS ratio   kova/bare: %.2f settled (aim <= 1.15), %.2f early (%.1f vs %.1f MiB); kova/xpad %.2f, bare/xpad %.2f\n", kp / bp, kep / bep, kep / 1024, bep / 1024, kp / xp, bp / xp
+  printf "PSS ratio   kova/bare: %.2f settled (aim <= 1.10), %.2f early (%.1f vs %.1f MiB); kova/xpad %.2f, bare/xpad %.2f\n", kp / bp, kep / bep, kep / 1024, bep / 1024, kp / xp, bp / xp
   printf "start ratio kova/xpad: %.2f; bare/xpad %.2f, kova/bare %.2f (first window mapped)\n", ks / xs, bs / xs, ks / bs
   printf "USS ratio   kova/xpad: %.2f, RSS %.2f\n", ku / xu, kr / xr
 }'
