@@ -11,7 +11,6 @@
 
 #include "native/base/app_paths.h"
 #include "native/base/durable_file.h"
-#include "native/guards/mc_guard.h"
 #include "native/placement/flags.h"
 #include "native/placement/zone_log.h"
 
@@ -54,13 +53,8 @@ std::string_view main_err_name(MainErr e) {
   return "?";
 }
 
-GuardHooks default_guard_hooks() {
-  return GuardHooks{[] { return mc_guard::mc_guard_active(); },
-                    [] { mc_guard::mark_drift_pending(); }};
-}
-
 Placement::Placement(WindowSystem& ws, MainThread& main, Clock& clock)
-    : ws_(ws), main_(main), clock_(clock), data_dir_(support_dir), guard_(default_guard_hooks()) {}
+    : ws_(ws), main_(main), clock_(clock), data_dir_(support_dir) {}
 
 void Placement::emit(std::string_view name, const nlohmann::ordered_json& payload) {
   if (emit_) emit_(name, payload);
