@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "native/store/text.h"
+#include "native/base/text.h"
 #include "native/sync/ics_collections.h"
 #include "native/sync/sync_log.h"
 

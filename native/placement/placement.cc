@@ -41,18 +41,6 @@ std::optional<std::string> read_pref_file(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::string_view main_err_name(MainErr e) {
-  switch (e) {
-    case MainErr::Panicked:
-      return "Panicked";
-    case MainErr::DispatchFailed:
-      return "DispatchFailed";
-    case MainErr::Timeout:
-      return "Timeout";
-  }
-  return "?";
-}
-
 Placement::Placement(WindowSystem& ws, MainThread& main, Clock& clock)
     : ws_(ws), main_(main), clock_(clock), data_dir_(support_dir) {}
 

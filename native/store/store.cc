@@ -20,7 +20,7 @@
 #include "native/base/durable_file.h"
 #include "native/base/file_ops.h"
 #include "native/base/own_env.h"
-#include "native/store/text.h"
+#include "native/base/text.h"
 
 namespace kova {
 
