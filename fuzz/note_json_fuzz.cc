@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "native/store/json.h"
+#include "native/base/json.h"
 #include "native/store/note.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

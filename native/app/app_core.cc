@@ -3,8 +3,8 @@
 #include "native/app/autostart.h"
 #include "native/app/capture_commands.h"
 #include "native/app/store_commands.h"
+#include "native/app/sync_commands.h"
 #include "native/ocr/process_recogniser.h"
-#include "native/sync/sync_commands.h"
 
 namespace kova {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "native/store/json.h"
+#include "native/base/json.h"
 
 namespace kova {
 

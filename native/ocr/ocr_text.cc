@@ -1,9 +1,9 @@
 // The toolkit-free parts of recognition: base64, the JSON form, limits' texts, CJK spacing.
 #include <nlohmann/json.hpp>
 
+#include "native/base/text.h"
 #include "native/ocr/recogniser.h"
 #include "native/store/note.h"
-#include "native/store/text.h"
 
 namespace kova {
 

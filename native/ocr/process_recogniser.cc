@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "native/store/json.h"
+#include "native/base/json.h"
 
 extern char** environ;
 

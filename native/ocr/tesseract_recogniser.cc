@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "native/base/text.h"
 #include "native/ocr/recogniser.h"
-#include "native/store/text.h"
 
 namespace kova {
 

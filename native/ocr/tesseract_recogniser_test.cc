@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "native/base/text.h"
 #include "native/ocr/recogniser.h"
-#include "native/store/text.h"
 
 #ifndef KOVA_SOURCE_DIR
 #error "KOVA_SOURCE_DIR must name the source tree"

@@ -1,4 +1,4 @@
-// Pure placement geometry: debug texts, the pair frames for a screen and a side, the
+// Pure placement geometry: the pair frames for a screen and a side, the
 // containment test in physical pixels, and the screen-matching rules. No window system.
 #pragma once
 
@@ -8,21 +8,12 @@
 #include <vector>
 
 #include "native/windowing/window_system.h"
+#include "native/windowing/window_text.h"
 
 namespace kova {
 
 inline constexpr double kStickyWidthPts = 270;
 inline constexpr size_t kMaxScreens = 16;
-
-// "ScreenPts { x: 0.0, y: 0.0, w: 1440.0, h: 900.0 }"
-std::string debug_text(const ScreenPts& r);
-// "(ScreenPts { .. }, ScreenPts { .. })"
-std::string debug_text(const ScreenPair& p);
-// "[a, b]" over the elements' debug texts.
-std::string debug_text(std::span<const ScreenPts> list);
-std::string debug_text(std::span<const ScreenPair> list);
-// A number as a debug text: shortest round-trip form, integral values with ".0".
-std::string debug_number(double v);
 
 // Frames of the strip and the workspace on one screen.
 struct PairFrames {

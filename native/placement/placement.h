@@ -36,13 +36,12 @@ using EmitFn = std::function<void(std::string_view name, const nlohmann::ordered
 using LineSink = std::function<void(std::string_view line)>;
 
 // The desktop-switch guard as chrome changes see it. `active` says whether guarded changes
-// must be deferred now; `set_drift_pending` records that one was skipped.
+// must be deferred now; `set_drift_pending` records that one was skipped. The shell passes
+// the guard's; without them nothing is deferred.
 struct GuardHooks {
   std::function<bool()> active;
   std::function<void()> set_drift_pending;
 };
-// The guard used unless the shell passes another one.
-GuardHooks default_guard_hooks();
 
 inline constexpr std::chrono::milliseconds kShellWaitBound{1000};
 

@@ -308,6 +308,8 @@ class PollingTick : public ::testing::Test {
     mc_guard::MC_DRIFT_PENDING = false;
     unsetenv("KOVA_DISABLE_MC_GUARD");
     mc_guard::set_clock([this] { return clock.epoch_ms(); });
+    placement.set_guard(
+        {[] { return mc_guard::mc_guard_active(); }, [] { mc_guard::mark_drift_pending(); }});
 
     sim.set_screens(
         {{{0, 0, 1440, 900}, {0, 0, 1440, 875}}, {{1440, 0, 1280, 800}, {1440, 0, 1280, 800}}});

@@ -6,7 +6,7 @@
 
 #include "native/base/app_paths.h"
 #include "native/base/durable_file.h"
-#include "native/store/json.h"
+#include "native/base/json.h"
 
 namespace kova {
 

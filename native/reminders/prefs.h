@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "native/base/json_fwd.h"
 #include "native/reminders/schedule.h"
-#include "native/store/json_fwd.h"
 
 namespace kova {
 

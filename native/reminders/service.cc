@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "native/store/json.h"
+#include "native/base/json.h"
 #include "native/store/store.h"
 
 namespace kova {

@@ -28,10 +28,10 @@
 #include <memory>
 #include <string>
 
+#include "native/base/json_fwd.h"
 #include "native/base/log.h"
 #include "native/reminders/notifier.h"
 #include "native/reminders/prefs.h"
-#include "native/store/json_fwd.h"
 
 namespace kova {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "native/base/json.h"
 #include "native/base/test_bus.h"
-#include "native/store/json.h"
 #include "native/store/store.h"
 #include "native/store/test_home.h"
 

@@ -9,6 +9,7 @@
 #include "native/guards/x11_sources.h"
 #include "native/placement/polling.h"
 #include "native/swipe/swipe.h"
+#include "native/swipe/x11_scroll_source.h"
 
 namespace kova {
 
@@ -22,7 +23,7 @@ struct DesktopGuards::Impl {
   std::unique_ptr<CursorPolling> polling;
   std::unique_ptr<SwipeRecognizer> swipe;
   std::unique_ptr<WindowListSource> windows;
-  std::unique_ptr<SourceHandle> swipe_monitor;
+  std::unique_ptr<ScrollMonitor> swipe_monitor;
 
   EmitFn emitter() {
     EventBus* b = &core.bus;
@@ -77,7 +78,10 @@ void DesktopGuards::start_swipe() {
   });
   GdkWindow* root = gdk_get_default_root_window();
   s.windows = x11_window_list_source(root ? gdk_window_get_scale_factor(root) : 1);
-  s.swipe_monitor = install_swipe_monitor(*s.swipe, *s.windows);
+  // The polling task keeps the primary screen's height, which the monitor reads at each
+  // gesture start to turn the cursor into the stacking list's top-left points.
+  s.swipe_monitor =
+      install_swipe_monitor(*s.swipe, *s.windows, [] { return primary_height_pts(); });
 }
 
 }  // namespace kova

@@ -1,6 +1,7 @@
 #include "native/shell/desktop_placement.h"
 
 #include "native/app/placement_commands.h"
+#include "native/guards/mc_guard.h"
 #include "native/placement/flags.h"
 #include "native/store/store.h"
 #include "native/windowing/layer_shell_window_system.h"
@@ -19,6 +20,8 @@ struct DesktopPlacement::Impl {
 DesktopPlacement::DesktopPlacement(AppCore& core, MainThread& main, bool layer_shell)
     : impl_(std::make_unique<Impl>(layer_shell)) {
   impl_->placement = std::make_unique<Placement>(*impl_->ws, main);
+  impl_->placement->set_guard(
+      {[] { return mc_guard::mc_guard_active(); }, [] { mc_guard::mark_drift_pending(); }});
   if (layer_shell) {
     Placement* p = impl_->placement.get();
     static_cast<LayerShellWindowSystem&>(*impl_->ws).set_band_press([p] {

@@ -16,8 +16,8 @@
 
 #include "native/app/notes_watch.h"
 #include "native/app/page_link.h"
+#include "native/app/reminder_commands.h"
 #include "native/base/glib_main_thread.h"
-#include "native/reminders/commands.h"
 #include "native/shell/assets.h"
 #include "native/shell/quit_sequence.h"
 #include "native/shell/serve_auth.h"

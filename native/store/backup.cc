@@ -8,8 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "native/base/text.h"
 #include "native/store/store.h"
-#include "native/store/text.h"
 
 namespace kova {
 

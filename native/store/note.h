@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "native/store/json_fwd.h"
+#include "native/base/json_fwd.h"
 
 namespace kova {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "native/store/json.h"
+#include "native/base/json.h"
 #include "native/store/note.h"
 
 namespace kova {

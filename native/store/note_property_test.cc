@@ -5,9 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "native/store/json.h"
+#include "native/base/json.h"
+#include "native/base/text.h"
 #include "native/store/note.h"
-#include "native/store/text.h"
 
 namespace kova {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "native/store/json.h"
+#include "native/base/json.h"
 
 namespace kova {
 namespace {

@@ -20,7 +20,7 @@
 #include "native/base/durable_file.h"
 #include "native/base/file_ops.h"
 #include "native/base/own_env.h"
-#include "native/store/text.h"
+#include "native/base/text.h"
 
 namespace kova {
 
@@ -466,11 +466,24 @@ std::optional<fs::path> file_under_id(std::string_view scope, const fs::path& di
   return *target;
 }
 
-// The listing; `remember` records what was read as what KOVA holds (the pages' listings do,
-// the index's does not: the index reading a changed file must not hide it from the watch).
-std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
-                                                         std::vector<std::string>* unreadable,
-                                                         bool remember_read) {
+// One .md file of a scope folder as read: a note, or a file that reads as none.
+struct ReadFile {
+  std::string name;
+  fs::path path;  // where the note is (a repair may move it)
+  FileStamp seen;
+  std::optional<Note> note;  // absent: unreadable
+  bool legacy_color = false;
+  bool filed = false;  // moved or renamed by file_misfiled_notes
+};
+
+struct ScopeRead {
+  std::string folder;
+  fs::path dir;
+  std::vector<ReadFile> files;  // in directory order
+};
+
+// Reads every note file of the scope; changes nothing on disk.
+std::expected<ScopeRead, std::string> read_scope(std::string_view scope) {
   auto folder = validate_scope(scope);
   if (!folder) return std::unexpected(folder.error());
   if (auto st = ensure_dirs(); !st) return std::unexpected(st.error());
@@ -480,8 +493,8 @@ std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
   // note_path_for gives, which resolve links.
   auto probe = note_path_for(scope, "x");
   if (!probe) return std::unexpected(probe.error());
-  const fs::path real_dir = probe->parent_path();
-  DIR* d = ::opendir(real_dir.c_str());
+  ScopeRead read{*folder, probe->parent_path(), {}};
+  DIR* d = ::opendir(read.dir.c_str());
   if (!d) return os_fail(errno);
   int dfd = ::dirfd(d);
 
@@ -489,10 +502,8 @@ std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
   size_t expected = 0;
   while (struct dirent* ent = ::readdir(d)) expected += has_md_extension(ent->d_name);
   ::rewinddir(d);
-  std::vector<Note> notes;
-  notes.reserve(expected);
+  read.files.reserve(expected);
   std::string raw;
-  size_t migrated = 0;
   while (true) {
     errno = 0;
     struct dirent* ent = ::readdir(d);
@@ -500,64 +511,103 @@ std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
     std::string_view name = ent->d_name;
     if (!has_md_extension(name)) continue;
     if (ent->d_type == DT_DIR) continue;
-    FileStamp seen;
-    if (!read_regular_file(dfd, ent->d_name, raw, &seen)) continue;
-    if (!text::is_valid_utf8(raw)) {
-      if (unreadable) unreadable->emplace_back(name);
+    ReadFile& f = read.files.emplace_back();
+    f.name = name;
+    f.path = read.dir / name;
+    if (!read_regular_file(dfd, ent->d_name, raw, &f.seen)) {
+      read.files.pop_back();
       continue;
     }
-    bool legacy = needs_color_migration(raw);
-    std::optional<Note> note = parse_md(raw);
-    if (!note) {
-      if (unreadable) unreadable->emplace_back(name);
-      continue;
-    }
+    if (!text::is_valid_utf8(raw)) continue;
+    f.legacy_color = needs_color_migration(raw);
+    f.note = parse_md(raw);
+    if (!f.note) continue;
     // A carriage return inside a value (a file from an old Mac editor) is a line break no save
     // may write: the page would get a note it could never save. It reads as a space.
-    for (std::string* v : {&note->color, &note->due, &note->due_start, &note->due_end,
-                           &note->start_time, &note->created, &note->updated, &note->reminder_id,
-                           &note->calendar_event_id, &note->last_synced_at, &note->project}) {
+    Note& note = *f.note;
+    for (std::string* v : {&note.color, &note.due, &note.due_start, &note.due_end, &note.start_time,
+                           &note.created, &note.updated, &note.reminder_id, &note.calendar_event_id,
+                           &note.last_synced_at, &note.project}) {
       std::replace(v->begin(), v->end(), '\r', ' ');
     }
-    fs::path path = real_dir / name;
-    std::optional<fs::path> placed;
-    const bool misfiled =
-        name != note->id + ".md" || !is_usable_id(note->id) || !sync_conflict_mark(name).empty();
-    if (remember_read && misfiled) {
-      placed = file_under_id(scope, real_dir, name, seen, *note);
-      if (!placed && !is_usable_id(note->id)) {
-        // No save, move or delete could reach it: shown as a file KOVA cannot take in, and
-        // left as it is, rather than listed as a note whose every change is lost.
-        if (unreadable) unreadable->emplace_back(name);
-        continue;
-      }
-    }
-    if (placed && placed->filename() == name) {
-      std::fprintf(stderr, "[kova] %s/%.*s now has the id %s\n", folder->c_str(), int(name.size()),
-                   name.data(), note->id.c_str());
-      path = *placed;
-    } else if (placed) {
-      std::fprintf(stderr, "[kova] %s/%.*s is now %s/%s\n", folder->c_str(), int(name.size()),
-                   name.data(), folder->c_str(), placed->filename().c_str());
-      path = *placed;
-    } else if (remember_read) {
-      remember(path, seen);
-    }
-    if (legacy && note->color == "post-blue") {
-      bool in_place = false;
-      (void)write_file_durably(path, render_md(*note), &in_place);
-      if (in_place) {
-        ++migrated;
-        if (remember_read) remember_current(path);
-      }
-    }
-    notes.push_back(std::move(*note));
   }
   ::closedir(d);
+  return read;
+}
+
+// Repair: files every note under a name other than its id's, or with an id no file can
+// carry, under the id wanted_id gives (file_under_id). One that stays where it was and that
+// no save could reach reads as unreadable, rather than listed as a note whose every change is
+// lost.
+void file_misfiled_notes(std::string_view scope, ScopeRead& read) {
+  for (ReadFile& f : read.files) {
+    if (!f.note) continue;
+    Note& note = *f.note;
+    const std::string_view name = f.name;
+    const bool misfiled =
+        name != note.id + ".md" || !is_usable_id(note.id) || !sync_conflict_mark(name).empty();
+    if (!misfiled) continue;
+    std::optional<fs::path> placed = file_under_id(scope, read.dir, name, f.seen, note);
+    if (!placed) {
+      if (!is_usable_id(note.id)) f.note.reset();
+      continue;
+    }
+    if (placed->filename() == name) {
+      std::fprintf(stderr, "[kova] %s/%.*s now has the id %s\n", read.folder.c_str(),
+                   int(name.size()), name.data(), note.id.c_str());
+    } else {
+      std::fprintf(stderr, "[kova] %s/%.*s is now %s/%s\n", read.folder.c_str(), int(name.size()),
+                   name.data(), read.folder.c_str(), placed->filename().c_str());
+    }
+    f.path = *placed;
+    f.filed = true;
+  }
+}
+
+// Repair: rewrites the notes whose file still names the old colour "claude" (read as
+// post-blue), with one line for the scope.
+void migrate_legacy_colors(ScopeRead& read, bool remember_written) {
+  size_t migrated = 0;
+  for (ReadFile& f : read.files) {
+    if (!f.note || !f.legacy_color || f.note->color != "post-blue") continue;
+    bool in_place = false;
+    (void)write_file_durably(f.path, render_md(*f.note), &in_place);
+    if (in_place) {
+      ++migrated;
+      if (remember_written) remember_current(f.path);
+    }
+  }
   if (migrated > 0) {
     std::string line = "[v4.2 migrate] color claude → post-blue: " + std::to_string(migrated) +
-                       " notes (scope=" + *folder + ")\n";
+                       " notes (scope=" + read.folder + ")\n";
     std::fputs(line.c_str(), stderr);
+  }
+}
+
+// The listing: the read, then the repairs. `remember_read` records what was read as what KOVA
+// holds and files misfiled notes (the pages' listings do; the index's does not: the index
+// reading a changed file must not hide it from the watch).
+std::expected<std::vector<Note>, std::string> list_scope(std::string_view scope,
+                                                         std::vector<std::string>* unreadable,
+                                                         bool remember_read) {
+  auto read = read_scope(scope);
+  if (!read) return std::unexpected(read.error());
+  if (remember_read) file_misfiled_notes(scope, *read);
+  // What a repair wrote it remembers itself; the rest is remembered as it was read.
+  if (remember_read) {
+    for (const ReadFile& f : read->files) {
+      if (f.note && !f.filed) remember(f.path, f.seen);
+    }
+  }
+  migrate_legacy_colors(*read, remember_read);
+  std::vector<Note> notes;
+  notes.reserve(read->files.size());
+  for (ReadFile& f : read->files) {
+    if (f.note) {
+      notes.push_back(std::move(*f.note));
+    } else if (unreadable) {
+      unreadable->push_back(f.name);
+    }
   }
   return notes;
 }

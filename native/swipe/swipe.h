@@ -19,8 +19,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "native/guards/power.h"
+#include "native/base/clock.h"
+#include "native/base/log.h"
 
 namespace kova {
 

@@ -1,12 +1,12 @@
 #include "native/sync/ics_collections.h"
 
-#include <gio/gio.h>
 #include <libical/ical.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -17,6 +17,7 @@
 
 #include "native/base/app_paths.h"
 #include "native/base/durable_file.h"
+#include "native/base/folder_watch.h"
 #include "native/sync/sync_log.h"
 
 namespace kova {
@@ -437,11 +438,16 @@ struct IcsCollections::Impl {
   // watch can tell its own changes from other programs'.
   std::map<std::string, Stamp> own;
   std::function<void()> on_change;
-  std::vector<GFileMonitor*> monitors;
+  // Keyed by folder path.
+  FolderWatch folders{{std::chrono::milliseconds(100), std::nullopt},
+                      [this](const std::string&, const fs::path& path, FolderWatch::Change c) {
+                        on_event(path, c);
+                      },
+                      [this] {
+                        sync_log("[kova-eventkit] store changed by another program");
+                        if (on_change) on_change();
+                      }};
   fs::path watched_root;
-  guint timer = 0;
-
-  ~Impl() { stop(); }
 
   void remember(const fs::path& p) { own[p.string()] = stamp_of(p); }
   bool is_own(const fs::path& p) const {
@@ -613,40 +619,14 @@ struct IcsCollections::Impl {
 
   // --- the watch ---
 
-  void stop() {
-    if (timer) g_source_remove(timer);
-    timer = 0;
-    for (GFileMonitor* m : monitors) {
-      g_signal_handlers_disconnect_by_data(m, this);
-      g_file_monitor_cancel(m);
-      g_object_unref(m);
-    }
-    monitors.clear();
-  }
+  void stop() { folders.stop(); }
 
   void monitor(const fs::path& dir) {
-    GFile* f = g_file_new_for_path(dir.c_str());
-    GError* error = nullptr;
-    GFileMonitor* m = g_file_monitor_directory(f, G_FILE_MONITOR_WATCH_MOVES, nullptr, &error);
-    g_object_unref(f);
-    if (!m) {
-      sync_log(std::string("[kova-eventkit] cannot watch ") + dir.string() + ": " +
-               (error ? error->message : "unknown error"));
-      g_clear_error(&error);
-      return;
-    }
-    g_file_monitor_set_rate_limit(m, 0);
-    g_signal_connect(m, "changed", G_CALLBACK(&Impl::on_event), this);
-    monitors.push_back(m);
+    if (auto st = folders.add(dir.string(), dir); !st) sync_log("[kova-eventkit] " + st.error());
   }
 
   void attach() {
-    for (GFileMonitor* m : monitors) {
-      g_signal_handlers_disconnect_by_data(m, this);
-      g_file_monitor_cancel(m);
-      g_object_unref(m);
-    }
-    monitors.clear();
+    folders.remove_all();
     watched_root = calendars_root();
     // A root that does not exist yet is watched once KOVA makes it (nothing is written
     // under it before the mirror is switched on).
@@ -658,25 +638,9 @@ struct IcsCollections::Impl {
     }
   }
 
-  void changed() {
-    if (timer) g_source_remove(timer);
-    timer = g_timeout_add(100, &Impl::on_quiet, this);
-  }
+  void changed() { folders.note(); }
 
-  static gboolean on_quiet(gpointer data) {
-    auto* self = static_cast<Impl*>(data);
-    self->timer = 0;
-    sync_log("[kova-eventkit] store changed by another program");
-    if (self->on_change) self->on_change();
-    return G_SOURCE_REMOVE;
-  }
-
-  void consider(GFile* file) {
-    if (!file) return;
-    gchar* raw = g_file_get_path(file);
-    if (!raw) return;
-    const fs::path p(raw);
-    g_free(raw);
+  void consider(const fs::path& p) {
     const std::string name = p.filename().string();
     if (p.parent_path() == watched_root) {
       // A collection made or removed: watch what is there now.
@@ -689,24 +653,13 @@ struct IcsCollections::Impl {
     if (!is_own(p)) changed();
   }
 
-  static void on_event(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent type,
-                       gpointer data) {
-    auto* self = static_cast<Impl*>(data);
-    switch (type) {
-      case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT:
-      case G_FILE_MONITOR_EVENT_CREATED:
-      case G_FILE_MONITOR_EVENT_DELETED:
-      case G_FILE_MONITOR_EVENT_MOVED_IN:
-      case G_FILE_MONITOR_EVENT_MOVED_OUT:
-        self->consider(file);
-        break;
-      case G_FILE_MONITOR_EVENT_RENAMED:
-        self->consider(file);
-        self->consider(other);
-        break;
-      default:
-        break;
+  // Completed writes, and files or collections made, removed or renamed; a write still going
+  // on is counted once it is done.
+  void on_event(const fs::path& path, FolderWatch::Change change) {
+    if (change == FolderWatch::Change::Written || change == FolderWatch::Change::Attributes) {
+      return;
     }
+    consider(path);
   }
 };
 
@@ -721,7 +674,7 @@ std::expected<bool, std::string> IcsCollections::request_access(EntityType) {
   if (ec == std::errc::permission_denied || ec == std::errc::read_only_file_system) return false;
   if (ec) return std::unexpected(fs_error(root, ec));
   if (!fs::is_directory(root, ec)) return std::unexpected(root.string() + ": not a folder");
-  if (impl_->on_change && (impl_->watched_root != root || impl_->monitors.empty())) impl_->attach();
+  if (impl_->on_change && (impl_->watched_root != root || impl_->folders.empty())) impl_->attach();
   return ::access(root.c_str(), R_OK | W_OK | X_OK) == 0;
 }
 

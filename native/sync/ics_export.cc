@@ -12,9 +12,9 @@
 #include "native/base/app_paths.h"
 #include "native/base/clock.h"
 #include "native/base/durable_file.h"
+#include "native/base/text.h"
 #include "native/store/note.h"
 #include "native/store/store.h"
-#include "native/store/text.h"
 
 namespace kova {
 

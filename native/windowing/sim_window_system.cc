@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "native/placement/geometry.h"
+#include "native/windowing/window_text.h"
 
 namespace kova {
 

@@ -1,4 +1,4 @@
-#include "native/sync/sync_commands.h"
+#include "native/app/sync_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Small UTF-8 text helpers shared by the store's modules.
+// Small UTF-8 text helpers shared by every module.
 #pragma once
 
 #include <cstddef>

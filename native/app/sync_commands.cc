@@ -1,11 +1,11 @@
-#include "native/sync/sync_commands.h"
+#include "native/app/sync_commands.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
-#include "native/store/text.h"
+#include "native/base/text.h"
 #include "native/sync/ics_collections.h"
 #include "native/sync/sync_log.h"
 

@@ -1,12 +1,12 @@
 // The JSON type that crosses the bridge, and the wording decoders use for a value's type.
-// Shared by the note decoder here and the shell's argument decoders, so that every
+// Shared by the note decoder and the registry's argument decoders, so that every
 // "invalid args" reason reads the same.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "native/store/json_fwd.h"
+#include "native/base/json_fwd.h"
 
 namespace kova {
 

@@ -1,4 +1,4 @@
-#include "native/reminders/commands.h"
+#include "native/app/reminder_commands.h"
 
 #include "native/reminders/prefs.h"
 #include "native/reminders/service.h"

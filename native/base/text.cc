@@ -1,4 +1,4 @@
-#include "native/store/text.h"
+#include "native/base/text.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // `set_reminder_prefs` as the browser-hosted mode has it (no service): what the page sends is
 // kept in reminders.json, a malformed argument changes nothing, and the kept file reads back
 // (an unreadable one as the defaults).
-#include "native/reminders/commands.h"
+#include "native/app/reminder_commands.h"
 
 #include <gtest/gtest.h>
 
