@@ -136,6 +136,7 @@ const ja = {
   knobTitle: '他の付箋へドラッグで接続／何もない所へ離すと子付箋を作成',
   loadFailed: 'ワークスペースの付箋を読み込めませんでした。ファイルには手を触れていません。再読み込みしてください。',
   archiveLoadFailed: 'アーカイブを読み込めませんでした。ファイルには手を触れていません。もう一度開いてください。',
+  ganttStepHour: '時', ganttStepDay: '日', ganttStepWeek: '週', ganttStepMonth: '月',
 };
 
 const en = {
@@ -235,6 +236,7 @@ const en = {
   knobTitle: 'Drag to another note to connect — or drop on empty space to spawn a child note',
   loadFailed: "Couldn't load the workspace notes. Your files were left untouched; reload to try again.",
   archiveLoadFailed: "Couldn't read the archive. Your files were left untouched; open the archive again to retry.",
+  ganttStepHour: 'Hour', ganttStepDay: 'Day', ganttStepWeek: 'Week', ganttStepMonth: 'Month',
 };
 
 const fr = {
@@ -313,6 +315,7 @@ const fr = {
   knobTitle: 'Glisser vers une autre note pour la relier — ou relâcher dans le vide pour créer une note enfant',
   loadFailed: "Impossible de charger les notes de l'espace de travail. Vos fichiers sont intacts ; rechargez pour réessayer.",
   archiveLoadFailed: 'Impossible de lire les archives. Vos fichiers sont intacts ; rouvrez les archives pour réessayer.',
+  ganttStepHour: 'Heure', ganttStepDay: 'Jour', ganttStepWeek: 'Semaine', ganttStepMonth: 'Mois',
 };
 
 const de = {
@@ -389,6 +392,7 @@ const de = {
   knobTitle: 'Auf eine andere Notiz ziehen, um sie zu verbinden – oder auf freier Fläche loslassen für eine Unternotiz',
   loadFailed: 'Die Notizen des Arbeitsbereichs konnten nicht geladen werden. Ihre Dateien sind unverändert; laden Sie neu.',
   archiveLoadFailed: 'Das Archiv konnte nicht gelesen werden. Ihre Dateien sind unverändert; öffnen Sie das Archiv erneut.',
+  ganttStepHour: 'Stunde', ganttStepDay: 'Tag', ganttStepWeek: 'Woche', ganttStepMonth: 'Monat',
 };
 
 const es = {
@@ -464,6 +468,7 @@ const es = {
   knobTitle: 'Arrastra a otra nota para conectarla, o suelta en un espacio vacío para crear una nota hija',
   loadFailed: 'No se pudieron cargar las notas del espacio de trabajo. Tus archivos no se han tocado; recarga para reintentar.',
   archiveLoadFailed: 'No se pudo leer el archivo. Tus archivos no se han tocado; vuelve a abrir el archivo para reintentar.',
+  ganttStepHour: 'Hora', ganttStepDay: 'Día', ganttStepWeek: 'Semana', ganttStepMonth: 'Mes',
 };
 
 const zh = {
@@ -526,6 +531,7 @@ const zh = {
   periodSaveFailed: '无法保存新的日期，便签保留原来的日期。', hourDragOff: '全天便签不能在时间轴上移动',
   trashFailed: '无法将便签移到废纸篓，它仍留在画板上。', knobTitle: '拖到另一张便签上即可连接，在空白处松开则创建子便签',
   loadFailed: '无法加载工作区便签。文件未被改动，请重新加载。', archiveLoadFailed: '无法读取归档。文件未被改动，请重新打开归档。',
+  ganttStepHour: '时', ganttStepDay: '日', ganttStepWeek: '周', ganttStepMonth: '月',
 };
 
 const ko = {
@@ -594,6 +600,7 @@ const ko = {
   knobTitle: '다른 메모로 끌어 연결하거나, 빈 곳에 놓아 하위 메모를 만드세요',
   loadFailed: '워크스페이스 메모를 불러오지 못했습니다. 파일은 그대로입니다. 다시 불러오세요.',
   archiveLoadFailed: '보관함을 읽지 못했습니다. 파일은 그대로입니다. 보관함을 다시 여세요.',
+  ganttStepHour: '시간', ganttStepDay: '일', ganttStepWeek: '주', ganttStepMonth: '월',
 };
 
 const pt = {
@@ -670,6 +677,7 @@ const pt = {
   knobTitle: 'Arraste até outra nota para ligar — ou solte num espaço vazio para criar uma nota filha',
   loadFailed: 'Não foi possível carregar as notas da área de trabalho. Seus arquivos não foram alterados; recarregue.',
   archiveLoadFailed: 'Não foi possível ler o arquivo. Seus arquivos não foram alterados; abra o arquivo novamente.',
+  ganttStepHour: 'Hora', ganttStepDay: 'Dia', ganttStepWeek: 'Semana', ganttStepMonth: 'Mês',
 };
 
 const id = {
@@ -745,6 +753,7 @@ const id = {
   knobTitle: 'Seret ke catatan lain untuk menghubungkan — atau lepas di ruang kosong untuk membuat catatan anak',
   loadFailed: 'Catatan ruang kerja tidak dapat dimuat. Berkas Anda tidak diubah; muat ulang untuk mencoba lagi.',
   archiveLoadFailed: 'Arsip tidak dapat dibaca. Berkas Anda tidak diubah; buka arsip lagi untuk mencoba lagi.',
+  ganttStepHour: 'Jam', ganttStepDay: 'Hari', ganttStepWeek: 'Minggu', ganttStepMonth: 'Bulan',
 };
 
 /** @type {import('../lib/i18n.js').I18nDict} */

@@ -46,7 +46,7 @@ test('every text a page looks up by name is in its English dictionary', () => {
   }
 });
 
-test('a German board and strip show German for the confirmations, notices and mirror sections', () => {
+test('a German board and strip show German for the confirmations, notices, mirror sections and period steps', () => {
   const board = createI18n(BOARD, { lang: 'de', storage: null }).t;
   const strip = createI18n(STRIP, { lang: 'de', storage: null }).t;
   const cases = [
@@ -55,6 +55,7 @@ test('a German board and strip show German for the confirmations, notices and mi
     [board('markDone'), 'Als erledigt markieren'],
     [board('trashFailed'), 'Die Notiz konnte nicht in den Papierkorb verschoben werden. Sie bleibt auf der Fläche.'],
     [board('loadFailed'), 'Die Notizen des Arbeitsbereichs konnten nicht geladen werden. Ihre Dateien sind unverändert; laden Sie neu.'],
+    [['Hour', 'Day', 'Week', 'Month'].map((s) => board(`ganttStep${s}`)).join(' '), 'Stunde Tag Woche Monat'],
     [strip('syncReminders'), 'Spiegel der Aufgabenliste'],
     [strip('syncStatusToastPushingFmt'), 'Synchronisiere... {k}/{n}'],
   ];
