@@ -100,7 +100,7 @@ const ja = {
   dueClear: '期日をクリア', dueNoDate: '期日なし', deadlineLabel: '締切として扱う',
   deadlineSub: 'ON で過ぎたら「期限切れ」表示', clearDue: '期日を外す',
 
-  projectDefaultName: 'プロジェクト', restoreProjectLabel: 'プロジェクトを戻す', filterByName: '名前で絞り込み',
+  projectDefaultName: 'プロジェクト', restoreProjectLabel: 'プロジェクトを workspace に戻す', filterByName: '名前で絞り込み',
   expandDrawer: '引き出しを広げる', shrinkDrawer: '1段に戻す', itemCountSuffix: ' 件',
   drawerStepUp: '引き出しを1段閉じる', drawerStepDown: '引き出しを1段開く', drawerToggleOpenAria: '引き出しを開閉',
   drawerTabShelve: 'しまう', drawerTabMap: '地図', drawerSortAria: '並び順', drawerSortUpdated: '更新順',

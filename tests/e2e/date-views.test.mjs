@@ -282,6 +282,16 @@ for (const withStrip of [true, false]) {
   });
 }
 
+test('archive timeline in German: the box\'s restore button says so in German', async () => {
+  const { kova, board } = await open(ARCHIVED, { strip: false, storage: { 'ws-view-mode': 'archive', 'kova-lang': 'de' } });
+  try {
+    await board.waitForSelector('.ar-box[data-id="n_box"] .ar-box-restore');
+    assert.equal(await board.getAttribute('.ar-box[data-id="n_box"] .ar-box-restore', 'title'), 'Projekt wiederherstellen');
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('archive timeline: opens at the newest month; a restore while older months are shown keeps them in view', async () => {
   /** @type {Record<string, string>} */
   const files = {};
