@@ -16,6 +16,10 @@ const EN_MONTHS_SHORT = EN_MONTHS.map((m) => m.slice(0, 3));
 
 /** @param {Date} d */
 const asDate = (d) => (d instanceof Date ? d : new Date(d));
+/** @param {number} year */
+const year4 = (year) => String(year).padStart(4, '0');
+/** An archive month as numbers, "3/2026"; month 0–11, -1 with year 0 for an unreadable date. @param {number} year @param {number} month */
+const numericMonth = (year, month) => `${month + 1}/${year4(year)}`;
 
 /**
  * Date formatters of a language that uses the platform's locale formatting.
@@ -37,6 +41,13 @@ function localeFormatters(locale, deadlineSuffix) {
       new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short' }).format(new Date(year, month, 1)),
     /** @param {Date} date */
     monthLabel: (date) => new Intl.DateTimeFormat(locale, { month: 'short' }).format(asDate(date)),
+    /** @param {number} year @param {number} month 0–11 */
+    archiveMonth: (year, month) => {
+      if (year < 1 || month < 0) return numericMonth(year, month);
+      const d = new Date(2000, 0, 1);
+      d.setFullYear(year, month, 1);
+      return new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short' }).format(d);
+    },
     deadlineSuffix,
   };
 }
@@ -70,6 +81,8 @@ const ja = {
   dow: JA_DOW,
   /** @param {Date} date */
   monthLabel: (date) => `${asDate(date).getMonth() + 1}月`,
+  /** @param {number} year @param {number} month */
+  archiveMonth: (year, month) => `${year4(year)}年${month + 1}月`,
   today: '今日', tomorrow: '明日', yesterday: '昨日',
   /** @param {number} n */
   daysAgo: (n) => `${n}日前`,
@@ -168,6 +181,7 @@ const en = {
   dow: EN_DOW,
   /** @param {Date} date */
   monthLabel: (date) => EN_MONTHS_SHORT[asDate(date).getMonth()],
+  archiveMonth: numericMonth,
   today: 'Today', tomorrow: 'Tomorrow', yesterday: 'Yesterday',
   /** @param {number} n */
   daysAgo: (n) => (n === 1 ? '1 day ago' : `${n} days ago`),

@@ -282,11 +282,12 @@ for (const withStrip of [true, false]) {
   });
 }
 
-test('archive timeline in German: the box\'s restore button says so in German', async () => {
+test('archive timeline in German: month labels and the box\'s restore button in German', async () => {
   const { kova, board } = await open(ARCHIVED, { strip: false, storage: { 'ws-view-mode': 'archive', 'kova-lang': 'de' } });
   try {
     await board.waitForSelector('.ar-box[data-id="n_box"] .ar-box-restore');
     assert.equal(await board.getAttribute('.ar-box[data-id="n_box"] .ar-box-restore', 'title'), 'Projekt wiederherstellen');
+    assert.deepEqual(await board.$$eval('.tl-month-label', (els) => els.map((e) => e.textContent)), ['März 2026', 'Mai 2026']);
   } finally {
     await kova.stop();
   }

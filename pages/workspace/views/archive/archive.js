@@ -158,7 +158,7 @@ export function createArchiveView(container) {
   function buildColumn(key) {
     const col = el('div', 'tl-month');
     col.dataset.key = key;
-    col.append(el('div', 'tl-month-label', monthLabel(key, app.LANG)));
+    col.append(el('div', 'tl-month-label', monthLabel(key, (y, m) => app.t('archiveMonth', y, m))));
     return col;
   }
 
