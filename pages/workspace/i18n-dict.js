@@ -150,6 +150,7 @@ const ja = {
   loadFailed: 'ワークスペースの付箋を読み込めませんでした。ファイルには手を触れていません。再読み込みしてください。',
   archiveLoadFailed: 'アーカイブを読み込めませんでした。ファイルには手を触れていません。もう一度開いてください。',
   ganttStepHour: '時', ganttStepDay: '日', ganttStepWeek: '週', ganttStepMonth: '月',
+  timelineDragTip: '上下ドラッグで開始時刻を5分単位で変更', prevDay: '前の日', nextDay: '次の日',
 };
 
 const en = {
@@ -251,6 +252,7 @@ const en = {
   loadFailed: "Couldn't load the workspace notes. Your files were left untouched; reload to try again.",
   archiveLoadFailed: "Couldn't read the archive. Your files were left untouched; open the archive again to retry.",
   ganttStepHour: 'Hour', ganttStepDay: 'Day', ganttStepWeek: 'Week', ganttStepMonth: 'Month',
+  timelineDragTip: 'Drag up/down to change start time (5min step)', prevDay: 'Prev day', nextDay: 'Next day',
 };
 
 const fr = {
@@ -330,6 +332,8 @@ const fr = {
   loadFailed: "Impossible de charger les notes de l'espace de travail. Vos fichiers sont intacts ; rechargez pour réessayer.",
   archiveLoadFailed: 'Impossible de lire les archives. Vos fichiers sont intacts ; rouvrez les archives pour réessayer.',
   ganttStepHour: 'Heure', ganttStepDay: 'Jour', ganttStepWeek: 'Semaine', ganttStepMonth: 'Mois',
+  timelineDragTip: 'Glisser vers le haut ou le bas pour changer l’heure de début (par 5 min)', prevDay: 'Jour précédent',
+  nextDay: 'Jour suivant',
 };
 
 const de = {
@@ -407,6 +411,8 @@ const de = {
   loadFailed: 'Die Notizen des Arbeitsbereichs konnten nicht geladen werden. Ihre Dateien sind unverändert; laden Sie neu.',
   archiveLoadFailed: 'Das Archiv konnte nicht gelesen werden. Ihre Dateien sind unverändert; öffnen Sie das Archiv erneut.',
   ganttStepHour: 'Stunde', ganttStepDay: 'Tag', ganttStepWeek: 'Woche', ganttStepMonth: 'Monat',
+  timelineDragTip: 'Nach oben oder unten ziehen, um die Startzeit zu ändern (in 5-Min.-Schritten)', prevDay: 'Vorheriger Tag',
+  nextDay: 'Nächster Tag',
 };
 
 const es = {
@@ -483,6 +489,8 @@ const es = {
   loadFailed: 'No se pudieron cargar las notas del espacio de trabajo. Tus archivos no se han tocado; recarga para reintentar.',
   archiveLoadFailed: 'No se pudo leer el archivo. Tus archivos no se han tocado; vuelve a abrir el archivo para reintentar.',
   ganttStepHour: 'Hora', ganttStepDay: 'Día', ganttStepWeek: 'Semana', ganttStepMonth: 'Mes',
+  timelineDragTip: 'Arrastra arriba o abajo para cambiar la hora de inicio (en pasos de 5 min)', prevDay: 'Día anterior',
+  nextDay: 'Día siguiente',
 };
 
 const zh = {
@@ -546,6 +554,7 @@ const zh = {
   trashFailed: '无法将便签移到废纸篓，它仍留在画板上。', knobTitle: '拖到另一张便签上即可连接，在空白处松开则创建子便签',
   loadFailed: '无法加载工作区便签。文件未被改动，请重新加载。', archiveLoadFailed: '无法读取归档。文件未被改动，请重新打开归档。',
   ganttStepHour: '时', ganttStepDay: '日', ganttStepWeek: '周', ganttStepMonth: '月',
+  timelineDragTip: '上下拖动，以 5 分钟为单位更改开始时间', prevDay: '前一天', nextDay: '后一天',
 };
 
 const ko = {
@@ -615,6 +624,7 @@ const ko = {
   loadFailed: '워크스페이스 메모를 불러오지 못했습니다. 파일은 그대로입니다. 다시 불러오세요.',
   archiveLoadFailed: '보관함을 읽지 못했습니다. 파일은 그대로입니다. 보관함을 다시 여세요.',
   ganttStepHour: '시간', ganttStepDay: '일', ganttStepWeek: '주', ganttStepMonth: '월',
+  timelineDragTip: '위아래로 드래그해 시작 시간을 5분 단위로 변경', prevDay: '이전 날', nextDay: '다음 날',
 };
 
 const pt = {
@@ -692,6 +702,8 @@ const pt = {
   loadFailed: 'Não foi possível carregar as notas da área de trabalho. Seus arquivos não foram alterados; recarregue.',
   archiveLoadFailed: 'Não foi possível ler o arquivo. Seus arquivos não foram alterados; abra o arquivo novamente.',
   ganttStepHour: 'Hora', ganttStepDay: 'Dia', ganttStepWeek: 'Semana', ganttStepMonth: 'Mês',
+  timelineDragTip: 'Arraste para cima ou para baixo para mudar a hora de início (de 5 em 5 min)', prevDay: 'Dia anterior',
+  nextDay: 'Próximo dia',
 };
 
 const id = {
@@ -768,6 +780,8 @@ const id = {
   loadFailed: 'Catatan ruang kerja tidak dapat dimuat. Berkas Anda tidak diubah; muat ulang untuk mencoba lagi.',
   archiveLoadFailed: 'Arsip tidak dapat dibaca. Berkas Anda tidak diubah; buka arsip lagi untuk mencoba lagi.',
   ganttStepHour: 'Jam', ganttStepDay: 'Hari', ganttStepWeek: 'Minggu', ganttStepMonth: 'Bulan',
+  timelineDragTip: 'Seret ke atas atau bawah untuk mengubah waktu mulai (per 5 menit)', prevDay: 'Hari sebelumnya',
+  nextDay: 'Hari berikutnya',
 };
 
 /** @type {import('../lib/i18n.js').I18nDict} */

@@ -395,6 +395,23 @@ test('day time axis: strip and board notes on their day; dragging down 30 minute
   }
 });
 
+test('day time axis in German: the day buttons and the drag hint', async () => {
+  const { kova, board } = await open({
+    'workspace/n_w.md': noteFile('n_w', 'Anruf', { due: day(1), startTime: '11:00', x: 20, y: 20 }),
+  }, { strip: false, storage: { 'kova-lang': 'de' } });
+  try {
+    await board.waitForSelector('#wsNotes [data-id="n_w"]');
+    await showTimeline(board);
+    await board.click('.tlb-nav-btn:text("▶")');
+    await board.waitForSelector('.tlb-block[data-id="n_w"]');
+    const nav = await board.$$eval('.tlb-nav-btn', (els) => els.map((e) => [e.textContent, e.getAttribute('title')]));
+    assert.deepEqual(nav, [['◀', 'Vorheriger Tag'], ['Heute', null], ['▶', 'Nächster Tag']]);
+    assert.match(await board.getAttribute('.tlb-spine', 'title') ?? '', /^Nach oben oder unten ziehen/);
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('day time axis: archiving moves the file into archive/ before the page lets go of it', async () => {
   const { kova, strip, board, has } = await open({
     'sticky/n_s.md': noteFile('n_s', 'strip note', { due: day(0), startTime: '09:00' }),

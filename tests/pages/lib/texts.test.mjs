@@ -47,7 +47,7 @@ test('every text a page looks up by name is in its English dictionary', () => {
   }
 });
 
-test('a German board, strip and edge zone show German for the confirmations, notices, mirror sections, period steps and the zone', () => {
+test('a German board, strip and edge zone show German for the confirmations, notices, mirror sections, period steps, day axis and the zone', () => {
   const board = createI18n(BOARD, { lang: 'de', storage: null }).t;
   const strip = createI18n(STRIP, { lang: 'de', storage: null }).t;
   const edge = createI18n(EDGE, { lang: 'de', storage: null }).t;
@@ -58,6 +58,8 @@ test('a German board, strip and edge zone show German for the confirmations, not
     [board('trashFailed'), 'Die Notiz konnte nicht in den Papierkorb verschoben werden. Sie bleibt auf der Fläche.'],
     [board('loadFailed'), 'Die Notizen des Arbeitsbereichs konnten nicht geladen werden. Ihre Dateien sind unverändert; laden Sie neu.'],
     [['Hour', 'Day', 'Week', 'Month'].map((s) => board(`ganttStep${s}`)).join(' '), 'Stunde Tag Woche Monat'],
+    [[board('prevDay'), board('nextDay')].join(' / '), 'Vorheriger Tag / Nächster Tag'],
+    [board('timelineDragTip'), 'Nach oben oder unten ziehen, um die Startzeit zu ändern (in 5-Min.-Schritten)'],
     [strip('syncReminders'), 'Spiegel der Aufgabenliste'],
     [strip('syncStatusToastPushingFmt'), 'Synchronisiere... {k}/{n}'],
     [edge('zoneTitle'), 'Klicken, um KOVA auf diesen Bildschirm zu holen'],
