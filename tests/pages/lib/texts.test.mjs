@@ -47,7 +47,7 @@ test('every text a page looks up by name is in its English dictionary', () => {
   }
 });
 
-test('a German board, strip and edge zone show German for the confirmations, notices, mirror sections, period steps, day axis and the zone', () => {
+test('German on the board, the strip and the edge zone, wherever those pages show their own texts', () => {
   const board = createI18n(BOARD, { lang: 'de', storage: null }).t;
   const strip = createI18n(STRIP, { lang: 'de', storage: null }).t;
   const edge = createI18n(EDGE, { lang: 'de', storage: null }).t;
@@ -61,6 +61,8 @@ test('a German board, strip and edge zone show German for the confirmations, not
     [[board('prevDay'), board('nextDay')].join(' / '), 'Vorheriger Tag / Nächster Tag'],
     [board('timelineDragTip'), 'Nach oben oder unten ziehen, um die Startzeit zu ändern (in 5-Min.-Schritten)'],
     [strip('syncReminders'), 'Spiegel der Aufgabenliste'],
+    [strip('feedbackLabel'), '💬 Feedback senden'],
+    [strip('updatesText'), 'Die neueste Version finden Sie auf der Website.'],
     [strip('syncStatusToastPushingFmt'), 'Synchronisiere... {k}/{n}'],
     [edge('zoneTitle'), 'Klicken, um KOVA auf diesen Bildschirm zu holen'],
   ];
