@@ -129,6 +129,9 @@ const ja = {
   syncTestTitle: '同期接続テスト', syncTestBtn: 'タスクリスト / カレンダー接続をテストする', syncTestRetry: 'もう一度テスト', syncTestTesting: 'テスト中…',
   syncTestRunning: '実行中…', syncTestEmpty: '(空のレポート)',
   syncTestHint: '付箋が反映されないと感じたら押してください。アクセス権・コンテナ作成・テスト書込みの各段階を診断します。',
+  feedbackLabel: '💬 フィードバックを送る', feedbackText: 'バグ・要望・感想なんでも気軽にどうぞ。返信は基本しませんが、全部読みます。',
+  feedbackButton: '💬 フィードバックフォームを開く', updatesLabel: '🔄 アップデート', currentVersionFmt: '現在のバージョン: {v}',
+  versionLoading: '取得中…', updatesText: '公式ページで最新版を確認できます。', websiteButton: '🌐 公式ページを開く',
 };
 
 const en = {
@@ -254,6 +257,9 @@ const en = {
   syncTestRetry: 'Test again', syncTestTesting: 'Testing…', syncTestRunning: 'Running…',
   syncTestEmpty: '(empty report)',
   syncTestHint: 'Press if notes aren\'t syncing. Diagnoses each step (permission, container, test write).',
+  feedbackLabel: '💬 Send Feedback', feedbackText: 'Bugs, requests, thoughts — all welcome. No reply guaranteed, but everything is read.',
+  feedbackButton: '💬 Open feedback form', updatesLabel: '🔄 Updates', currentVersionFmt: 'Current version: {v}',
+  versionLoading: 'loading…', updatesText: 'Check the website for the latest version.', websiteButton: '🌐 Open website',
 };
 
 const fr = {
@@ -360,6 +366,9 @@ const fr = {
   syncTestRetry: 'Tester à nouveau', syncTestTesting: 'Test…', syncTestRunning: 'En cours…',
   syncTestEmpty: '(rapport vide)',
   syncTestHint: 'À utiliser si les notes ne se synchronisent pas. Vérifie chaque étape (accès, conteneurs, écriture de test).',
+  feedbackLabel: '💬 Envoyer un avis', feedbackText: 'Bugs, demandes, impressions : tout est bienvenu. Pas de réponse garantie, mais tout est lu.',
+  feedbackButton: '💬 Ouvrir le formulaire d’avis', updatesLabel: '🔄 Mises à jour', currentVersionFmt: 'Version actuelle : {v}',
+  versionLoading: 'chargement…', updatesText: 'Consultez le site pour la dernière version.', websiteButton: '🌐 Ouvrir le site',
 };
 
 const de = {
@@ -466,6 +475,9 @@ const de = {
   syncTestRetry: 'Erneut testen', syncTestTesting: 'Teste…', syncTestRunning: 'Läuft…',
   syncTestEmpty: '(leerer Bericht)',
   syncTestHint: 'Drücken, wenn Notizen nicht synchronisiert werden. Prüft jeden Schritt (Zugriff, Container, Testeintrag).',
+  feedbackLabel: '💬 Feedback senden', feedbackText: 'Fehler, Wünsche, Gedanken – alles willkommen. Eine Antwort ist nicht garantiert, aber alles wird gelesen.',
+  feedbackButton: '💬 Feedback-Formular öffnen', updatesLabel: '🔄 Aktualisierungen', currentVersionFmt: 'Aktuelle Version: {v}',
+  versionLoading: 'wird geladen…', updatesText: 'Die neueste Version finden Sie auf der Website.', websiteButton: '🌐 Website öffnen',
 };
 
 const es = {
@@ -571,6 +583,9 @@ const es = {
   syncTestRetry: 'Probar de nuevo', syncTestTesting: 'Probando…', syncTestRunning: 'En curso…',
   syncTestEmpty: '(informe vacío)',
   syncTestHint: 'Púlsalo si las notas no se sincronizan. Revisa cada paso (acceso, contenedores, escritura de prueba).',
+  feedbackLabel: '💬 Enviar comentarios', feedbackText: 'Errores, peticiones, opiniones: todo es bienvenido. No garantizamos respuesta, pero lo leemos todo.',
+  feedbackButton: '💬 Abrir el formulario de comentarios', updatesLabel: '🔄 Actualizaciones', currentVersionFmt: 'Versión actual: {v}',
+  versionLoading: 'cargando…', updatesText: 'Consulta el sitio web para ver la última versión.', websiteButton: '🌐 Abrir el sitio web',
 };
 
 const zh = {
@@ -659,6 +674,9 @@ const zh = {
   syncStatusHint: '把任务列表和日历中的编辑带回 KOVA',
   syncTestTitle: '同步连接测试', syncTestBtn: '测试任务列表 / 日历连接', syncTestRetry: '再次测试', syncTestTesting: '测试中…',
   syncTestRunning: '运行中…', syncTestEmpty: '（空报告）', syncTestHint: '便签没有同步时请点这里。逐步检查（访问权限、容器、测试写入）。',
+  feedbackLabel: '💬 发送反馈', feedbackText: '错误、需求、感想都欢迎。不保证回复，但每条都会阅读。',
+  feedbackButton: '💬 打开反馈表单', updatesLabel: '🔄 更新', currentVersionFmt: '当前版本：{v}',
+  versionLoading: '获取中…', updatesText: '请在官网查看最新版本。', websiteButton: '🌐 打开官网',
 };
 
 const ko = {
@@ -750,6 +768,9 @@ const ko = {
   syncTestTitle: '동기화 연결 테스트', syncTestBtn: '할 일 목록 / 캘린더 연결 테스트', syncTestRetry: '다시 테스트', syncTestTesting: '테스트 중…',
   syncTestRunning: '실행 중…', syncTestEmpty: '(빈 보고서)',
   syncTestHint: '메모가 동기화되지 않으면 눌러 보세요. 각 단계(접근 권한, 컨테이너, 테스트 쓰기)를 진단합니다.',
+  feedbackLabel: '💬 피드백 보내기', feedbackText: '버그, 요청, 의견 모두 환영합니다. 답장은 약속할 수 없지만 모두 읽습니다.',
+  feedbackButton: '💬 피드백 양식 열기', updatesLabel: '🔄 업데이트', currentVersionFmt: '현재 버전: {v}',
+  versionLoading: '불러오는 중…', updatesText: '최신 버전은 웹사이트에서 확인할 수 있습니다.', websiteButton: '🌐 웹사이트 열기',
 };
 
 const pt = {
@@ -853,6 +874,9 @@ const pt = {
   syncTestRetry: 'Testar de novo', syncTestTesting: 'Testando…', syncTestRunning: 'Executando…',
   syncTestEmpty: '(relatório vazio)',
   syncTestHint: 'Use se as notas não sincronizam. Verifica cada etapa (acesso, contêineres, gravação de teste).',
+  feedbackLabel: '💬 Enviar feedback', feedbackText: 'Bugs, pedidos, opiniões — tudo é bem-vindo. Não garantimos resposta, mas lemos tudo.',
+  feedbackButton: '💬 Abrir o formulário de feedback', updatesLabel: '🔄 Atualizações', currentVersionFmt: 'Versão atual: {v}',
+  versionLoading: 'carregando…', updatesText: 'Consulte o site para ver a versão mais recente.', websiteButton: '🌐 Abrir o site',
 };
 
 const id = {
@@ -955,6 +979,9 @@ const id = {
   syncTestTitle: 'Uji koneksi sinkron', syncTestBtn: 'Uji daftar tugas / kalender', syncTestRetry: 'Uji lagi',
   syncTestTesting: 'Menguji…', syncTestRunning: 'Berjalan…', syncTestEmpty: '(laporan kosong)',
   syncTestHint: 'Tekan jika catatan tidak tersinkron. Memeriksa tiap langkah (akses, wadah, tulis uji).',
+  feedbackLabel: '💬 Kirim masukan', feedbackText: 'Bug, permintaan, pendapat — semuanya diterima. Balasan tidak dijamin, tetapi semuanya dibaca.',
+  feedbackButton: '💬 Buka formulir masukan', updatesLabel: '🔄 Pembaruan', currentVersionFmt: 'Versi saat ini: {v}',
+  versionLoading: 'memuat…', updatesText: 'Periksa situs web untuk versi terbaru.', websiteButton: '🌐 Buka situs web',
 };
 
 /** @type {import('../lib/i18n.js').I18nDict} */

@@ -16,6 +16,10 @@ const EN_MONTHS_SHORT = EN_MONTHS.map((m) => m.slice(0, 3));
 
 /** @param {Date} d */
 const asDate = (d) => (d instanceof Date ? d : new Date(d));
+/** @param {number} year */
+const year4 = (year) => String(year).padStart(4, '0');
+/** An archive month as numbers, "3/2026"; month 0–11, -1 with year 0 for an unreadable date. @param {number} year @param {number} month */
+const numericMonth = (year, month) => `${month + 1}/${year4(year)}`;
 
 /**
  * Date formatters of a language that uses the platform's locale formatting.
@@ -37,6 +41,13 @@ function localeFormatters(locale, deadlineSuffix) {
       new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short' }).format(new Date(year, month, 1)),
     /** @param {Date} date */
     monthLabel: (date) => new Intl.DateTimeFormat(locale, { month: 'short' }).format(asDate(date)),
+    /** @param {number} year @param {number} month 0–11 */
+    archiveMonth: (year, month) => {
+      if (year < 1 || month < 0) return numericMonth(year, month);
+      const d = new Date(2000, 0, 1);
+      d.setFullYear(year, month, 1);
+      return new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short' }).format(d);
+    },
     deadlineSuffix,
   };
 }
@@ -70,6 +81,8 @@ const ja = {
   dow: JA_DOW,
   /** @param {Date} date */
   monthLabel: (date) => `${asDate(date).getMonth() + 1}月`,
+  /** @param {number} year @param {number} month */
+  archiveMonth: (year, month) => `${year4(year)}年${month + 1}月`,
   today: '今日', tomorrow: '明日', yesterday: '昨日',
   /** @param {number} n */
   daysAgo: (n) => `${n}日前`,
@@ -100,7 +113,7 @@ const ja = {
   dueClear: '期日をクリア', dueNoDate: '期日なし', deadlineLabel: '締切として扱う',
   deadlineSub: 'ON で過ぎたら「期限切れ」表示', clearDue: '期日を外す',
 
-  projectDefaultName: 'プロジェクト', restoreProjectLabel: 'プロジェクトを戻す', filterByName: '名前で絞り込み',
+  projectDefaultName: 'プロジェクト', restoreProjectLabel: 'プロジェクトを workspace に戻す', filterByName: '名前で絞り込み',
   expandDrawer: '引き出しを広げる', shrinkDrawer: '1段に戻す', itemCountSuffix: ' 件',
   drawerStepUp: '引き出しを1段閉じる', drawerStepDown: '引き出しを1段開く', drawerToggleOpenAria: '引き出しを開閉',
   drawerTabShelve: 'しまう', drawerTabMap: '地図', drawerSortAria: '並び順', drawerSortUpdated: '更新順',
@@ -136,6 +149,8 @@ const ja = {
   knobTitle: '他の付箋へドラッグで接続／何もない所へ離すと子付箋を作成',
   loadFailed: 'ワークスペースの付箋を読み込めませんでした。ファイルには手を触れていません。再読み込みしてください。',
   archiveLoadFailed: 'アーカイブを読み込めませんでした。ファイルには手を触れていません。もう一度開いてください。',
+  ganttStepHour: '時', ganttStepDay: '日', ganttStepWeek: '週', ganttStepMonth: '月',
+  timelineDragTip: '上下ドラッグで開始時刻を5分単位で変更', prevDay: '前の日', nextDay: '次の日',
 };
 
 const en = {
@@ -167,6 +182,7 @@ const en = {
   dow: EN_DOW,
   /** @param {Date} date */
   monthLabel: (date) => EN_MONTHS_SHORT[asDate(date).getMonth()],
+  archiveMonth: numericMonth,
   today: 'Today', tomorrow: 'Tomorrow', yesterday: 'Yesterday',
   /** @param {number} n */
   daysAgo: (n) => (n === 1 ? '1 day ago' : `${n} days ago`),
@@ -235,6 +251,8 @@ const en = {
   knobTitle: 'Drag to another note to connect — or drop on empty space to spawn a child note',
   loadFailed: "Couldn't load the workspace notes. Your files were left untouched; reload to try again.",
   archiveLoadFailed: "Couldn't read the archive. Your files were left untouched; open the archive again to retry.",
+  ganttStepHour: 'Hour', ganttStepDay: 'Day', ganttStepWeek: 'Week', ganttStepMonth: 'Month',
+  timelineDragTip: 'Drag up/down to change start time (5min step)', prevDay: 'Prev day', nextDay: 'Next day',
 };
 
 const fr = {
@@ -313,6 +331,9 @@ const fr = {
   knobTitle: 'Glisser vers une autre note pour la relier — ou relâcher dans le vide pour créer une note enfant',
   loadFailed: "Impossible de charger les notes de l'espace de travail. Vos fichiers sont intacts ; rechargez pour réessayer.",
   archiveLoadFailed: 'Impossible de lire les archives. Vos fichiers sont intacts ; rouvrez les archives pour réessayer.',
+  ganttStepHour: 'Heure', ganttStepDay: 'Jour', ganttStepWeek: 'Semaine', ganttStepMonth: 'Mois',
+  timelineDragTip: 'Glisser vers le haut ou le bas pour changer l’heure de début (par 5 min)', prevDay: 'Jour précédent',
+  nextDay: 'Jour suivant',
 };
 
 const de = {
@@ -389,6 +410,9 @@ const de = {
   knobTitle: 'Auf eine andere Notiz ziehen, um sie zu verbinden – oder auf freier Fläche loslassen für eine Unternotiz',
   loadFailed: 'Die Notizen des Arbeitsbereichs konnten nicht geladen werden. Ihre Dateien sind unverändert; laden Sie neu.',
   archiveLoadFailed: 'Das Archiv konnte nicht gelesen werden. Ihre Dateien sind unverändert; öffnen Sie das Archiv erneut.',
+  ganttStepHour: 'Stunde', ganttStepDay: 'Tag', ganttStepWeek: 'Woche', ganttStepMonth: 'Monat',
+  timelineDragTip: 'Nach oben oder unten ziehen, um die Startzeit zu ändern (in 5-Min.-Schritten)', prevDay: 'Vorheriger Tag',
+  nextDay: 'Nächster Tag',
 };
 
 const es = {
@@ -464,6 +488,9 @@ const es = {
   knobTitle: 'Arrastra a otra nota para conectarla, o suelta en un espacio vacío para crear una nota hija',
   loadFailed: 'No se pudieron cargar las notas del espacio de trabajo. Tus archivos no se han tocado; recarga para reintentar.',
   archiveLoadFailed: 'No se pudo leer el archivo. Tus archivos no se han tocado; vuelve a abrir el archivo para reintentar.',
+  ganttStepHour: 'Hora', ganttStepDay: 'Día', ganttStepWeek: 'Semana', ganttStepMonth: 'Mes',
+  timelineDragTip: 'Arrastra arriba o abajo para cambiar la hora de inicio (en pasos de 5 min)', prevDay: 'Día anterior',
+  nextDay: 'Día siguiente',
 };
 
 const zh = {
@@ -526,6 +553,8 @@ const zh = {
   periodSaveFailed: '无法保存新的日期，便签保留原来的日期。', hourDragOff: '全天便签不能在时间轴上移动',
   trashFailed: '无法将便签移到废纸篓，它仍留在画板上。', knobTitle: '拖到另一张便签上即可连接，在空白处松开则创建子便签',
   loadFailed: '无法加载工作区便签。文件未被改动，请重新加载。', archiveLoadFailed: '无法读取归档。文件未被改动，请重新打开归档。',
+  ganttStepHour: '时', ganttStepDay: '日', ganttStepWeek: '周', ganttStepMonth: '月',
+  timelineDragTip: '上下拖动，以 5 分钟为单位更改开始时间', prevDay: '前一天', nextDay: '后一天',
 };
 
 const ko = {
@@ -594,6 +623,8 @@ const ko = {
   knobTitle: '다른 메모로 끌어 연결하거나, 빈 곳에 놓아 하위 메모를 만드세요',
   loadFailed: '워크스페이스 메모를 불러오지 못했습니다. 파일은 그대로입니다. 다시 불러오세요.',
   archiveLoadFailed: '보관함을 읽지 못했습니다. 파일은 그대로입니다. 보관함을 다시 여세요.',
+  ganttStepHour: '시간', ganttStepDay: '일', ganttStepWeek: '주', ganttStepMonth: '월',
+  timelineDragTip: '위아래로 드래그해 시작 시간을 5분 단위로 변경', prevDay: '이전 날', nextDay: '다음 날',
 };
 
 const pt = {
@@ -670,6 +701,9 @@ const pt = {
   knobTitle: 'Arraste até outra nota para ligar — ou solte num espaço vazio para criar uma nota filha',
   loadFailed: 'Não foi possível carregar as notas da área de trabalho. Seus arquivos não foram alterados; recarregue.',
   archiveLoadFailed: 'Não foi possível ler o arquivo. Seus arquivos não foram alterados; abra o arquivo novamente.',
+  ganttStepHour: 'Hora', ganttStepDay: 'Dia', ganttStepWeek: 'Semana', ganttStepMonth: 'Mês',
+  timelineDragTip: 'Arraste para cima ou para baixo para mudar a hora de início (de 5 em 5 min)', prevDay: 'Dia anterior',
+  nextDay: 'Próximo dia',
 };
 
 const id = {
@@ -745,6 +779,9 @@ const id = {
   knobTitle: 'Seret ke catatan lain untuk menghubungkan — atau lepas di ruang kosong untuk membuat catatan anak',
   loadFailed: 'Catatan ruang kerja tidak dapat dimuat. Berkas Anda tidak diubah; muat ulang untuk mencoba lagi.',
   archiveLoadFailed: 'Arsip tidak dapat dibaca. Berkas Anda tidak diubah; buka arsip lagi untuk mencoba lagi.',
+  ganttStepHour: 'Jam', ganttStepDay: 'Hari', ganttStepWeek: 'Minggu', ganttStepMonth: 'Bulan',
+  timelineDragTip: 'Seret ke atas atau bawah untuk mengubah waktu mulai (per 5 menit)', prevDay: 'Hari sebelumnya',
+  nextDay: 'Hari berikutnya',
 };
 
 /** @type {import('../lib/i18n.js').I18nDict} */

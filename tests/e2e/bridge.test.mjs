@@ -227,7 +227,7 @@ describe('edge-zone page', () => {
     const rest = await look();
     assert.deepEqual(rest, {
       title: 'KOVA edge',
-      tooltip: 'クリックでこの画面に KOVA を呼ぶ',
+      tooltip: 'Click to bring KOVA to this screen',
       cursor: 'pointer',
       dots: 3,
       chevrons: 1,
@@ -243,6 +243,19 @@ describe('edge-zone page', () => {
     }, { message: 'the hover pill' });
     assert.equal(hover.gradient, true);
     await page.close();
+  });
+
+  test('the tooltip in the language the strip stored', async () => {
+    const page = await kova.newPage('edge');
+    try {
+      await page.evaluate(() => localStorage.setItem('kova-lang', 'de'));
+      await page.reload();
+      assert.deepEqual(await page.evaluate(() => [document.documentElement.lang, document.getElementById('zone')?.title]),
+        ['de', 'Klicken, um KOVA auf diesen Bildschirm zu holen']);
+    } finally {
+      await page.evaluate(() => localStorage.removeItem('kova-lang'));
+      await page.close();
+    }
   });
 
   test('without a native side a press sends nothing and raises no error', async () => {

@@ -282,6 +282,17 @@ for (const withStrip of [true, false]) {
   });
 }
 
+test('archive timeline in German: month labels and the box\'s restore button in German', async () => {
+  const { kova, board } = await open(ARCHIVED, { strip: false, storage: { 'ws-view-mode': 'archive', 'kova-lang': 'de' } });
+  try {
+    await board.waitForSelector('.ar-box[data-id="n_box"] .ar-box-restore');
+    assert.equal(await board.getAttribute('.ar-box[data-id="n_box"] .ar-box-restore', 'title'), 'Projekt wiederherstellen');
+    assert.deepEqual(await board.$$eval('.tl-month-label', (els) => els.map((e) => e.textContent)), ['März 2026', 'Mai 2026']);
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('archive timeline: opens at the newest month; a restore while older months are shown keeps them in view', async () => {
   /** @type {Record<string, string>} */
   const files = {};
@@ -379,6 +390,23 @@ test('day time axis: strip and board notes on their day; dragging down 30 minute
     await board.click('.tlb-nav-btn:text("Today")');
     await board.waitForSelector('.tlb-block[data-id="n_w"]');
     assert.deepEqual(board.kovaConsole.filter((m) => m.type === 'pageerror'), []);
+  } finally {
+    await kova.stop();
+  }
+});
+
+test('day time axis in German: the day buttons and the drag hint', async () => {
+  const { kova, board } = await open({
+    'workspace/n_w.md': noteFile('n_w', 'Anruf', { due: day(1), startTime: '11:00', x: 20, y: 20 }),
+  }, { strip: false, storage: { 'kova-lang': 'de' } });
+  try {
+    await board.waitForSelector('#wsNotes [data-id="n_w"]');
+    await showTimeline(board);
+    await board.click('.tlb-nav-btn:text("▶")');
+    await board.waitForSelector('.tlb-block[data-id="n_w"]');
+    const nav = await board.$$eval('.tlb-nav-btn', (els) => els.map((e) => [e.textContent, e.getAttribute('title')]));
+    assert.deepEqual(nav, [['◀', 'Vorheriger Tag'], ['Heute', null], ['▶', 'Nächster Tag']]);
+    assert.match(await board.getAttribute('.tlb-spine', 'title') ?? '', /^Nach oben oder unten ziehen/);
   } finally {
     await kova.stop();
   }

@@ -179,6 +179,21 @@ test('period view: rows, box band and a board bar dragged by three days moves du
   }
 });
 
+test('period view in German: the step buttons and the weekday inside a bar', async () => {
+  const { kova, board } = await open({
+    'workspace/n_a.md': noteFile('n_a', 'Texte', { due: day(0), dueStart: day(0), dueEnd: day(2), x: 20, y: 20 }),
+  }, { strip: false, storage: { 'ws-view-mode': 'gantt', 'ws-gantt-step': 'day', 'kova-lang': 'de' } });
+  try {
+    await board.waitForSelector(bar('n_a'));
+    assert.deepEqual(await board.$$eval('#wsSchedule .gantt-step', (b) => b.map((e) => e.textContent)), ['Stunde', 'Tag', 'Woche', 'Monat']);
+    const [, m, d] = day(0).split('-').map(Number);
+    const wd = ['So', 'Mo', 'Di', 'Mi', 'Do', 'Fr', 'Sa'][new Date(`${day(0)}T12:00:00`).getDay()];
+    assert.equal(await board.textContent(`${bar('n_a')} .gantt-bar-date`), `${m}/${d} (${wd})`);
+  } finally {
+    await kova.stop();
+  }
+});
+
 test('period view: resizing a strip note writes its file, and a later edit on the strip keeps the new end', async () => {
   const { kova, strip, board, read } = await open({
     'sticky/n_s.md': noteFile('n_s', 'strip period', { due: day(1), dueStart: day(1) }),

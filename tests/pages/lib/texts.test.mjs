@@ -6,9 +6,10 @@ import { fileURLToPath } from 'node:url';
 import { createI18n, SUPPORTED_LANGS } from '../../../pages/lib/i18n.js';
 import { DICT as BOARD } from '../../../pages/workspace/i18n-dict.js';
 import { STICKY_DICT as STRIP } from '../../../pages/sticky/i18n-dict.js';
+import { EDGE_DICT as EDGE } from '../../../pages/edge-zone/i18n-dict.js';
 
 const PAGES = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../pages');
-const PAGE_DICTS = [['workspace', BOARD], ['sticky', STRIP]];
+const PAGE_DICTS = [['workspace', BOARD], ['sticky', STRIP], ['edge-zone', EDGE]];
 // Hiragana and katakana (not the katakana middle dot and long mark, which Chinese text may use).
 const KANA = /[\u3041-\u3096\u30a1-\u30fa]/;
 
@@ -41,22 +42,29 @@ function* texts(table) {
 test('every text a page looks up by name is in its English dictionary', () => {
   for (const [page, dict] of PAGE_DICTS) {
     const used = keysUsed(page);
-    assert.ok(used.size > 50, `${page}: the look-ups were found`);
+    assert.ok(used.size >= Math.min(50, Object.keys(dict.en).length), `${page}: the look-ups were found`);
     for (const [key, file] of used) assert.ok(Object.hasOwn(dict.en, key), `${file}: "${key}" is not in the English dictionary`);
   }
 });
 
-test('a German board and strip show German for the confirmations, notices and mirror sections', () => {
+test('German on the board, the strip and the edge zone, wherever those pages show their own texts', () => {
   const board = createI18n(BOARD, { lang: 'de', storage: null }).t;
   const strip = createI18n(STRIP, { lang: 'de', storage: null }).t;
+  const edge = createI18n(EDGE, { lang: 'de', storage: null }).t;
   const cases = [
     [board('makeProjectAsk'), 'Diese Notiz zum Projekt machen?'],
     [board('turnBackAsk', 3), 'Dieses Projekt wieder zur Notiz machen? Seine 3 Notiz(en) kommen auf die Fläche.'],
     [board('markDone'), 'Als erledigt markieren'],
     [board('trashFailed'), 'Die Notiz konnte nicht in den Papierkorb verschoben werden. Sie bleibt auf der Fläche.'],
     [board('loadFailed'), 'Die Notizen des Arbeitsbereichs konnten nicht geladen werden. Ihre Dateien sind unverändert; laden Sie neu.'],
+    [['Hour', 'Day', 'Week', 'Month'].map((s) => board(`ganttStep${s}`)).join(' '), 'Stunde Tag Woche Monat'],
+    [[board('prevDay'), board('nextDay')].join(' / '), 'Vorheriger Tag / Nächster Tag'],
+    [board('timelineDragTip'), 'Nach oben oder unten ziehen, um die Startzeit zu ändern (in 5-Min.-Schritten)'],
     [strip('syncReminders'), 'Spiegel der Aufgabenliste'],
+    [strip('feedbackLabel'), '💬 Feedback senden'],
+    [strip('updatesText'), 'Die neueste Version finden Sie auf der Website.'],
     [strip('syncStatusToastPushingFmt'), 'Synchronisiere... {k}/{n}'],
+    [edge('zoneTitle'), 'Klicken, um KOVA auf diesen Bildschirm zu holen'],
   ];
   for (const [got, want] of cases) assert.equal(got, want);
 });

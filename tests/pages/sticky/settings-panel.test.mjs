@@ -1,10 +1,11 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  fontSizeIsOn, FONT_SIZES, alphaLabel, syncSlots, aboutTexts, LANGUAGES, LEAD_CHOICES, leadLabel, readClockInput,
+  fontSizeIsOn, FONT_SIZES, alphaLabel, syncSlots, versionLine, LANGUAGES, LEAD_CHOICES, leadLabel, readClockInput,
 } from '../../../pages/sticky/views/settings/model.js';
 import { pickerStep, onboardingDue } from '../../../pages/sticky/views/settings/first-run.js';
-import { SUPPORTED_LANGS } from '../../../pages/lib/i18n.js';
+import { SUPPORTED_LANGS, createI18n } from '../../../pages/lib/i18n.js';
+import { STICKY_DICT } from '../../../pages/sticky/i18n-dict.js';
 
 test('first run: the picker and the samples only for someone who never used KOVA', () => {
   // [lang picked, onboarded, has notes] → picker step, samples due
@@ -46,14 +47,16 @@ test("the mirror's places in the panel", () => {
   for (const [input, want] of cases) assert.deepEqual(syncSlots(input), want, JSON.stringify(input));
 });
 
-test('languages in the settings order; feedback and updates in Japanese or English', () => {
+test('languages in the settings order; the version line in the page\'s language', () => {
   assert.deepEqual(LANGUAGES.map((l) => l.code), [...SUPPORTED_LANGS]);
   assert.equal(LANGUAGES.find((l) => l.code === 'zh').name, '简体中文');
   assert.equal(LANGUAGES.find((l) => l.code === 'zh').pickerName, '中文');
-  assert.equal(aboutTexts('ja').versionLine(null), '現在のバージョン: 取得中…');
-  assert.equal(aboutTexts('ja').versionLine('1.1.0'), '現在のバージョン: v1.1.0');
-  assert.equal(aboutTexts('fr').versionLine('1.1.0'), 'Current version: v1.1.0');
-  assert.equal(aboutTexts('de').feedbackLabel, '💬 Send Feedback');
+  const t = (/** @type {string} */ lang) => createI18n(STICKY_DICT, { lang, storage: null }).t;
+  const cases = [
+    ['ja', null, '現在のバージョン: 取得中…'], ['ja', '1.1.0', '現在のバージョン: v1.1.0'], ['en', '1.1.0', 'Current version: v1.1.0'],
+    ['fr', '1.1.0', 'Version actuelle : v1.1.0'], ['de', null, 'Aktuelle Version: wird geladen…'],
+  ];
+  for (const [lang, version, want] of cases) assert.equal(versionLine(version, t(lang)), want, `${lang} ${version}`);
 });
 
 test('due notifications: lead-time labels and the morning time as the time input gives it', () => {

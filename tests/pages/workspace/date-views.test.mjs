@@ -7,6 +7,8 @@ import {
 } from '../../../pages/workspace/views/schedule/time.js';
 import { monthSectionDays, groupByDay, sectionCount, cellLabel } from '../../../pages/workspace/views/calendar/sections.js';
 import { monthKey, monthLabel, groupArchive, restorePlan } from '../../../pages/workspace/views/archive/group.js';
+import { DICT } from '../../../pages/workspace/i18n-dict.js';
+import { createI18n } from '../../../pages/lib/i18n.js';
 
 test('start times read as minutes and write back as HH:MM', () => {
   for (const [text, min] of [['09:05', 545], ['9:05', 545], ['00:00', 0], ['23:59', 1439], ['25:00', null],
@@ -111,10 +113,17 @@ test('archive months: local month of updated or created, labels per language', (
   assert.equal(monthKey({ id: 'a', updated: local }), '2026-03');
   assert.equal(monthKey({ id: 'a', updated: '', created: local }), '2026-03');
   assert.equal(monthKey({ id: 'a', updated: 'yesterday' }), '0000-00');
-  assert.equal(monthLabel('0000-00', 'en'), '0/0000');
-  assert.equal(monthLabel('0000-00', 'ja'), '0000年0月');
-  assert.equal(monthLabel('2026-03', 'en'), '3/2026');
-  assert.equal(monthLabel('2026-03', 'fr'), '2026年3月');
+  const label = (/** @type {string} */ key, /** @type {string} */ lang) => {
+    const { t } = createI18n(DICT, { lang, storage: null });
+    return monthLabel(key, (y, m) => t('archiveMonth', y, m));
+  };
+  const cases = [
+    ['2026-03', 'en', '3/2026'], ['2026-03', 'ja', '2026年3月'], ['2026-03', 'de', 'März 2026'],
+    ['2026-03', 'fr', 'mars 2026'], ['2026-12', 'ko', '2026년 12월'],
+    // an unreadable date keeps its own column, in numbers
+    ['0000-00', 'en', '0/0000'], ['0000-00', 'ja', '0000年0月'], ['0000-00', 'de', '0/0000'],
+  ];
+  for (const [key, lang, want] of cases) assert.equal(label(key, lang), want, `${lang} ${key}`);
 });
 
 test('archive grouping: boxes keep their notes, months run oldest to newest with gaps skipped', () => {

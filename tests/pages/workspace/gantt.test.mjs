@@ -5,6 +5,7 @@ import {
   ganttRange, dayBar, hourBar, shiftPeriod, resizeEnd, shiftStartTime, resizeDuration, barDateLabel, GANTT_STEPS, stepEnd, rangeText, createPreset,
 } from '../../../pages/workspace/views/gantt/gantt-model.js';
 import { normalizeNote } from '../../../pages/lib/note/record.js';
+import { DICT } from '../../../pages/workspace/i18n-dict.js';
 
 const W = (id, extra = {}) => ({ ...normalizeNote({ id, text: id, ...extra }), _scope: 'workspace' });
 const S = (id, extra = {}) => ({ ...normalizeNote({ id, text: id, ...extra }), _scope: 'sticky' });
@@ -102,7 +103,10 @@ test('hour scale: a drag moves the start time in 5-minute steps inside the day, 
   assert.equal(resizeDuration(timed, 0.5), 90);
   assert.equal(resizeDuration(timed, -3), 5);
   assert.equal(resizeDuration(timed, 40), 900);
-  assert.equal(barDateLabel('2026-03-15'), '3/15 (日)');
+  // the weekday in the page's language
+  assert.equal(barDateLabel('2026-03-15', DICT.ja.dow), '3/15 (日)');
+  assert.equal(barDateLabel('2026-03-16', DICT.de.dow), '3/16 (Mo)');
+  assert.equal(barDateLabel('2026-03-21', DICT.fr.dow), '3/21 (Sam)');
 });
 
 test('detail panel: one day earlier never ends before the start; the range reads start → end', () => {

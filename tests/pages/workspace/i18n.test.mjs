@@ -5,9 +5,9 @@ import { createI18n } from '../../../pages/lib/i18n.js';
 
 const OTHERS = ['fr', 'de', 'es', 'zh', 'ko', 'pt', 'id'];
 
-test('Japanese and English carry the same 149 keys; the others all but the English-only ones', () => {
+test('Japanese and English carry the same 157 keys; the others all but the English-only ones', () => {
   const en = Object.keys(DICT.en).sort();
-  assert.equal(en.length, 149);
+  assert.equal(en.length, 157);
   assert.deepEqual(Object.keys(DICT.ja).sort(), en);
   for (const lang of OTHERS) {
     const want = en.filter((k) => !EN_ONLY_KEYS.includes(k));

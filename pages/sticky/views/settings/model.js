@@ -67,24 +67,10 @@ export function syncSlots({ remindersOn, calendarOn, debug }) {
 }
 
 /**
- * The feedback and update sections speak Japanese or English only.
- * @param {string} lang
+ * The version line of the updates section, "loading" in it while the answer is on its way.
+ * @param {string | null} version
+ * @param {(key: string) => string} t
  */
-export function aboutTexts(lang) {
-  const ja = lang === 'ja';
-  return {
-    feedbackLabel: ja ? '💬 フィードバックを送る' : '💬 Send Feedback',
-    feedbackText: ja
-      ? 'バグ・要望・感想なんでも気軽にどうぞ。返信は基本しませんが、全部読みます。'
-      : 'Bugs, requests, thoughts — all welcome. No reply guaranteed, but everything is read.',
-    feedbackButton: ja ? '💬 フィードバックフォームを開く' : '💬 Open feedback form',
-    updatesLabel: ja ? '🔄 アップデート' : '🔄 Updates',
-    /** @param {string | null} version  null while the answer is on its way */
-    versionLine: (version) => {
-      const head = ja ? '現在のバージョン: ' : 'Current version: ';
-      return head + (version === null ? (ja ? '取得中…' : 'loading…') : 'v' + version);
-    },
-    updatesText: ja ? '公式ページで最新版を確認できます。' : 'Check the website for the latest version.',
-    websiteButton: ja ? '🌐 公式ページを開く' : '🌐 Open website',
-  };
+export function versionLine(version, t) {
+  return t('currentVersionFmt').replace('{v}', version === null ? t('versionLoading') : 'v' + version);
 }

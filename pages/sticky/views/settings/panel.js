@@ -13,7 +13,7 @@ import { LANG, t, setLang } from '../../strip-i18n.js';
 import { setDockEdge } from '../chrome.js';
 import { settings, ui } from '../../page.js';
 import {
-  FONT_SIZES, fontSizeIsOn, alphaLabel, LANGUAGES, syncSlots, aboutTexts, LEAD_CHOICES, leadLabel, readClockInput,
+  FONT_SIZES, fontSizeIsOn, alphaLabel, LANGUAGES, syncSlots, versionLine, LEAD_CHOICES, leadLabel, readClockInput,
 } from './model.js';
 import {
   currentLook, setFontScale, setTevraStyle, setTevraAlpha, setWeekStart, setEnterSaves, setSwipeSummon,
@@ -216,16 +216,15 @@ const opener = (url) => () => { invoke('open_url', { url }); };
 
 /** Feedback and updates; a build without a form or a website shows no invitation to them. */
 function aboutSections() {
-  const a = aboutTexts(LANG);
   const guide = section(t('userGuide'), button(t('userGuideOpen'), 'st-wide-btn', () => { closeSettings(); showGuide(); }));
   const feedback = FEEDBACK_FORM_URL
-    ? section(a.feedbackLabel, el('div', 'st-text', a.feedbackText), button(a.feedbackButton, 'st-wide-btn', opener(FEEDBACK_FORM_URL)))
+    ? section(t('feedbackLabel'), el('div', 'st-text', t('feedbackText')), button(t('feedbackButton'), 'st-wide-btn', opener(FEEDBACK_FORM_URL)))
     : null;
-  const version = el('div', 'st-text st-version', a.versionLine(null));
-  invoke('app_version').then((v) => { if (typeof v === 'string' && v) version.textContent = a.versionLine(v); });
-  const updates = section(a.updatesLabel, version,
-    WEBSITE_URL ? el('div', 'st-text', a.updatesText) : null,
-    WEBSITE_URL ? button(a.websiteButton, 'st-wide-btn', opener(WEBSITE_URL)) : null);
+  const version = el('div', 'st-text st-version', versionLine(null, t));
+  invoke('app_version').then((v) => { if (typeof v === 'string' && v) version.textContent = versionLine(v, t); });
+  const updates = section(t('updatesLabel'), version,
+    WEBSITE_URL ? el('div', 'st-text', t('updatesText')) : null,
+    WEBSITE_URL ? button(t('websiteButton'), 'st-wide-btn', opener(WEBSITE_URL)) : null);
   return [guide, feedback, updates];
 }
 

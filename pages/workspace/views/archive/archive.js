@@ -142,7 +142,7 @@ export function createArchiveView(container) {
     if (!kids.length) card.append(el('div', 'ar-box-empty', app.t('emptyProject')));
     if (kids.length > BOX_ROWS) card.append(el('div', 'ar-box-more', `+${kids.length - BOX_ROWS}`));
     const btn = /** @type {HTMLButtonElement} */ (el('button', 'ar-box-restore', '↶'));
-    btn.title = app.LANG === 'en' ? 'Restore project' : 'プロジェクトを workspace に戻す';
+    btn.title = app.t('restoreProjectLabel');
     btn.addEventListener('click', async () => {
       btn.disabled = true;
       card.classList.add('ar-leaving');
@@ -158,7 +158,7 @@ export function createArchiveView(container) {
   function buildColumn(key) {
     const col = el('div', 'tl-month');
     col.dataset.key = key;
-    col.append(el('div', 'tl-month-label', monthLabel(key, app.LANG)));
+    col.append(el('div', 'tl-month-label', monthLabel(key, (y, m) => app.t('archiveMonth', y, m))));
     return col;
   }
 

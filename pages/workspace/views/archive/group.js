@@ -24,11 +24,14 @@ export function monthKey(n) {
   return `${String(d.getFullYear()).padStart(4, '0')}-${String(d.getMonth() + 1).padStart(2, '0')}`;
 }
 
-/** "3/2026" in English, "2026年3月" otherwise; the month unpadded. @param {string} key @param {string} lang */
-export function monthLabel(key, lang) {
-  const [y, m] = key.split('-');
-  const month = String(Number(m));
-  return lang === 'en' ? `${month}/${y}` : `${y}年${month}月`;
+/**
+ * A month column's label, written by the page language's formatter.
+ * @param {string} key "YYYY-MM"
+ * @param {(year: number, month: number) => string} format month 0–11; -1 with year 0 for "0000-00"
+ */
+export function monthLabel(key, format) {
+  const [y, m] = key.split('-').map(Number);
+  return format(y, m - 1);
 }
 
 /** Newest first by `updated` (or `created`), compared as text. @template {ArchNote} N @param {N[]} notes */

@@ -274,12 +274,13 @@ export function resizeDuration(n, hours) {
 }
 
 /**
- * The date line inside a bar: "M/D (曜)".
+ * The date line inside a bar: "M/D (weekday)".
  * @param {string} ymd
+ * @param {string[]} dow the page language's short weekday names, Sunday first
  */
-export function barDateLabel(ymd) {
+export function barDateLabel(ymd, dow) {
   if (!isYmd(ymd)) return '';
-  const wd = '日月火水木金土'[new Date(Date.UTC(Number(ymd.slice(0, 4)), Number(ymd.slice(5, 7)) - 1, Number(ymd.slice(8, 10)))).getUTCDay()];
+  const wd = dow[new Date(Date.UTC(Number(ymd.slice(0, 4)), Number(ymd.slice(5, 7)) - 1, Number(ymd.slice(8, 10)))).getUTCDay()];
   return `${Number(ymd.slice(5, 7))}/${Number(ymd.slice(8, 10))} (${wd})`;
 }
 

@@ -27,7 +27,6 @@ import { clicks } from '../../drag/clicks.js';
 /** @typedef {import('./gantt-model.js').GanttRow} GanttRow */
 
 export const STEP_KEY = 'ws-gantt-step';
-const STEP_LABELS = { hour: '時', day: '日', week: '週', month: '月' };
 const DRAG_PX = 4;
 const PANEL_DELAY_MS = 350;
 const PANEL_MARGIN = 8;
@@ -141,7 +140,7 @@ export function makeGanttBar(note, left, width) {
   bar.style.width = `${width}px`;
   if (note.tilt) bar.style.transform = `rotate(${note.tilt}deg)`;
   if (note.done) bar.classList.add('is-done');
-  bar.append(el('div', 'gantt-bar-date', barDateLabel(startOf(note))), el('div', 'gantt-bar-label', noteShortLabel(note.text)));
+  bar.append(el('div', 'gantt-bar-date', barDateLabel(startOf(note), app.tList('dow'))), el('div', 'gantt-bar-label', noteShortLabel(note.text)));
   bar.title = noteShortLabel(note.text);
   return bar;
 }
@@ -156,8 +155,9 @@ export function createGanttView(container) {
   /** @param {HTMLElement} box @param {GanttStep} step */
   function toolbar(box, step) {
     const bar = el('div', 'gantt-toolbar');
+    const labels = { hour: app.t('ganttStepHour'), day: app.t('ganttStepDay'), week: app.t('ganttStepWeek'), month: app.t('ganttStepMonth') };
     for (const s of STEP_ORDER) {
-      const b = el('button', 'gantt-step', STEP_LABELS[s]);
+      const b = el('button', 'gantt-step', labels[s]);
       b.dataset.step = s;
       b.classList.toggle('active', s === step);
       b.addEventListener('click', () => {

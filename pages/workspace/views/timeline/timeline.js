@@ -139,7 +139,7 @@ export function renderTimelineBlocks(notes, host, makeCard) {
     rail.style[side] = `${RAIL_LEFT + SPINE_W / 2 - 1}px`;
     blocks.append(rail);
   }
-  const tip = app.LANG === 'ja' ? '上下ドラッグで開始時刻を5分単位で変更' : 'Drag up/down to change start time (5min step)';
+  const tip = app.t('timelineDragTip');
   for (const b of layout.blocks) {
     const card = makeCard(b.note, 'today', index++);
     card.classList.add('tlb-block');
@@ -193,7 +193,6 @@ export function createTimelineView(container) {
     head.append(el('span', 'sg-group-title',
       `${date === today ? '📌 ' : '📅 '}${Number(date.slice(5, 7))}/${Number(date.slice(8, 10))} (${dow}) (${notes.length})`));
     const nav = el('div', 'tlb-nav');
-    const ja = app.LANG === 'ja';
     /** @param {string} text @param {string} title @param {string} to */
     const navBtn = (text, title, to) => {
       const b = el('button', 'tlb-nav-btn', text);
@@ -204,9 +203,9 @@ export function createTimelineView(container) {
       });
       nav.append(b);
     };
-    navBtn('◀', ja ? '前の日' : 'Prev day', shiftYmd(date, -1));
-    if (date !== today) navBtn(ja ? '今日' : 'Today', '', today);
-    navBtn('▶', ja ? '次の日' : 'Next day', shiftYmd(date, 1));
+    navBtn('◀', app.t('prevDay'), shiftYmd(date, -1));
+    if (date !== today) navBtn(app.t('today'), '', today);
+    navBtn('▶', app.t('nextDay'), shiftYmd(date, 1));
     head.append(nav);
     const body = el('div', 'sg-group-body');
     renderTimelineBlocks(notes, body, makeNoteCard);
