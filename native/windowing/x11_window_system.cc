@@ -463,8 +463,8 @@ namespace {
 // and the main thread stay out of it.
 class X11PointerProbe final : public PointerProbe {
  public:
-  X11PointerProbe(Display* dpy, std::shared_ptr<PointerSpace> space)
-      : dpy_(dpy), space_(std::move(space)) {}
+  X11PointerProbe(Display* dpy, int device, std::shared_ptr<PointerSpace> space)
+      : dpy_(dpy), device_(device), space_(std::move(space)) {}
   ~X11PointerProbe() override { XCloseDisplay(dpy_); }
 
   std::optional<PointPts> read() override {
@@ -478,21 +478,24 @@ class X11PointerProbe final : public PointerProbe {
       primary_h = space_->primary_h;
     }
     Window root_ret, child;
-    int rx = 0, ry = 0, wx, wy;
-    unsigned int mask;
-    if (!XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root_ret, &child, &rx, &ry, &wx, &wy,
-                       &mask)) {
-      return std::nullopt;  // on another X screen
-    }
-    // cursor() goes through GDK, which truncates root coordinates to its scaled units first.
-    const int x = rx / scale;
-    const int y = ry / scale;
+    double rx = 0, ry = 0, wx, wy;
+    XIButtonState buttons{};
+    XIModifierState mods;
+    XIGroupState group;
+    const Bool same_screen = XIQueryPointer(dpy_, device_, DefaultRootWindow(dpy_), &root_ret,
+                                            &child, &rx, &ry, &wx, &wy, &buttons, &mods, &group);
+    if (buttons.mask) XFree(buttons.mask);
+    if (!same_screen) return std::nullopt;
+    // cursor() asks GDK, which rounds the root position to its scaled units first.
+    const int x = static_cast<int>(std::round(rx / scale));
+    const int y = static_cast<int>(std::round(ry / scale));
     const double s = scale;
     return PointPts{(x * scale - ox) / s, (primary_h - (y * scale - oy)) / s};
   }
 
  private:
   Display* dpy_;
+  int device_;  // the client's master pointer, as GDK's seat reads it
   std::shared_ptr<PointerSpace> space_;
 };
 }  // namespace
@@ -502,7 +505,27 @@ std::unique_ptr<PointerProbe> X11WindowSystem::pointer_probe() {
   if (!gdk_dpy) return nullptr;
   Display* own = XOpenDisplay(DisplayString(gdk_dpy));
   if (!own) return nullptr;
-  return std::make_unique<X11PointerProbe>(own, impl_->pointer_space);
+  int opcode, event_base, error_base, major = 2, minor = 0, device = 0;
+  if (!XQueryExtension(own, "XInputExtension", &opcode, &event_base, &error_base) ||
+      XIQueryVersion(own, &major, &minor) != Success) {
+    XCloseDisplay(own);
+    return nullptr;
+  }
+  // The client pointer where one was chosen, else the first master pointer (GDK's seat
+  // pointer either way).
+  if (!XIGetClientPointer(own, None, &device) || device <= 0) {
+    int n = 0;
+    XIDeviceInfo* info = XIQueryDevice(own, XIAllMasterDevices, &n);
+    for (int i = 0; info && i < n && device <= 0; ++i) {
+      if (info[i].use == XIMasterPointer) device = info[i].deviceid;
+    }
+    if (info) XIFreeDeviceInfo(info);
+  }
+  if (device <= 0) {
+    XCloseDisplay(own);
+    return nullptr;
+  }
+  return std::make_unique<X11PointerProbe>(own, device, impl_->pointer_space);
 }
 
 std::vector<ScreenPair> X11WindowSystem::screens() {
