@@ -548,8 +548,10 @@ namespace {
 // the reactor) and cost an epoll round and timer-descriptor updates besides.
 //
 // The wait ends at the tick's due time or, while the task waits for changes, at the first
-// wake, which makes the next tick due 33 ms after the last one ended. Wakes in between only
-// find the flag already set: the main thread pays an atomic exchange per pointer motion.
+// wake, which makes the next tick due 33 ms after the last one ended. The thread listens for
+// wakes only while it waits for one: a wake during the 33 ms after a tick, or while the flag
+// is already set, costs the main thread an atomic exchange and the thread no extra rise, so
+// a pointer that keeps moving costs one timed wait per tick.
 class ThreadPolling final : public CursorPolling {
  public:
   ThreadPolling(Placement& placement, std::shared_ptr<StateBus> bus, PollingTask::Options options)
@@ -576,9 +578,11 @@ class ThreadPolling final : public CursorPolling {
     std::mutex mu;
     std::condition_variable cv;
     std::atomic<bool> pending{false};
-    bool stopped = false;  // guarded by mu
+    std::atomic<bool> listening{false};  // the thread waits for a wake
+    bool stopped = false;                // guarded by mu
     void wake() {
-      if (pending.exchange(true)) return;
+      // Either this sees `listening` or the listener, which sets it first, sees `pending`.
+      if (pending.exchange(true) || !listening.load()) return;
       // Taking the lock orders this against a waiter between its check and its sleep.
       { std::lock_guard lock(mu); }
       cv.notify_one();
@@ -598,15 +602,25 @@ class ThreadPolling final : public CursorPolling {
     std::unique_lock lock(w.mu);
     Clock::time_point last_start = Clock::now();
     Clock::time_point last_end = last_start;
+    auto stopped = [&] { return w.stopped; };
+    bool moving = false;  // the last tick followed a wake: more are likely within 33 ms
     while (!w.stopped) {
-      const bool on_change = task_.waits_for_changes();
-      const bool woken = w.pending.load();
-      const auto delay =
-          on_change && !woken ? std::chrono::milliseconds(kTickQuiet) : task_.next_delay();
-      if (w.cv.wait_until(lock, last_end + delay,
-                          [&] { return w.stopped || (on_change && !woken && w.pending.load()); })) {
-        continue;  // stopped, or woken: the loop waits out the rest of 33 ms
+      if (task_.waits_for_changes()) {
+        // After a wake the next tick is 33 ms on at the soonest: wait that out unheard.
+        if (moving && w.cv.wait_until(lock, last_end + kTickActive, stopped)) break;
+        moving = w.pending.load();
+        if (!moving) {
+          w.listening = true;
+          moving = w.cv.wait_until(lock, last_end + kTickQuiet,
+                                   [&] { return w.stopped || w.pending.load(); });
+          w.listening = false;
+          // Woken: the rest of 33 ms is waited out.
+          if (moving && w.cv.wait_until(lock, last_end + kTickActive, stopped)) break;
+        }
+      } else if (w.cv.wait_until(lock, last_end + task_.next_delay(), stopped)) {
+        break;
       }
+      if (w.stopped) break;
       w.pending = false;
       const Clock::time_point start = Clock::now();
       const auto periods = (start - last_start) / kTickActive;
