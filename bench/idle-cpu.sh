@@ -13,7 +13,9 @@
 #   kova-board   the board opened (a double click on its handle), pointer still elsewhere
 #   kova-moving  strip expanded, the pointer going round in circles over another
 #                application's window (an xpad note) all through the window, about 60
-#                moves a second; its cursor plan runs are counted too (KOVA_TRACE_PLAN=1)
+#                moves a second; its cursor plan runs are counted too (KOVA_TRACE_PLAN=1),
+#                about none a second now that moves within the plan's region read only the
+#                pointer
 #
 # Aim: kova, pointer still, at most 0.15 % of one core, all its processes together.
 # The default 30 s settle measures the steady state: for about half a minute after its pages

@@ -7,6 +7,9 @@
 //                         thread, as in the desktop app (a bounded round trip per moving tick)
 //   BM_IdleTickCrossThread the same with the cursor at rest: the ticks of an idle app, which
 //                         reuse their reads and visit the main thread about once a second
+//   BM_MovingInRegionCrossThread the cursor moving over another application, read by the
+//                         window system's pointer probe: within the plan's stable region a
+//                         tick reads only the pointer (no main-thread visit, no plan run)
 //
 // Each tick moves the cursor a little and advances the clock by 33 ms, so the screen cache,
 // the refresh counter, the zone trace every 30 ticks and the health check every ~30 ticks
@@ -29,7 +32,7 @@ namespace kova {
 namespace {
 
 struct Rig {
-  explicit Rig(MainThread& main, bool collapsed) : main(main) {
+  explicit Rig(MainThread& main, bool collapsed, bool probe = false) : main(main) {
     reset_placement_flags();
     reset_polling_values();
     sim.set_screens(
@@ -52,6 +55,7 @@ struct Rig {
     opt.emit = [](std::string_view, const nlohmann::ordered_json&) {};
     opt.power_log = [](std::string_view) {};
     opt.later = [](std::chrono::milliseconds, std::function<void()> w) { w(); };
+    sim.set_probes_pointer(probe);
     task.emplace(placement, bus, std::move(opt));
   }
 
@@ -119,6 +123,21 @@ void BM_IdleTickCrossThread(benchmark::State& state) {
       main, [] {}, std::chrono::seconds(5));
 }
 BENCHMARK(BM_IdleTickCrossThread);
+
+void BM_MovingInRegionCrossThread(benchmark::State& state) {
+  ThreadMain main;
+  Rig rig(main, false, /*probe=*/true);
+  int i = 0;
+  for (auto _ : state) {
+    rig.sim.set_cursor({700.0 + (i % 36), 450.0 + (i % 7)});
+    ++i;
+    rig.clock.advance(kTickActive);
+    rig.task->tick();
+  }
+  (void)dispatch_to_main(
+      main, [] {}, std::chrono::seconds(5));
+}
+BENCHMARK(BM_MovingInRegionCrossThread);
 
 }  // namespace
 }  // namespace kova

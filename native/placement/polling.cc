@@ -6,6 +6,7 @@
 #include <asio/steady_timer.hpp>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -99,6 +100,76 @@ CursorDecision plan_cursor(const CursorInputs& in) {
   return {plan, p};
 }
 
+namespace {
+
+// Within this of a tested line a cursor counts as on it: the menu band's lines are tested on
+// a difference of coordinates, which may round either way.
+constexpr double kLineSlack = 1e-6;
+
+// The closed span around v that no line in `lines` cuts; [v, v] when v is on one.
+std::pair<double, double> span_around(double v, std::span<const double> lines) {
+  double lo = -std::numeric_limits<double>::infinity();
+  double hi = std::numeric_limits<double>::infinity();
+  for (double l : lines) {
+    if (std::abs(l - v) <= kLineSlack) return {v, v};
+    if (l < v) {
+      lo = std::max(lo, l + kLineSlack);
+    } else {
+      hi = std::min(hi, l - kLineSlack);
+    }
+  }
+  return {lo, hi};
+}
+
+}  // namespace
+
+// Every comparison plan_cursor and plan_edge_zone_pts make is of one coordinate against one
+// line, each line computed here as they compute it; between neighbouring lines none of them
+// can change.
+StableRegion plan_stable_region(const CursorInputs& in, std::span<const ScreenPts> zone_frames,
+                                std::optional<size_t> strip_index) {
+  const MonitorInfo& m = in.monitor;
+  const double s = m.scale_factor > 0 ? m.scale_factor : 1.0;
+  const double left = m.x / s;
+  const double right = left + m.w / s;
+  const double top = m.y / s;
+  double p = m.h / s;
+  if (in.primary) {
+    const double ps = in.primary->scale_factor > 0 ? in.primary->scale_factor : 1.0;
+    p = in.primary->h / ps;
+  }
+  std::vector<double> xs;
+  std::vector<double> ys;
+  if (in.collapsed) {
+    xs = in.dock_left ? std::vector<double>{left, left + 26}
+                      : std::vector<double>{right - 26, right};
+  } else {
+    xs = in.dock_left ? std::vector<double>{left, left + kStickyWidthPts}
+                      : std::vector<double>{right - kStickyWidthPts, right};
+    // dy = p - y - top at 0 and 32.
+    ys = {p - top, p - top - 32};
+    if (in.ws_visible) {
+      const double w = in.ws_visible_width;
+      if (in.dock_left) {
+        xs.insert(xs.end(), {left + 268, left + 268 + w});
+      } else {
+        xs.insert(xs.end(), {right - 268 - w, right - 268});
+      }
+    }
+  }
+  for (size_t i = 0; i < zone_frames.size(); ++i) {
+    if (strip_index && *strip_index == i) continue;
+    const ScreenPts& f = zone_frames[i];
+    const double zh = std::round(0.4 * f.h);
+    const double zy = f.y + (f.h - zh) * 0.5;
+    ys.insert(ys.end(), {zy, zy + zh});
+    xs.insert(xs.end(), {f.x, f.x + 24, f.x + f.w - 24, f.x + f.w});
+  }
+  const auto [x0, x1] = span_around(in.cursor.x, xs);
+  const auto [y0, y1] = span_around(in.cursor.y, ys);
+  return {x0, x1, y0, y1};
+}
+
 void reset_polling_values() {
   EDGE_ZONE_GRACE_UNTIL = 0;
   PRIMARY_HEIGHT_BITS = 0;
@@ -113,6 +184,7 @@ PollingTask::PollingTask(Placement& placement, std::shared_ptr<StateBus> bus, Op
   if (!opt_.power_log) opt_.power_log = log_to_stderr;
   sub_ = bus_->subscribe(opt_.wake);
   last_state_ = bus_->current();
+  probe_ = placement_.window_system().pointer_probe();
   if (opt_.wake) {
     placement_.set_plan_inputs_listener(opt_.wake);
     placement_.window_system().set_change_listener(opt_.wake);
@@ -310,17 +382,9 @@ void PollingTask::tick(uint32_t periods) {
   // 8. Cursor plan. The reads cost a visit to the main thread, so they are taken again only
   // when the window system reports a change since the last ones (the pointer moved, a window
   // or a screen changed), after work that may have moved a window, when the strip folds or
-  // unfolds, and at least every kRereadTicks periods for changes nobody reports.
+  // unfolds, and at least every kRereadTicks periods for changes nobody reports. A move of the
+  // pointer alone, where a probe reads it, needs them only once it has left the stable region.
   reads_age_ += periods;
-  if (!fresh_taken && (touched || !reads_ || !seq || seq != reads_seq_ ||
-                       collapsed != reads_collapsed_ || reads_age_ >= kRereadTicks)) {
-    auto r = dispatch_to_main(
-        main, [&window_system, collapsed] { return read_cursor(window_system, collapsed); });
-    fresh_taken = true;
-    if (r) fresh = std::move(*r);
-  }
-  // A plan run is due when anything it reads may differ from the last run's: a reported
-  // change, work done above, fresh reads that differ, or the flags and timed spells.
   const int64_t now = now_ms();
   const PlanFlags flags{collapsed,
                         DOCK_LEFT.load(),
@@ -328,16 +392,53 @@ void PollingTask::tick(uint32_t periods) {
                         now < IGNORE_HOLD_UNTIL.load(),
                         now < EDGE_ZONE_GRACE_UNTIL.load(),
                         WS_VISIBLE_WIDTH.load()};
-  bool due = touched || !seq || seq != planned_seq_ || flags != planned_flags_;
+  const std::optional<uint64_t> layout_seq =
+      probe_ && seq ? window_system.layout_sequence() : std::nullopt;
+  const bool regional = layout_seq.has_value();
+  bool reread =
+      touched || !reads_ || !seq || collapsed != reads_collapsed_ || reads_age_ >= kRereadTicks;
+  if (!fresh_taken && !reread && seq != reads_seq_) {
+    reread = true;
+    // A region drawn on cached screen frames is given up at the first move once they may
+    // have been refreshed.
+    if (stable_until_ != 0 && now >= stable_until_) stable_.reset();
+    if (regional && layout_seq == reads_layout_seq_ && layout_seq == planned_layout_seq_ &&
+        flags == planned_flags_ && stable_) {
+      const std::optional<PointPts> p = probe_->read();
+      if (p && stable_->contains(*p)) {
+        reads_seq_ = seq;
+        planned_seq_ = seq;
+        return;  // the same plan: nothing to read, run or send
+      }
+    }
+  }
+  if (!fresh_taken && reread) {
+    auto r = dispatch_to_main(
+        main, [&window_system, collapsed] { return read_cursor(window_system, collapsed); });
+    fresh_taken = true;
+    if (r) fresh = std::move(*r);
+  }
+  // A plan run is due when anything it reads may differ from the last run's: a reported
+  // change, work done above, fresh reads that differ, or the flags and timed spells. With a
+  // probe, the pointer's moves count only where they leave the stable region.
+  bool due = touched || !seq || flags != planned_flags_ ||
+             (regional ? layout_seq != planned_layout_seq_ || !stable_ : seq != planned_seq_);
   if (fresh_taken) {
     if (!fresh) {
       reads_.reset();
       planned_flags_.reset();
       return;
     }
-    due = due || !reads_ || !(*fresh == *reads_);
+    if (regional && reads_) {
+      CursorReads moved = *reads_;
+      moved.cursor = fresh->cursor;
+      due = due || !(*fresh == moved) || !stable_->contains(fresh->cursor);
+    } else {
+      due = due || !reads_ || !(*fresh == *reads_);
+    }
     reads_ = std::move(*fresh);
     reads_seq_ = seq;
+    reads_layout_seq_ = layout_seq;
     reads_collapsed_ = collapsed;
     reads_age_ = 0;
   }
@@ -349,6 +450,7 @@ void PollingTask::tick(uint32_t periods) {
   }
   planned_flags_ = flags;
   planned_seq_ = seq;
+  planned_layout_seq_ = layout_seq;
   const uint64_t runs = plan_runs_.fetch_add(1) + 1;
   if (opt_.plan_trace) opt_.plan_trace("[kova] cursor plan " + std::to_string(runs));
 
@@ -374,20 +476,33 @@ void PollingTask::tick(uint32_t periods) {
   region_shape_ = shape;
 
   // 9. Edge zone.
-  if (!window_system.has_window(WindowLabel::EdgeZone)) return;
-  edge_zone(collapsed, reads.cursor, reads.strip_screen);
+  std::vector<ScreenPts> zone_frames;
+  std::optional<size_t> strip_index;
+  if (window_system.has_window(WindowLabel::EdgeZone)) {
+    edge_zone(collapsed, reads.cursor, reads.strip_screen, zone_frames, strip_index);
+  }
+  stable_ = plan_stable_region(in, zone_frames, strip_index);
+  // Screen frames come from a cache that may lag a change by up to 3 s: a region drawn on
+  // them holds no longer than that.
+  stable_until_ = zone_frames.empty() ? 0 : now + 3000;
 }
 
 void PollingTask::edge_zone(bool collapsed, PointPts cursor,
-                            const std::optional<ScreenPts>& strip_screen) {
+                            const std::optional<ScreenPts>& strip_screen,
+                            std::vector<ScreenPts>& zone_frames,
+                            std::optional<size_t>& strip_index) {
   std::optional<ZoneRectPts> zone;
   std::optional<size_t> index;
   if (collapsed && now_ms() >= EDGE_ZONE_GRACE_UNTIL.load()) {
-    if (refresh_counter_ == 0) cached_frames_ = placement_.ns_screen_frames_pts_safe();
+    // Plan runs are far apart where a probe reads the pointer: the frames are taken at each
+    // (from the placement's cache).
+    if (refresh_counter_ == 0 || probe_) cached_frames_ = placement_.ns_screen_frames_pts_safe();
     refresh_counter_ = (refresh_counter_ + 1) % 15;
     if (strip_screen) index = screen_index_of_frame(cached_frames_, *strip_screen);
     if (index && cached_frames_.size() > 1) {
       zone = plan_edge_zone_pts(cached_frames_, index, cursor.x, cursor.y);
+      zone_frames = cached_frames_;
+      strip_index = index;
     }
   } else {
     refresh_counter_ = 0;
@@ -433,8 +548,10 @@ namespace {
 // the reactor) and cost an epoll round and timer-descriptor updates besides.
 //
 // The wait ends at the tick's due time or, while the task waits for changes, at the first
-// wake, which makes the next tick due 33 ms after the last one ended. Wakes in between only
-// find the flag already set: the main thread pays an atomic exchange per pointer motion.
+// wake, which makes the next tick due 33 ms after the last one ended. The thread listens for
+// wakes only while it waits for one: a wake during the 33 ms after a tick, or while the flag
+// is already set, costs the main thread an atomic exchange and the thread no extra rise, so
+// a pointer that keeps moving costs one timed wait per tick.
 class ThreadPolling final : public CursorPolling {
  public:
   ThreadPolling(Placement& placement, std::shared_ptr<StateBus> bus, PollingTask::Options options)
@@ -461,9 +578,11 @@ class ThreadPolling final : public CursorPolling {
     std::mutex mu;
     std::condition_variable cv;
     std::atomic<bool> pending{false};
-    bool stopped = false;  // guarded by mu
+    std::atomic<bool> listening{false};  // the thread waits for a wake
+    bool stopped = false;                // guarded by mu
     void wake() {
-      if (pending.exchange(true)) return;
+      // Either this sees `listening` or the listener, which sets it first, sees `pending`.
+      if (pending.exchange(true) || !listening.load()) return;
       // Taking the lock orders this against a waiter between its check and its sleep.
       { std::lock_guard lock(mu); }
       cv.notify_one();
@@ -483,15 +602,25 @@ class ThreadPolling final : public CursorPolling {
     std::unique_lock lock(w.mu);
     Clock::time_point last_start = Clock::now();
     Clock::time_point last_end = last_start;
+    auto stopped = [&] { return w.stopped; };
+    bool moving = false;  // the last tick followed a wake: more are likely within 33 ms
     while (!w.stopped) {
-      const bool on_change = task_.waits_for_changes();
-      const bool woken = w.pending.load();
-      const auto delay =
-          on_change && !woken ? std::chrono::milliseconds(kTickQuiet) : task_.next_delay();
-      if (w.cv.wait_until(lock, last_end + delay,
-                          [&] { return w.stopped || (on_change && !woken && w.pending.load()); })) {
-        continue;  // stopped, or woken: the loop waits out the rest of 33 ms
+      if (task_.waits_for_changes()) {
+        // After a wake the next tick is 33 ms on at the soonest: wait that out unheard.
+        if (moving && w.cv.wait_until(lock, last_end + kTickActive, stopped)) break;
+        moving = w.pending.load();
+        if (!moving) {
+          w.listening = true;
+          moving = w.cv.wait_until(lock, last_end + kTickQuiet,
+                                   [&] { return w.stopped || w.pending.load(); });
+          w.listening = false;
+          // Woken: the rest of 33 ms is waited out.
+          if (moving && w.cv.wait_until(lock, last_end + kTickActive, stopped)) break;
+        }
+      } else if (w.cv.wait_until(lock, last_end + task_.next_delay(), stopped)) {
+        break;
       }
+      if (w.stopped) break;
       w.pending = false;
       const Clock::time_point start = Clock::now();
       const auto periods = (start - last_start) / kTickActive;

@@ -24,6 +24,13 @@
 // plan reads changed, or a hold-off or grace period ended. Otherwise they would compute the
 // same plan and send nothing, so a still pointer costs no plan runs at all.
 //
+// Where the window system tells the pointer's moves from the rest and reads the pointer off
+// the main thread (X11), a moving pointer costs no plan runs either while it stays within the
+// last run's stable region (plan_stable_region): a tick after a move alone reads the pointer
+// through the probe, with no visit to the main thread, and reads and plans in full only when
+// the pointer has left the region. Anything else the plan reads (the layout sequence, the
+// flags, fresh reads of windows and screens) plans as before.
+//
 // The planning steps are pure functions (plan_cursor, plan_edge_zone_pts); PollingTask runs
 // one tick at a time on a thread of its own and talks to windows only through posted messages
 // and bounded main-thread reads.
@@ -88,6 +95,20 @@ struct CursorDecision {
 };
 CursorDecision plan_cursor(const CursorInputs& in);
 
+// A rectangle (bottom-left points, edges included) around the cursor within which
+// plan_cursor(in) and plan_edge_zone_pts(zone_frames, strip_index, ...) give what they give at
+// in.cursor: none of the lines they test cuts through it. Just the cursor itself when it is on
+// such a line. `zone_frames` is empty when no edge zone is planned.
+struct StableRegion {
+  double x0 = 0;
+  double x1 = 0;
+  double y0 = 0;
+  double y1 = 0;
+  bool contains(PointPts p) const { return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1; }
+};
+StableRegion plan_stable_region(const CursorInputs& in, std::span<const ScreenPts> zone_frames,
+                                std::optional<size_t> strip_index);
+
 // Process-wide values of the polling task (the rest are in flags.h).
 inline std::atomic<int64_t> EDGE_ZONE_GRACE_UNTIL{0};  // epoch ms: no zone before this
 inline std::atomic<uint64_t> PRIMARY_HEIGHT_BITS{0};   // f64 bits; 0 = unknown
@@ -147,7 +168,10 @@ class PollingTask {
  private:
   int64_t now_ms() const { return placement_.clock().epoch_ms(); }
   void post(std::function<void(WindowSystem&)> work);
-  void edge_zone(bool collapsed, PointPts cursor, const std::optional<ScreenPts>& strip_screen);
+  // Plans, shows or hides the edge zone; `zone_frames` and `strip_index` get what it planned
+  // over (empty frames when it planned none).
+  void edge_zone(bool collapsed, PointPts cursor, const std::optional<ScreenPts>& strip_screen,
+                 std::vector<ScreenPts>& zone_frames, std::optional<size_t>& strip_index);
   void hide_edge_zone();
 
   // What the cursor plan reads on the main thread.
@@ -206,6 +230,13 @@ class PollingTask {
   // The inputs of the last plan run; absent when the next tick must plan whatever it reads.
   std::optional<PlanFlags> planned_flags_;
   std::optional<uint64_t> planned_seq_;
+  // The pointer read off the main thread, where the window system offers it; with it, the
+  // layout sequence at the last reads and plan run, and where the last run's plan holds.
+  std::unique_ptr<PointerProbe> probe_;
+  std::optional<uint64_t> reads_layout_seq_;
+  std::optional<uint64_t> planned_layout_seq_;
+  std::optional<StableRegion> stable_;
+  int64_t stable_until_ = 0;  // epoch ms; a region drawn on cached screen frames
   std::atomic<uint64_t> plan_runs_{0};
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -296,6 +297,117 @@ TEST(PlanEdgeZone, Cases) {
             "ZoneRectPts { x: 1440.0, y: 240.5, w: 16.0, h: 320.0 }");
 }
 
+// The right-docked strip on a 1440 x 900 primary beside a 1280 x 800 screen: 1170 to 1440
+// across, its menu band 868 to 900 points up; the board's opaque panel 40 points wide left of
+// x 1172; the other screen's zone bands 1440-1464 and 2696-2720 across, 240-560 up.
+struct RegionSetup {
+  const char* name;
+  bool collapsed;
+  bool dock_left;
+  bool ws_visible;
+  bool zone;  // collapsed on two screens: the edge zone is planned
+};
+constexpr RegionSetup kRegionSetups[] = {
+    {"expanded right, board closed", false, false, false, false},
+    {"expanded right, board open", false, false, true, false},
+    {"expanded left, board open", false, true, true, false},
+    {"collapsed right, edge zone", true, false, false, true},
+    {"collapsed left, edge zone", true, true, false, true},
+};
+const std::vector<ScreenPts> kTwoScreens = {{0, 0, 1440, 900}, {1440, 0, 1280, 800}};
+
+CursorInputs region_inputs(const RegionSetup& s, PointPts cursor) {
+  CursorInputs in;
+  in.cursor = cursor;
+  in.monitor = monitor(0, 0, 1440, 900);
+  in.primary = in.monitor;
+  in.collapsed = s.collapsed;
+  in.dock_left = s.dock_left;
+  in.ws_visible = s.ws_visible;
+  in.ws_visible_width = 40;
+  return in;
+}
+
+// What a plan run decides at `cursor`.
+std::pair<CursorPlan, std::optional<ZoneRectPts>> plan_at(const RegionSetup& s, PointPts cursor) {
+  const CursorInputs in = region_inputs(s, cursor);
+  std::optional<ZoneRectPts> zone;
+  if (s.zone) zone = plan_edge_zone_pts(kTwoScreens, 0, cursor.x, cursor.y);
+  return {plan_cursor(in).plan, zone};
+}
+
+StableRegion region_at(const RegionSetup& s, PointPts cursor) {
+  return plan_stable_region(
+      region_inputs(s, cursor),
+      s.zone ? std::span<const ScreenPts>(kTwoScreens) : std::span<const ScreenPts>(), 0);
+}
+
+TEST(PlanStableRegion, MovesWithinKeepThePlanAndEveryLineCrossedLeaves) {
+  const RegionSetup& closed = kRegionSetups[0];
+  const RegionSetup& open = kRegionSetups[1];
+  const RegionSetup& left = kRegionSetups[2];
+  const RegionSetup& folded = kRegionSetups[3];
+  const struct {
+    const char* name;
+    const RegionSetup* setup;
+    PointPts from, to;
+    bool inside;
+  } kCases[] = {
+      {"over the desktop, far", &closed, {700, 450}, {10, 20}, true},
+      {"up to the strip's edge", &closed, {700, 450}, {1169.5, 867}, true},
+      {"onto the strip's edge", &closed, {700, 450}, {1170, 450}, false},
+      {"into the menu band's height", &closed, {700, 450}, {700, 868}, false},
+      {"within the strip", &closed, {1300, 450}, {1180, 10}, true},
+      {"strip into its menu band", &closed, {1300, 450}, {1300, 868.5}, false},
+      {"out of the menu band, upwards", &closed, {1300, 880}, {1300, 900.5}, false},
+      {"off the right edge", &closed, {1300, 450}, {1440.5, 450}, false},
+      {"on the strip's edge: only there", &closed, {1170, 450}, {1170, 451}, true},
+      {"on the strip's edge: one step off it", &closed, {1170, 450}, {1169.5, 450}, false},
+      {"on the band's lower line: only there", &closed, {1300, 868}, {1300, 868.5}, false},
+      {"over the desktop, board open", &open, {700, 450}, {1131.5, 450}, true},
+      {"onto the board's panel", &open, {700, 450}, {1132, 450}, false},
+      {"panel onto the strip", &open, {1150, 450}, {1172.5, 450}, false},
+      {"docked left: past the board's panel", &left, {300, 450}, {308.5, 450}, false},
+      {"docked left: within it", &left, {300, 450}, {270.5, 10}, true},
+      {"folded: out of the tab", &folded, {1430, 450}, {1413.5, 450}, false},
+      {"folded: over the desktop, to the tab", &folded, {700, 450}, {1413.5, 300}, true},
+      {"folded: into the other screen's edge band", &folded, {1500, 400}, {1464, 400}, false},
+      {"folded: up out of the band", &folded, {1450, 400}, {1450, 560.5}, false},
+      {"folded: within the band", &folded, {1450, 400}, {1441, 241}, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const StableRegion r = region_at(*c.setup, c.from);
+    EXPECT_TRUE(r.contains(c.from));
+    EXPECT_EQ(r.contains(c.to), c.inside);
+  }
+}
+
+// Over every setup, cursors half a point apart across both screens: each corner of each
+// region plans what its cursor does (a region too large would take in a line).
+TEST(PlanStableRegion, EveryCornerPlansAsTheCursor) {
+  for (const RegionSetup& s : kRegionSetups) {
+    SCOPED_TRACE(s.name);
+    int failures = 0;
+    for (double x = -10; x <= 2730 && failures < 5; x += 0.5) {
+      for (double y : {-5.0, 0.0, 239.75, 240.0, 400.0, 560.0, 560.25, 867.75, 868.0, 868.25,
+                       899.75, 900.0, 905.0}) {
+        const PointPts p{x, y};
+        const StableRegion r = region_at(s, p);
+        const auto want = plan_at(s, p);
+        auto clip = [](double v) { return std::clamp(v, -1e4, 1e4); };
+        for (PointPts q : {PointPts{clip(r.x0), clip(r.y0)}, PointPts{clip(r.x1), clip(r.y1)},
+                           PointPts{clip(r.x0), clip(r.y1)}, PointPts{clip(r.x1), clip(r.y0)}}) {
+          if (plan_at(s, q) != want) {
+            ADD_FAILURE() << "from (" << x << ", " << y << ") to (" << q.x << ", " << q.y << ")";
+            ++failures;
+          }
+        }
+      }
+    }
+  }
+}
+
 // --- ticks on the simulated window system ------------------------------------------------
 
 class PollingTick : public ::testing::Test {
@@ -328,6 +440,11 @@ class PollingTick : public ::testing::Test {
     sim.clear_calls();
 
     bus = setup_power_state([this] { return clock.epoch_ms(); });
+    start_task();
+  }
+  // A new task: the window system's pointer probe is taken when one starts.
+  void start_task() {
+    task.reset();
     PollingTask::Options opt;
     opt.emit = [this](std::string_view name, const nlohmann::ordered_json& v) {
       events.push_back(std::string(name) + "=" + v.dump());
@@ -506,6 +623,113 @@ TEST_F(PollingTick, StillPointerCostsNoPlanRunsWhateverWakesTheTask) {
     EXPECT_EQ(task->plan_runs(), before + 1) << c.what;
   }
   EXPECT_EQ(events, (std::vector<std::string>{"menu-area=true", "menu-area=false"}));
+}
+
+// Where a probe reads the pointer off the main thread, the pointer's moves within the last
+// plan's stable region read nothing on the main thread and run no plan; leaving it, or any
+// other change, plans as before.
+TEST_F(PollingTick, WithAProbeOnlyMovesAcrossALinePlan) {
+  sim.set_probes_pointer(true);
+  start_task();
+  tick();
+  ASSERT_EQ(task->plan_runs(), 1u);
+  const size_t reads = sim.cursor_reads();
+  // Round and round over the desktop, left of the strip and below its menu band (health
+  // check kept out): only the periodic fresh reads visit the main thread.
+  for (int i = 0; i < 100; ++i) {
+    HEALTH_CHECK_TICKS = 0;
+    sim.set_cursor({600 + 100 * std::cos(i * 0.3), 450 + 100 * std::sin(i * 0.3)});
+    tick();
+  }
+  EXPECT_EQ(task->plan_runs(), 1u);
+  EXPECT_EQ(sim.cursor_reads() - reads, 100 / kRereadTicks);
+  EXPECT_EQ(sim.probe_reads(), 100 - 100 / kRereadTicks);
+  // Health checks come round meanwhile: their fresh reads plan nothing either.
+  for (int i = 0; i < 5; ++i) {
+    sim.set_cursor({650.0 + i, 400});
+    clock.advance(kTickQuiet);
+    task->tick(30);
+  }
+  EXPECT_EQ(task->plan_runs(), 1u);
+  EXPECT_TRUE(events.empty());
+
+  // Each line crossed plans once: into the menu band, down out of it, off the strip.
+  const PointPts kCrossings[] = {{1300, 880}, {1300, 860}, {1169, 860}};
+  for (size_t i = 0; i < std::size(kCrossings); ++i) {
+    sim.set_cursor(kCrossings[i]);
+    tick();
+    EXPECT_EQ(task->plan_runs(), i + 2) << i;
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"menu-area=true", "menu-area=false"}));
+
+  // With the pointer still, whatever else the plan reads plans once, and not again.
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } kCases[] = {
+      {"pointer warped behind our back (the periodic fresh read)",
+       [&] {
+         sim.warp_cursor({1300, 880});
+       }},
+      {"board's visible width", [&] { placement.update_workspace_visible_width(40); }},
+      {"a window hidden", [&] { sim.hide(WindowLabel::Workspace); }},
+      {"a window moved",
+       [&] {
+         sim.set_frame(WindowLabel::Workspace, {0, 0, 500, 500});
+       }},
+      {"strip collapsed", [&] { placement.set_sticky_collapsed(true); }},
+  };
+  for (const auto& c : kCases) {
+    const uint64_t before = task->plan_runs();
+    c.change();
+    for (int i = 0; i < 3; ++i) {
+      clock.advance(kTickQuiet);
+      task->tick(30);
+    }
+    EXPECT_EQ(task->plan_runs(), before + 1) << c.what;
+    for (int i = 0; i < 10; ++i) tick();
+    EXPECT_EQ(task->plan_runs(), before + 1) << c.what;
+  }
+}
+
+// Collapsed beside a second screen, the zone's bands are lines too; a region drawn on the
+// placement's cached screen frames is planned afresh at the first move 3 s on.
+TEST_F(PollingTick, WithAProbeTheEdgeZoneShowsAtItsBand) {
+  sim.set_probes_pointer(true);
+  start_task();
+  collapse_left();
+  sim.set_cursor({1600, 400});
+  for (int i = 0; i < 3; ++i) tick();  // the fold's own changes settle
+  const uint64_t runs = task->plan_runs();
+  sim.set_cursor({1550, 420});
+  tick();
+  EXPECT_EQ(task->plan_runs(), runs);
+  EXPECT_FALSE(win(WindowLabel::EdgeZone).visible);
+
+  sim.set_cursor({1450, 400});
+  tick();
+  EXPECT_EQ(task->plan_runs(), runs + 1);
+  EXPECT_TRUE(win(WindowLabel::EdgeZone).visible);
+  EXPECT_EQ(win(WindowLabel::EdgeZone).frame, (ScreenPts{1440, 240, 16, 320}));
+  tick();  // the zone's own showing and framing are changes too: planned once
+  EXPECT_EQ(task->plan_runs(), runs + 2);
+  sim.set_cursor({1455, 300});
+  tick();
+  EXPECT_EQ(task->plan_runs(), runs + 2);
+
+  clock.advance(std::chrono::seconds(3));
+  sim.set_cursor({1456, 300});
+  tick();
+  EXPECT_EQ(task->plan_runs(), runs + 3);
+  sim.set_cursor({1457, 300});
+  tick();
+  EXPECT_EQ(task->plan_runs(), runs + 3);
+  EXPECT_TRUE(win(WindowLabel::EdgeZone).visible);
+
+  sim.set_cursor({1465, 300});
+  tick();
+  EXPECT_EQ(task->plan_runs(), runs + 4);
+  EXPECT_FALSE(win(WindowLabel::EdgeZone).visible);
 }
 
 TEST_F(PollingTick, WakesComeFromTheWindowSystemCommandsAndTheBusUntilTheTaskEnds) {

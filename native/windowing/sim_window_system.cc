@@ -71,7 +71,7 @@ void SimWindowSystem::set_screens(std::vector<ScreenPair> screens, std::vector<d
 
 void SimWindowSystem::set_cursor(PointPts p) {
   std::lock_guard lock(mu_);
-  changed();
+  changed(/*layout=*/false);
   cursor_ = p;
 }
 
@@ -194,6 +194,25 @@ std::optional<uint64_t> SimWindowSystem::change_sequence() {
 void SimWindowSystem::set_change_listener(std::function<void()> listener) {
   std::lock_guard lock(mu_);
   listener_ = std::move(listener);
+}
+
+std::optional<uint64_t> SimWindowSystem::layout_sequence() {
+  if (!reports_changes_ || !probes_pointer_) return std::nullopt;
+  return layout_sequence_.load();
+}
+
+std::unique_ptr<PointerProbe> SimWindowSystem::pointer_probe() {
+  if (!probes_pointer_) return nullptr;
+  struct Probe final : PointerProbe {
+    explicit Probe(SimWindowSystem& sim) : sim(sim) {}
+    std::optional<PointPts> read() override {
+      std::lock_guard lock(sim.mu_);
+      sim.probe_reads_.fetch_add(1);
+      return sim.cursor_;
+    }
+    SimWindowSystem& sim;
+  };
+  return std::make_unique<Probe>(*this);
 }
 
 bool SimWindowSystem::has_window(WindowLabel w) {

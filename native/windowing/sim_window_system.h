@@ -90,6 +90,11 @@ class SimWindowSystem final : public WindowSystem {
   void set_reports_changes(bool on) { reports_changes_ = on; }
   // How many times cursor() was read.
   size_t cursor_reads() const { return cursor_reads_.load(); }
+  // When on, pointer_probe() hands out a reader and layout_sequence() is present, as on X11,
+  // where the pointer's moves need no visit to the main thread.
+  void set_probes_pointer(bool on) { probes_pointer_ = on; }
+  // How many times a probe read the pointer.
+  size_t probe_reads() const { return probe_reads_.load(); }
   void add_window(WindowLabel w, ScreenPts frame = {0, 0, 100, 100});
   void remove_window(WindowLabel w);
   // A copy of a window's state; absent when it does not exist.
@@ -112,6 +117,8 @@ class SimWindowSystem final : public WindowSystem {
   PointPts cursor() override;
   std::optional<uint64_t> change_sequence() override;
   void set_change_listener(std::function<void()> listener) override;
+  std::optional<uint64_t> layout_sequence() override;
+  std::unique_ptr<PointerProbe> pointer_probe() override;
   bool has_window(WindowLabel w) override;
   std::optional<ScreenPts> window_screen_frame(WindowLabel w) override;
   void set_frame(WindowLabel w, const ScreenPts& frame) override;
@@ -141,7 +148,9 @@ class SimWindowSystem final : public WindowSystem {
 
  private:
   void record(std::string text);
-  void changed() {
+  // `layout`: more than the pointer may have changed.
+  void changed(bool layout = true) {
+    if (layout) layout_sequence_.fetch_add(1);
     sequence_.fetch_add(1);
     if (listener_) listener_();
   }
@@ -159,9 +168,12 @@ class SimWindowSystem final : public WindowSystem {
   std::map<std::string, std::string> failures_;
   std::vector<std::string> calls_;
   std::atomic<uint64_t> sequence_{0};
+  std::atomic<uint64_t> layout_sequence_{0};
   std::function<void()> listener_;  // guarded by mu_, like every caller of changed()
   std::atomic<bool> reports_changes_{true};
   std::atomic<size_t> cursor_reads_{0};
+  std::atomic<bool> probes_pointer_{false};
+  std::atomic<size_t> probe_reads_{0};
 };
 
 }  // namespace kova

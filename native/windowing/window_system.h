@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,15 @@ inline constexpr uint64_t kHealthySharingType = 1;
 template <typename T>
 using ShellResult = std::expected<T, std::string>;
 
+// Reads the pointer from the one thread that holds it.
+class PointerProbe {
+ public:
+  virtual ~PointerProbe() = default;
+  // The cursor in bottom-left points, exactly as WindowSystem::cursor() would read it now;
+  // absent when it cannot be read.
+  virtual std::optional<PointPts> read() = 0;
+};
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -118,6 +128,13 @@ class WindowSystem {
   // main thread on a real backend), so that a reader can sleep until something changed
   // instead of polling. Keep it short: it runs for every pointer motion. Empty to remove.
   virtual void set_change_listener(std::function<void()> listener) { (void)listener; }
+  // The change sequence without the pointer's moves: moves whenever a window's frame or
+  // visibility or the screens may have changed. Any thread. Absent when the backend cannot
+  // tell the two apart.
+  virtual std::optional<uint64_t> layout_sequence() { return std::nullopt; }
+  // A reader of the pointer for one other thread, which needs no visit to the main thread (on
+  // X11 a server connection of its own). Main thread; null where the backend has none.
+  virtual std::unique_ptr<PointerProbe> pointer_probe() { return nullptr; }
 
   // --- native window operations (a missing window makes each a no-op / absent) ---------
   virtual bool has_window(WindowLabel w) = 0;  // any thread

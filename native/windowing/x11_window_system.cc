@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,17 @@ struct Layout {
     }
     return best;
   }
+};
+
+// What turns root coordinates into cursor points, for pointer probes on other threads: set
+// whenever the layout is read.
+struct PointerSpace {
+  std::mutex mu;
+  bool known = false;  // guarded by mu, like the rest
+  int scale = 1;
+  int ox = 0;
+  int oy = 0;
+  int primary_h = 0;
 };
 
 Display* xdisplay() {
@@ -231,12 +243,17 @@ struct X11WindowSystem::Impl {
 
   // Moves on every event after which the per-tick reads may differ; see change_sequence().
   std::atomic<uint64_t> sequence{0};
+  std::atomic<uint64_t> layout_sequence{0};    // the same without the pointer's moves
   std::atomic<bool> sequence_complete{false};  // the pointer's moves are seen too
   std::function<void()> on_change;             // main thread, like every bump
-  void bump() {
+  // `layout`: more than the pointer may have changed.
+  void bump(bool layout = true) {
+    if (layout) layout_sequence.fetch_add(1);
     sequence.fetch_add(1);
     if (on_change) on_change();
   }
+
+  std::shared_ptr<PointerSpace> pointer_space = std::make_shared<PointerSpace>();
 
   // The strip's outer rectangle, which the polling task maps to a monitor on every tick, costs
   // server round trips to read. It is kept until any window is configured, mapped, unmapped or
@@ -259,6 +276,12 @@ struct X11WindowSystem::Impl {
       watch();
       layout = read_layout();
       layout_at = now;
+      std::lock_guard lock(pointer_space->mu);
+      pointer_space->known = true;
+      pointer_space->scale = layout->scale;
+      pointer_space->ox = layout->ox();
+      pointer_space->oy = layout->oy();
+      pointer_space->primary_h = layout->primary_h();
     }
     return *layout;
   }
@@ -343,7 +366,7 @@ struct X11WindowSystem::Impl {
       self->frames = {};
       self->bump();
     } else if (pointer_moved(ev, self->xi_opcode)) {
-      self->bump();
+      self->bump(/*layout=*/false);
     }
     return GDK_FILTER_CONTINUE;
   }
@@ -428,6 +451,81 @@ std::optional<uint64_t> X11WindowSystem::change_sequence() {
 
 void X11WindowSystem::set_change_listener(std::function<void()> listener) {
   impl_->on_change = std::move(listener);
+}
+
+std::optional<uint64_t> X11WindowSystem::layout_sequence() {
+  if (!impl_->sequence_complete.load()) return std::nullopt;
+  return impl_->layout_sequence.load();
+}
+
+namespace {
+// The pointer through a server connection of its own: one round trip, and GDK's connection
+// and the main thread stay out of it.
+class X11PointerProbe final : public PointerProbe {
+ public:
+  X11PointerProbe(Display* dpy, int device, std::shared_ptr<PointerSpace> space)
+      : dpy_(dpy), device_(device), space_(std::move(space)) {}
+  ~X11PointerProbe() override { XCloseDisplay(dpy_); }
+
+  std::optional<PointPts> read() override {
+    int scale, ox, oy, primary_h;
+    {
+      std::lock_guard lock(space_->mu);
+      if (!space_->known) return std::nullopt;
+      scale = space_->scale;
+      ox = space_->ox;
+      oy = space_->oy;
+      primary_h = space_->primary_h;
+    }
+    Window root_ret, child;
+    double rx = 0, ry = 0, wx, wy;
+    XIButtonState buttons{};
+    XIModifierState mods;
+    XIGroupState group;
+    const Bool same_screen = XIQueryPointer(dpy_, device_, DefaultRootWindow(dpy_), &root_ret,
+                                            &child, &rx, &ry, &wx, &wy, &buttons, &mods, &group);
+    if (buttons.mask) XFree(buttons.mask);
+    if (!same_screen) return std::nullopt;
+    // cursor() asks GDK, which rounds the root position to its scaled units first.
+    const int x = static_cast<int>(std::round(rx / scale));
+    const int y = static_cast<int>(std::round(ry / scale));
+    const double s = scale;
+    return PointPts{(x * scale - ox) / s, (primary_h - (y * scale - oy)) / s};
+  }
+
+ private:
+  Display* dpy_;
+  int device_;  // the client's master pointer, as GDK's seat reads it
+  std::shared_ptr<PointerSpace> space_;
+};
+}  // namespace
+
+std::unique_ptr<PointerProbe> X11WindowSystem::pointer_probe() {
+  Display* gdk_dpy = xdisplay();
+  if (!gdk_dpy) return nullptr;
+  Display* own = XOpenDisplay(DisplayString(gdk_dpy));
+  if (!own) return nullptr;
+  int opcode, event_base, error_base, major = 2, minor = 0, device = 0;
+  if (!XQueryExtension(own, "XInputExtension", &opcode, &event_base, &error_base) ||
+      XIQueryVersion(own, &major, &minor) != Success) {
+    XCloseDisplay(own);
+    return nullptr;
+  }
+  // The client pointer where one was chosen, else the first master pointer (GDK's seat
+  // pointer either way).
+  if (!XIGetClientPointer(own, None, &device) || device <= 0) {
+    int n = 0;
+    XIDeviceInfo* info = XIQueryDevice(own, XIAllMasterDevices, &n);
+    for (int i = 0; info && i < n && device <= 0; ++i) {
+      if (info[i].use == XIMasterPointer) device = info[i].deviceid;
+    }
+    if (info) XIFreeDeviceInfo(info);
+  }
+  if (device <= 0) {
+    XCloseDisplay(own);
+    return nullptr;
+  }
+  return std::make_unique<X11PointerProbe>(own, device, impl_->pointer_space);
 }
 
 std::vector<ScreenPair> X11WindowSystem::screens() {

@@ -20,7 +20,8 @@
 // The change sequence moves on XInput 2 raw motion, on configure, map, unmap and reparent
 // events, frame-extent, work-area and desktop changes, and RandR and GDK monitor changes; the
 // change listener hears each move, from GDK's event filter on the main thread, so a still
-// pointer costs nothing.
+// pointer costs nothing. A layout sequence moves on the same, less the pointer's moves; a
+// pointer probe reads the pointer through a server connection of its own, off the main thread.
 //
 // All methods run on the GTK main thread, except has_window and change_sequence.
 #pragma once
@@ -46,6 +47,8 @@ class X11WindowSystem final : public GtkWindowSystem {
   PointPts cursor() override;
   std::optional<uint64_t> change_sequence() override;
   void set_change_listener(std::function<void()> listener) override;  // main thread
+  std::optional<uint64_t> layout_sequence() override;
+  std::unique_ptr<PointerProbe> pointer_probe() override;
   bool has_window(WindowLabel w) override;
   std::optional<ScreenPts> window_screen_frame(WindowLabel w) override;
   void set_frame(WindowLabel w, const ScreenPts& frame) override;

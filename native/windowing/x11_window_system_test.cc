@@ -25,7 +25,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "native/placement/flags.h"
 #include "native/placement/placement.h"
@@ -303,6 +305,35 @@ TEST_F(X11PlacementTest, ChangeSequenceMovesAndTheListenerHearsWhenThePointerMov
   XCloseDisplay(other);
 }
 
+// The pointer's moves leave the layout sequence where it is, and a probe on another thread,
+// through a connection of its own, reads the pointer exactly as cursor() does (at scale 2,
+// odd pixels too).
+TEST_F(X11PlacementTest, ProbeReadsThePointerAsCursorDoesAndMovesLeaveTheLayoutSequence) {
+  ASSERT_EQ(ws_.screens().size(), 2u);
+  auto probe = ws_.pointer_probe();
+  ASSERT_NE(probe, nullptr);
+  Display* other = XOpenDisplay(DisplayString(dpy()));
+  ASSERT_NE(other, nullptr);
+  const std::pair<int, int> kAt[] = {{301, 401}, {1900, 100}, {1280, 0}, {2559, 799}};
+  for (auto [x, y] : kAt) {
+    wait_until([] { return false; }, 20);  // nothing else pending
+    const auto seq = ws_.change_sequence();
+    const auto layout = ws_.layout_sequence();
+    ASSERT_TRUE(layout);
+    XTestFakeMotionEvent(other, -1, x, y, CurrentTime);
+    XSync(other, False);
+    EXPECT_TRUE(wait_until([&] { return ws_.change_sequence() != seq; })) << "x " << x;
+    EXPECT_EQ(ws_.layout_sequence(), layout) << "x " << x;
+    std::optional<PointPts> read;
+    std::thread([&] { read = probe->read(); }).join();
+    ASSERT_TRUE(read) << "x " << x;
+    const PointPts c = ws_.cursor();
+    EXPECT_EQ(read->x, c.x) << "x " << x;
+    EXPECT_EQ(read->y, c.y) << "x " << x;
+  }
+  XCloseDisplay(other);
+}
+
 TEST_F(X11PlacementTest, LayoutFollowsWorkAreaAndMonitorChanges) {
   ASSERT_EQ(ws_.screens().size(), 2u);
   Display* d = dpy();
@@ -447,7 +478,9 @@ TEST_F(X11PlacementTest, StripMonitorFollowsMovesMadeOutsideTheApp) {
   // Another client (a user's tool, the window manager) moves it to the second monitor: the
   // per-tick reads, which keep the frame between server events, see the move.
   const auto seq = ws_.change_sequence();
+  const auto layout = ws_.layout_sequence();
   ASSERT_TRUE(seq);
+  ASSERT_TRUE(layout);
   Display* other = XOpenDisplay(DisplayString(dpy()));
   ASSERT_NE(other, nullptr);
   XMoveWindow(other, xid(sticky()), 1280 + 100, 50);
@@ -455,8 +488,10 @@ TEST_F(X11PlacementTest, StripMonitorFollowsMovesMadeOutsideTheApp) {
   XCloseDisplay(other);
   EXPECT_TRUE(wait_until([&] { return monitor_x() == 1280; })) << "monitor x " << monitor_x();
   EXPECT_EQ(ws_.window_screen_frame(WindowLabel::Sticky), screens[1].frame);
-  // The polling task, which reuses its reads while the change sequence stands, sees it move.
+  // The polling task, which reuses its reads while the change sequence stands, sees it move;
+  // and so does its probing of a moving pointer, which reads afresh on a layout change.
   EXPECT_NE(ws_.change_sequence(), seq);
+  EXPECT_NE(ws_.layout_sequence(), layout);
 
   // And a move of our own back to the first.
   ws_.set_frame(WindowLabel::Sticky, ScreenPts{0, 0, kStickyWidthPts, screens[0].frame.h});
