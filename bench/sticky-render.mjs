@@ -3,7 +3,10 @@
 // a larger list shows as a ratio against the smaller one:
 //   first render — renderNotes() into an empty list, then lay out;
 //   re-render    — renderNotes() after one shown note's text changed, then lay out;
-//   search key   — one keystroke in the search field (input event, render, layout);
+//   search key   — one keystroke in the search field (input event, render, layout): a word put
+//                  in at once ("b", "bu", "buy" or "buy m" into the empty field), and the keys of
+//                  typing "buy m" one by one: the first key, the keys typing on, the keys
+//                  deleting it again (one note edited before each round);
 //   diff save    — one changed note among all: JSON serialisations and note_save calls;
 //   baseline     — the cards the list put in the page, built as plain elements with no logic.
 // Aim: every figure at the larger size at most 2x the same at the smaller. The notes come from
@@ -100,7 +103,7 @@ async function measure(rounds) {
     search.dispatchEvent(new Event('input', { bubbles: true }));
   };
 
-  const base = [], first = [], again = [], key = [];
+  const base = [], first = [], again = [], key = [], key1 = [], keyOn = [], keyBack = [];
   let cards = 0;
   for (let r = 0; r < rounds; r++) {
     await frame();
@@ -120,6 +123,17 @@ async function measure(rounds) {
     await frame();
     const word = ['b', 'bu', 'buy', 'buy m'][r % 4];
     key.push(time(() => type(word)));
+    type('');
+    await frame();
+    const typed = 'buy m';
+    for (let k = 1; k <= typed.length; k++) {
+      (k === 1 ? key1 : keyOn).push(time(() => type(typed.slice(0, k))));
+      await frame();
+    }
+    for (let k = typed.length - 1; k >= 1; k--) {
+      keyBack.push(time(() => type(typed.slice(0, k))));
+      await frame();
+    }
     type('');
     await frame();
     base.push(time(() => baseline(shown)));
@@ -152,6 +166,8 @@ async function measure(rounds) {
   return {
     base: median(base), first: median(first), again: median(again), key: median(key),
     baseMin: min(base), firstMin: min(first), againMin: min(again), keyMin: min(key),
+    key1: median(key1), key1Min: min(key1), keyOn: median(keyOn), keyOnMin: min(keyOn),
+    keyBack: median(keyBack), keyBackMin: min(keyBack),
     serialisations, saves, diffMs, cards,
   };
 }
@@ -194,7 +210,10 @@ try {
   console.log(`ratio: largest against smallest (aim <= 2x)`);
   row('first render', 'first');
   row('re-render after an edit', 'again');
-  row('search keystroke', 'key');
+  row('search, word at once', 'key');
+  row('search, first key', 'key1');
+  row('search, typing on', 'keyOn');
+  row('search, deleting', 'keyBack');
   row('baseline (plain cards)', 'base');
   for (const r of results) {
     console.log(`  diff save, 1 change in ${r.count}: ${r.saves} note_save, ${r.serialisations} serialisations, median ${r.diffMs.toFixed(2)} ms`);

@@ -14,14 +14,20 @@ const PAGES = process.env.KOVA_PAGES
   : path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'pages');
 const ORIGIN = 'http://kova.test';
 const ALIASES = { '/workspace.html': '/workspace/workspace.html', '/index.html': '/sticky/index.html' };
+const DATA_PATH = '/__bench/notes.json';
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
 
-/** The fake bridge, run in the page before its scripts. */
-function fakeBridge({ notes, storage }) {
+/**
+ * The fake bridge, run in the page before its scripts. The note lists come from DATA_PATH, read
+ * at the first call: tens of thousands of notes are too much to pass in the script itself.
+ */
+function fakeBridge({ storage, dataPath }) {
   for (const [k, v] of Object.entries(storage || {})) localStorage.setItem(k, v);
-  const store = { workspace: notes || [], sticky: [], archive: [], trash: [] };
+  /** @type {Promise<Record<string, object[]>> | null} */
+  let loading = null;
+  const stores = () => (loading ||= fetch(dataPath).then((r) => r.json()));
   window.__calls = [];
-  const reply = (msg) => setTimeout(() => window.__kovaBridgeReceive(msg), 0);
+  const reply = (msg) => stores().then(() => setTimeout(() => window.__kovaBridgeReceive(msg), 0));
   window.webkit = {
     messageHandlers: {
       kova: {
@@ -30,9 +36,8 @@ function fakeBridge({ notes, storage }) {
           if (m.kind !== 'call') return;
           const args = m.args ? JSON.parse(m.args) : {};
           window.__calls.push({ command: m.command, args });
-          let result = null;
-          if (m.command === 'notes_list') result = store[args.scope] || [];
-          reply({ kind: 'result', id: m.id, ok: true, result });
+          if (m.command !== 'notes_list') return void reply({ kind: 'result', id: m.id, ok: true, result: null });
+          stores().then((store) => reply({ kind: 'result', id: m.id, ok: true, result: store[args.scope] || [] }));
         },
       },
     },
@@ -40,7 +45,8 @@ function fakeBridge({ notes, storage }) {
 }
 
 /**
- * @param {{notes?: object[], storage?: Record<string, string>, viewport?: {width: number, height: number}}} opts
+ * @param {{notes?: object[], sticky?: object[], archive?: object[], storage?: Record<string, string>,
+ *   viewport?: {width: number, height: number}}} opts  the board's notes, the strip's and the archive
  */
 export async function openWorkspace(opts = {}) {
   const userDir = await mkdtemp(path.join(tmpdir(), 'kova-bench-'));
@@ -50,8 +56,10 @@ export async function openWorkspace(opts = {}) {
       '--disable-component-update', '--disable-sync'],
     viewport: opts.viewport || { width: 1400, height: 900 },
   });
+  const data = JSON.stringify({ workspace: opts.notes || [], sticky: opts.sticky || [], archive: opts.archive || [], trash: [] });
   await context.route(`${ORIGIN}/**`, async (route) => {
     let p = new URL(route.request().url()).pathname;
+    if (p === DATA_PATH) return route.fulfill({ body: data, contentType: 'application/json' });
     p = ALIASES[p] || p;
     try {
       const body = await readFile(path.join(PAGES, path.normalize(p)));
@@ -61,7 +69,7 @@ export async function openWorkspace(opts = {}) {
     }
   });
   const page = await context.newPage();
-  await page.addInitScript(fakeBridge, { notes: opts.notes || [], storage: opts.storage || {} });
+  await page.addInitScript(fakeBridge, { storage: opts.storage || {}, dataPath: DATA_PATH });
   await page.goto(`${ORIGIN}/workspace.html`);
   return {
     page,

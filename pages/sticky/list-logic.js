@@ -38,20 +38,29 @@ function colorRank(color) {
  * @param {SortMode} mode
  */
 export function applySortOrderToNotes(notes, mode) {
-  const list = notes.slice();
+  const cmp = compareIn(mode);
+  return cmp ? notes.slice().sort(cmp) : notes.slice();
+}
+
+/**
+ * The comparison of a sorted mode, or null for the modes that keep the list order.
+ * @param {SortMode} mode
+ * @returns {((a: Note, b: Note) => number) | null}
+ */
+function compareIn(mode) {
   switch (mode) {
     case 'created':
-      return list.sort((a, b) => cmpText(b.created, a.created));
+      return (a, b) => cmpText(b.created, a.created);
     case 'updated':
-      return list.sort((a, b) => cmpText(b.updated, a.updated));
+      return (a, b) => cmpText(b.updated, a.updated);
     case 'color':
-      return list.sort((a, b) => colorRank(a.color) - colorRank(b.color) || cmpText(a.created, b.created));
+      return (a, b) => colorRank(a.color) - colorRank(b.color) || cmpText(a.created, b.created);
     case 'text': {
       const c = collator();
-      return list.sort((a, b) => c.compare(a.text, b.text));
+      return (a, b) => c.compare(a.text, b.text);
     }
     default:
-      return list;
+      return null;
   }
 }
 
@@ -126,9 +135,88 @@ export function matchesSearch(note, q) {
 }
 
 /**
+ * A note list in one sort order, kept between calls. A render and a search keystroke each need
+ * the order of every note, and sorting ten thousand of them each time would cost more than the
+ * rest of the keystroke. The order is kept as places in the list: while every place holds a
+ * note with the same sort keys (an edit replaces a record but rarely what it is sorted by), a
+ * stable sort gives the same places again, and only the records are taken anew.
+ */
+class KeptOrder {
+  /**
+   * @param {(keyof Note)[]} fields  what the order depends on
+   * @param {(a: Note, b: Note) => number} cmp
+   */
+  constructor(fields, cmp) {
+    this.fields = fields;
+    this.cmp = cmp;
+    /** @type {Note[]} */ this.from = [];
+    /** @type {unknown[][]} */ this.keys = fields.map(() => []);
+    /** @type {Int32Array} */ this.places = new Int32Array(0);
+    /** @type {Note[]} */ this.sorted = [];
+  }
+
+  /** @param {Note[]} list @returns {Note[]}  sorted; shared between calls, not to be changed */
+  of(list) {
+    const { from, keys, fields } = this;
+    let sameKeys = from.length === list.length;
+    let sameNotes = sameKeys;
+    for (let f = 0; sameKeys && f < fields.length; f++) {
+      const field = fields[f], was = keys[f];
+      for (let i = 0; sameKeys && i < list.length; i++) {
+        const n = list[i];
+        if (from[i] !== n) sameNotes = false;
+        if (was[i] !== n[field]) sameKeys = false;
+      }
+    }
+    if (sameNotes && sameKeys) return this.sorted;
+    if (!sameKeys) {
+      const cmp = this.cmp;
+      const order = Array.from(list.keys()).sort((a, b) => cmp(list[a], list[b])); // stable: ties keep list order
+      this.places = Int32Array.from(order);
+      this.keys = fields.map((field) => list.map((n) => n[field]));
+    }
+    this.from = list.slice();
+    const places = this.places;
+    const sorted = new Array(places.length);
+    for (let k = 0; k < places.length; k++) sorted[k] = list[places[k]];
+    this.sorted = sorted;
+    return sorted;
+  }
+}
+
+/** What each sorted mode orders by (the other modes keep the list order). */
+/** @type {Partial<Record<SortMode, (keyof Note)[]>>} */
+const SORTED_BY = { created: ['created'], updated: ['updated'], color: ['color', 'created'], text: ['text'] };
+/** @type {Map<SortMode, KeptOrder>} */
+const keptOrders = new Map();
+
+/**
+ * The notes in the order of `mode`, as applySortOrderToNotes gives it; "free" and "schedule" give
+ * `notes` itself. The result is shared between calls: read it, do not change it.
+ * @param {Note[]} notes
+ * @param {SortMode} mode
+ * @returns {Note[]}
+ */
+export function sortedView(notes, mode) {
+  const fields = SORTED_BY[mode];
+  if (!fields) return notes;
+  let kept = keptOrders.get(mode);
+  if (!kept) {
+    kept = new KeptOrder(fields, /** @type {(a: Note, b: Note) => number} */ (compareIn(mode)));
+    keptOrders.set(mode, kept);
+  }
+  return kept.of(notes);
+}
+
+/** How many earlier queries a list keeps the hits of, for narrowing and widening the search. */
+const KEPT_QUERIES = 24;
+
+/**
  * What a search looks in, lower-cased, for the notes of one list by their place in it: a place
- * is lower-cased again only when its note, or the note's text, date or colour, changed. A
- * keystroke searches every note, so this is checked in plain arrays rather than looked up.
+ * is lower-cased again only when its note, or the note's text, date or colour, changed. While no
+ * place changed, the hits of earlier queries are kept: a query that contains an earlier one
+ * (typing on) looks only among that one's hits, and a query met before (a character deleted)
+ * takes its hits as they were.
  */
 class SearchTexts {
   constructor() {
@@ -137,14 +225,17 @@ class SearchTexts {
     /** @type {string[]} */ this.dues = [];
     /** @type {string[]} */ this.colors = [];
     /** @type {string[]} */ this.lower = [];
+    /** @type {{q: string, at: Int32Array}[]} */ this.past = [];
   }
 
-  /** @param {Note[]} list @param {string} q  the hits, in list order */
+  /**
+   * @param {Note[]} list @param {string} q  non-empty
+   * @returns {{hits: Note[], at: Int32Array}}  the hits in list order, and their places in `list`
+   */
   filter(list, q) {
     const { notes, texts, dues, colors, lower } = this;
+    let changed = notes.length !== list.length;
     notes.length = texts.length = dues.length = colors.length = lower.length = list.length;
-    /** @type {Note[]} */
-    const hits = [];
     for (let i = 0; i < list.length; i++) {
       const n = list[i];
       if (notes[i] !== n || texts[i] !== n.text || dues[i] !== n.due || colors[i] !== n.color) {
@@ -153,37 +244,45 @@ class SearchTexts {
         dues[i] = n.due;
         colors[i] = n.color;
         lower[i] = `${n.text} ${n.due} ${n.color}`.toLowerCase();
+        changed = true;
       }
-      if (lower[i].includes(q)) hits.push(n);
     }
-    return hits;
+    const past = this.past;
+    if (changed) past.length = 0;
+    /** @type {Int32Array | null} */
+    let within = null;
+    let at = null;
+    for (let k = past.length - 1; k >= 0 && !at; k--) {
+      const p = past[k];
+      if (p.q === q) at = p.at;
+      else if (q.includes(p.q) && (!within || p.at.length < within.length)) within = p.at;
+    }
+    if (!at) {
+      const found = new Int32Array(within ? within.length : list.length);
+      let count = 0;
+      if (within) {
+        for (let k = 0; k < within.length; k++) if (lower[within[k]].includes(q)) found[count++] = within[k];
+      } else {
+        for (let i = 0; i < lower.length; i++) if (lower[i].includes(q)) found[count++] = i;
+      }
+      at = found.slice(0, count);
+      if (past.length >= KEPT_QUERIES) past.shift();
+      past.push({ q, at });
+    }
+    /** @type {Note[]} */
+    const hits = new Array(at.length);
+    for (let k = 0; k < at.length; k++) hits[k] = list[at[k]];
+    return { hits, at };
   }
 }
 const stripTexts = new SearchTexts();
 const archiveTexts = new SearchTexts();
-
-/** The archive newest first, as last sorted, with what it was sorted from. */
-let archiveOrder = { from: /** @type {Note[]} */ ([]), updated: /** @type {string[]} */ ([]), sorted: /** @type {Note[]} */ ([]) };
-
-/**
- * The archive by `updated`, newest first (equal values in list order), sorted again only when a
- * note or its `updated` changed.
- * @param {Note[]} archive
- */
-function archiveNewestFirst(archive) {
-  const o = archiveOrder;
-  let same = o.from.length === archive.length;
-  for (let i = 0; same && i < archive.length; i++) same = o.from[i] === archive[i] && o.updated[i] === archive[i].updated;
-  if (!same) {
-    const sorted = archive.slice().sort((a, b) => cmpText(b.updated, a.updated));
-    archiveOrder = { from: archive.slice(), updated: archive.map((n) => n.updated), sorted };
-  }
-  return archiveOrder.sorted;
-}
+const archiveOrder = new KeptOrder(['updated'], /** @type {(a: Note, b: Note) => number} */ (compareIn('updated')));
 
 /**
  * Search hits: strip notes in the current order (list order in schedule mode), project notes
- * included; archived notes newest `updated` first.
+ * included; archived notes newest `updated` first. With each list, the places of its hits in
+ * the whole list in that order (for the strip: in sortedView's order).
  * @param {Note[]} notes
  * @param {Note[]} archive
  * @param {string} query
@@ -191,9 +290,9 @@ function archiveNewestFirst(archive) {
  */
 export function searchNotes(notes, archive, query, mode) {
   const q = normalizeQuery(query);
-  const strip = stripTexts.filter(mode === 'schedule' ? notes : applySortOrderToNotes(notes, mode), q);
-  const arch = archiveTexts.filter(archiveNewestFirst(archive), q); // a stable sort: same order as sorting the hits
-  return { strip, archive: arch };
+  const strip = stripTexts.filter(sortedView(notes, mode), q);
+  const arch = archiveTexts.filter(archiveOrder.of(archive), q); // a stable sort: same order as sorting the hits
+  return { strip: strip.hits, archive: arch.hits, stripAt: strip.at, archiveAt: arch.at };
 }
 
 /**

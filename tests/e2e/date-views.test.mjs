@@ -494,3 +494,46 @@ test('archive timeline: a note archived while it is shown appears at once, first
     await kova.stop();
   }
 });
+
+test('long months and a long tray: every archived card and every undated pill is reached by scrolling, and the counts cover them all', async () => {
+  const files = {};
+  for (let i = 0; i < 75; i++) {
+    const at = `2026-01-${String(2 + (i % 25)).padStart(2, '0')}T${String(8 + Math.floor(i / 25)).padStart(2, '0')}:00:00Z`;
+    files[`archive/a_${i}.md`] = noteFile(`a_${i}`, `archived ${i}`, { updated: at });
+  }
+  for (let i = 0; i < 130; i++) files[`sticky/u_${i}.md`] = noteFile(`u_${i}`, `undated ${i}`);
+  const { kova, board } = await open(files, { strip: false, storage: { 'ws-view-mode': 'archive' } });
+  try {
+    await board.waitForSelector('.ar-item[data-id="a_74"]'); // the newest
+    assert.match(await board.textContent('.ar-header'), /\(75\)/);
+    const column = '.tl-month[data-key="2026-01"] .tl-notes';
+    /** Scrolls a list to its end until nothing more comes, and gives the ids in it. @param {string} sel @param {string} item @param {'x' | 'y'} axis */
+    const scrollToEnd = async (sel, item, axis) => {
+      let seen = -1;
+      for (let k = 0; k < 20; k++) {
+        const ids = await board.$$eval(`${sel} ${item}`, (els) => els.map((e) => /** @type {HTMLElement} */ (e).dataset.id));
+        if (ids.length === seen) return ids;
+        seen = ids.length;
+        await board.$eval(sel, (el, a) => { if (a === 'x') el.scrollLeft = el.scrollWidth; else el.scrollTop = el.scrollHeight; }, axis);
+        await board.waitForTimeout(150);
+      }
+      throw new Error(`${sel} kept growing`);
+    };
+    const cards = await scrollToEnd(column, '.ar-item', 'y');
+    // newest first: the later day, then the later hour
+    const want = Array.from({ length: 75 }, (_, i) => i).sort((a, b) => (b % 25) - (a % 25) || Math.floor(b / 25) - Math.floor(a / 25)).map((i) => `a_${i}`);
+    assert.deepEqual(cards, want);
+
+    await board.evaluate(async () => {
+      const { app } = await import('./workspace/app.js');
+      app.wsViewMode = 'calendar';
+      app.applyWsViewMode();
+    });
+    await board.waitForSelector('.unset-tray .ut-pill');
+    assert.match(await board.textContent('.unset-tray .ut-label'), /130/);
+    const pills = await scrollToEnd('.unset-tray .ut-row', '.ut-pill', 'x');
+    assert.deepEqual([...pills].sort(), Array.from({ length: 130 }, (_, i) => `u_${i}`).sort());
+  } finally {
+    await kova.stop();
+  }
+});

@@ -87,6 +87,38 @@ test('tree mode: a click on a row switches to the board inside that box', async 
   }
 });
 
+test('tree mode with hundreds of loose notes: scrolling reaches every one in order; a box toggled far down keeps the place', async () => {
+  const files = {
+    'workspace/n_box.md': noteFile('n_box', 'Box', { isProject: true, x: 40, y: 40 }),
+    'workspace/n_in.md': noteFile('n_in', 'Inside', { project: 'n_box', x: 30, y: 30 }),
+  };
+  const loose = Array.from({ length: 400 }, (_, i) => `n_${String(i).padStart(3, '0')}`);
+  for (const [i, id] of loose.entries()) files[`workspace/${id}.md`] = noteFile(id, `Loose ${id.slice(2)}`, { x: 300 + (i % 20) * 30, y: 40 + Math.floor(i / 20) * 30 });
+  const { kova, board } = await open(files, { strip: false });
+  try {
+    await board.waitForSelector('#wsNotes [data-id="n_box"]');
+    await board.evaluate(() => /** @type {HTMLElement} */ (document.querySelector('#wsModeToggle [data-mode="sitemap"]')).click());
+    await board.waitForSelector('#wsSitemap .ws-tree-item[data-id="n_in"]');
+    const roots = () => board.$$eval('#wsSitemap .ws-tree-root > .ws-tree-item', (els) => els.map((e) => /** @type {HTMLElement} */ (e).dataset.id));
+    let ids = await roots();
+    for (let k = 0; k < 20 && ids.length < loose.length + 1; k++) {
+      await board.$eval('#wsSitemap', (el) => { el.scrollTop = el.scrollHeight; });
+      await board.waitForTimeout(150);
+      ids = await roots();
+    }
+    assert.deepEqual(ids, ['n_box', ...loose]);
+    await board.$eval('#wsSitemap', (el) => { el.scrollTop = el.scrollHeight / 2; });
+    const before = await board.$eval('#wsSitemap', (el) => el.scrollTop);
+    await board.evaluate(() => /** @type {HTMLElement} */ (document.querySelector('#wsSitemap .ws-tree-item[data-id="n_box"] .ws-tree-twirl')).click());
+    await board.waitForSelector('#wsSitemap .ws-tree-item[data-id="n_in"]', { state: 'detached' });
+    assert.deepEqual(await roots(), ['n_box', ...loose]);
+    const after = await board.$eval('#wsSitemap', (el) => el.scrollTop);
+    assert.ok(Math.abs(after - before) < 60, `scrolled from ${before} to ${after}`);
+  } finally {
+    await kova.stop();
+  }
+});
+
 /**
  * Presses on a point of an element and moves the pointer sideways by `dx` in steps.
  * @param {import('playwright-core').Page} page @param {string} sel @param {number} dx @param {'middle'|'edge'} at

@@ -3,7 +3,7 @@
 
 import { appendNoteText, firstLine } from '../../lib/note/text.js';
 import { dueBucket, dueHead } from '../../lib/dates.js';
-import { applySortOrderToNotes, clampPos, scheduleBuckets, searchNotes, normalizeQuery } from '../list-logic.js';
+import { sortedView, clampPos, scheduleBuckets, searchNotes, normalizeQuery } from '../list-logic.js';
 import { colorClass } from '../../lib/note/colors.js';
 import { effectiveDueDeadline } from '../sync-hooks.js';
 import { planWindow, measuredExtents } from './list-window.js';
@@ -146,6 +146,7 @@ let cardCache = new Map();
 
 export function resetRenderCache() {
   cardCache = new Map();
+  flowItems = { strip: [], archive: [] };
   extents = { strip: new Map(), archive: new Map(), label: new Map() };
   cardGuess = { sum: 0, count: 0 };
 }
@@ -168,6 +169,8 @@ function cardSig(n, o, extra) {
 
 /** How far beyond the visible part of the list cards are drawn, above and below (px). */
 const MARGIN = 800;
+/** How many cards no longer drawn are kept for drawing again. */
+const KEEP_UNDRAWN = 150;
 /** The gap below a card in the flow (its bottom margin). */
 const CARD_GAP = 10;
 /** Heights an item counts with until it has been drawn once. */
@@ -206,8 +209,16 @@ const GUESS_LABEL = 32;
 let extents = { strip: new Map(), archive: new Map(), label: new Map() };
 /** The running mean of the drawn cards without a set height, for cards not drawn yet. */
 let cardGuess = { sum: 0, count: 0 };
+/**
+ * Flow items kept from render to render by the place of their note in the whole list (the
+ * strip in its sort order, the archive newest first), taken again while the place holds the
+ * same note record: a search keystroke lists thousands of hits, and a plain array spares a
+ * lookup of each one's height by id. An edited note is a new record and gets a new item.
+ * @type {{strip: CardItem[], archive: CardItem[]}}
+ */
+let flowItems = { strip: [], archive: [] };
 /** What the last render laid out, for redrawing on scroll and for the list's geometry. */
-/** @type {{area: HTMLElement, items: ListItem[], tops: Float64Array, extra: string, flowX: number} | null} */
+/** @type {{area: HTMLElement, items: ListItem[], tops: Float64Array | null, extra: string, flowX: number} | null} */
 let last = null;
 /** Spacer elements, reused in order. @type {HTMLElement[]} */
 let spacers = [];
@@ -267,21 +278,22 @@ export function renderNoteList(area, size, ctx) {
   const cardOpts = { positioned: false, weekdays: ctx.weekdays, t, now };
   const readOnlyOpts = { ...cardOpts, readOnly: true };
   const positionedOpts = { ...cardOpts, positioned: true };
-  const prev = last?.area === area ? last.items : [];
   /**
-   * A card in the flow. The item at the same place last time is taken again when it is for the
-   * same note record: a re-render after one edit looks up one height, not one per note.
-   * @param {Note} n @param {boolean} ro
+   * A card in the flow, with the item its place had last time when that is for the same note
+   * record.
+   * @param {Note} n @param {boolean} ro @param {number} at  the note's place in its whole list
    */
-  const flowCard = (n, ro) => {
-    const p = prev[items.length];
+  const flowCard = (n, ro, at) => {
+    const kept = ro ? flowItems.archive : flowItems.strip;
     const opts = ro ? readOnlyOpts : cardOpts;
-    if (p && p.card && p.note === n && p.ro === ro && !p.placed) {
-      p.opts = opts;
-      items.push(p);
+    let it = kept[at];
+    if (it && it.note === n) {
+      it.opts = opts;
     } else {
-      items.push({ card: true, ext: guessCardExt(n, ro ? extents.archive : extents.strip), placed: null, note: n, ro, opts });
+      it = { card: true, ext: guessCardExt(n, ro ? extents.archive : extents.strip), placed: null, note: n, ro, opts };
+      kept[at] = it;
     }
+    items.push(it);
   };
 
   /** @param {string} key @param {string} cls @param {string} text @param {string} [bucket] */
@@ -292,10 +304,10 @@ export function renderNoteList(area, size, ctx) {
 
   if (q) {
     const hits = searchNotes(ctx.notes, ctx.archive, ctx.query, ctx.sortMode);
-    for (const n of hits.strip) flowCard(n, false);
+    for (let k = 0; k < hits.strip.length; k++) flowCard(hits.strip[k], false, hits.stripAt[k]);
     if (hits.archive.length) {
       label('l:archive', 'search-divider', `${t('searchArchive')}（${hits.archive.length}）`);
-      for (const n of hits.archive) flowCard(n, true);
+      for (let k = 0; k < hits.archive.length; k++) flowCard(hits.archive[k], true, hits.archiveAt[k]);
     }
     if (!hits.strip.length && !hits.archive.length) {
       const raw = ctx.query.trim();
@@ -307,12 +319,14 @@ export function renderNoteList(area, size, ctx) {
   } else if (ctx.sortMode === 'schedule') {
     for (const group of scheduleBuckets(ctx.notes, effectiveDueDeadline, now)) {
       label('l:' + group.bucket, 'bucket-header', `${t(group.labelKey)}  (${group.notes.length})`, group.bucket);
-      for (const n of group.notes) flowCard(n, false);
+      for (const n of group.notes) flowCard(n, false, items.length); // places in another order than a search's
     }
   } else {
     const free = ctx.sortMode === 'free';
     const bounds = { width: size.width, height: size.height, dockLeft: ctx.dockLeft };
-    for (const n of applySortOrderToNotes(ctx.notes, ctx.sortMode)) {
+    const sorted = sortedView(ctx.notes, ctx.sortMode);
+    for (let i = 0; i < sorted.length; i++) {
+      const n = sorted[i];
       if (n.isProject) continue; // project boxes live on the board only
       if (free && n.freePos) {
         const c = clampPos(n.freePos, bounds);
@@ -324,7 +338,7 @@ export function renderNoteList(area, size, ctx) {
         maxBottom = Math.max(maxBottom, c.y + h + 10);
         items.push({ card: true, ext: 0, placed: { top: c.y, bottom: c.y + h }, note: n, ro: false, opts: positionedOpts });
       } else {
-        flowCard(n, false);
+        flowCard(n, false, i);
       }
     }
   }
@@ -427,6 +441,16 @@ function drawWindow(area, size) {
     }
   }
   spacers.length = Math.max(spacerAt, 2);
+  // Cards drawn lately but not now stay at hand, out of the page: deleting a character of the
+  // search, or scrolling back, shows them again without building them anew.
+  let undrawn = 0;
+  for (const [key, hit] of cardCache) {
+    if (undrawn >= KEEP_UNDRAWN) break;
+    if (!nextCache.has(key)) {
+      nextCache.set(key, hit);
+      undrawn++;
+    }
+  }
   cardCache = nextCache;
 
   // Put the nodes in order with as few DOM moves as possible: nodes no longer wanted go first,
@@ -475,7 +499,13 @@ function drawWindow(area, size) {
   if (keep && kept && kept.parentElement === area) delta = kept.offsetTop - keep.top;
   else if (anchor >= 0) delta = tops[plan.entries.indexOf(anchor)] - plan.tops[anchor];
   if (Math.abs(delta) >= 1) view.scroller.scrollTop += delta;
-  if (changed) L.tops = planWindow(items, { top: 0, bottom: 0 }, new Set()).tops;
+  if (changed) L.tops = null; // worked out again when asked for: most renders never ask
+}
+
+/** The top of each item in the list as the last render laid them out. @param {NonNullable<typeof last>} L */
+function topsOf(L) {
+  if (!L.tops) L.tops = planWindow(L.items, { top: 0, bottom: 0 }, new Set()).tops;
+  return L.tops;
 }
 
 /**
@@ -488,11 +518,12 @@ export function flowCardBoxes(area) {
   if (!last || last.area !== area) return [];
   const out = [];
   const x = Number.isNaN(last.flowX) ? 14 : last.flowX;
+  const tops = topsOf(last);
   for (let i = 0; i < last.items.length; i++) {
     const it = last.items[i];
     if (it.placed || !it.note) continue;
     const seen = seenOf(it);
-    out.push({ x, y: last.tops[i], h: seen ? seen.h : it.ext - CARD_GAP });
+    out.push({ x, y: tops[i], h: seen ? seen.h : it.ext - CARD_GAP });
   }
   return out;
 }
@@ -505,5 +536,5 @@ export function flowCardBoxes(area) {
 export function cardTop(area, id) {
   if (!last || last.area !== area) return null;
   const i = last.items.findIndex((it) => it.card && !it.ro && it.note.id === id);
-  return i < 0 ? null : last.tops[i];
+  return i < 0 ? null : topsOf(last)[i];
 }

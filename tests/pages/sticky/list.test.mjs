@@ -127,6 +127,43 @@ test('search sees notes changed since the last keystroke, in place or replaced, 
   }
 });
 
+test('typing on, deleting and editing between keystrokes: every search finds what a fresh one finds, in every sort order', () => {
+  let seed = 7;
+  const rand = (n) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
+  const WORDS = ['apple', 'apricot', 'pear', 'plum', 'grape', 'map', 'Apply'];
+  const COLORS = ['p-yellow', 'post-red', 'post-blue'];
+  const note = (id) => N(id, {
+    text: `${WORDS[rand(7)]} ${WORDS[rand(7)]}`, color: COLORS[rand(3)], due: rand(3) ? '' : `2026-0${1 + rand(3)}-1${rand(9)}`,
+    created: `2026-01-0${rand(9)}`, updated: `2026-02-0${rand(9)}`,
+  });
+  const notes = Array.from({ length: 30 }, (_, i) => note('s' + i));
+  const archive = Array.from({ length: 20 }, (_, i) => note('a' + i));
+  const fresh = (q, mode) => {
+    const hit = (n) => `${n.text} ${n.due} ${n.color}`.toLowerCase().includes(q);
+    const updatedDesc = applySortOrderToNotes(archive, 'updated');
+    return [...ids(applySortOrderToNotes(notes, mode).filter(hit)), '|', ...ids(updatedDesc.filter(hit))];
+  };
+  const edits = [
+    () => { notes[rand(notes.length)].text += ' pla'; }, // in place
+    () => { const i = rand(notes.length); notes[i] = { ...notes[i], text: WORDS[rand(7)] }; }, // a new record
+    () => { const i = rand(notes.length); notes[i] = { ...notes[i], created: `2026-01-0${rand(9)}` }; }, // re-sorted
+    () => { archive[rand(archive.length)].updated = `2026-03-0${rand(9)}`; },
+    () => { archive[rand(archive.length)].color = COLORS[rand(3)]; },
+    () => { notes.splice(rand(notes.length), 1, note('n' + rand(1000))); }, // another note in its place
+    () => { notes.push(note('p' + rand(1000))); },
+    () => { notes.splice(rand(notes.length), 1); },
+  ];
+  const typed = ['a', 'ap', 'app', 'appl', 'ap', 'a', 'p', 'pl', 'pla', 'plu', 'pl', 'p', 'ma', 'map', 'a', 'red', '2026-0'];
+  for (const mode of ['free', 'created', 'color', 'text', 'schedule']) {
+    for (let step = 0; step < 200; step++) {
+      if (rand(4) === 0) edits[rand(edits.length)]();
+      const q = typed[rand(typed.length)];
+      const r = searchNotes(notes, archive, q, mode);
+      assert.deepEqual([...ids(r.strip), '|', ...ids(r.archive)], fresh(q, mode), `${mode}, step ${step}, "${q}"`);
+    }
+  }
+});
+
 test('schedule buckets: display order, date then time, equal values in list order, empty left out', () => {
   const now = new Date(2026, 2, 10, 12);
   const notes = [

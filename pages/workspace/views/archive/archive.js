@@ -18,6 +18,10 @@ import { groupArchive, monthKey, monthLabel, newestFirst, restorePlan } from './
 /** @typedef {import('../../../lib/note/record.js').Note} WsNote */
 
 const BOX_ROWS = 4;
+/** Cards a month column builds at first, and again each time it is scrolled near its end. */
+const CARDS_AT_ONCE = 30;
+/** How close to a column's end (px) the next cards are built. */
+const MORE_BELOW_PX = 600;
 
 /** @param {WsNote} n @param {number} index */
 const tiltOf = (n, index) => (((index * 37 + (n.id ? n.id.charCodeAt(0) : 'x'.charCodeAt(0))) % 9) - 4) * 0.16;
@@ -85,7 +89,7 @@ export async function restoreToStrip(note) {
 
 /**
  * @param {() => HTMLElement | null} container
- * @returns {import('../registry.js').View}
+ * @returns {import('../registry.js').View & {drawTimeline: (notes: WsNote[]) => void}}
  */
 export function createArchiveView(container) {
   let renderSeq = 0;
@@ -162,6 +166,38 @@ export function createArchiveView(container) {
     return col;
   }
 
+  /**
+   * The cards of each month column not built yet: a column holds hundreds of cards after a few
+   * years, of which a handful are in view. Built as the column is scrolled towards them.
+   * @type {Map<HTMLElement, {notes: WsNote[], next: number, start: number}>}
+   */
+  let unbuilt = new Map();
+
+  /** Builds the next cards of a column's grid. @param {HTMLElement} grid */
+  function buildMore(grid) {
+    const rest = unbuilt.get(grid);
+    if (!rest) return;
+    const end = Math.min(rest.notes.length, rest.next + CARDS_AT_ONCE);
+    const frag = document.createDocumentFragment();
+    for (let k = rest.next; k < end; k++) frag.append(createArchiveCard(rest.notes[k], rest.start + k));
+    grid.append(frag);
+    rest.next = end;
+    if (end >= rest.notes.length) unbuilt.delete(grid);
+  }
+
+  /**
+   * A column's standalone notes: the first cards now, the rest as the column scrolls.
+   * @param {HTMLElement} grid @param {WsNote[]} notes @param {number} start  the first card's place in the timeline
+   */
+  function fillGrid(grid, notes, start) {
+    unbuilt.set(grid, { notes, next: 0, start });
+    buildMore(grid);
+    if (!unbuilt.has(grid)) return;
+    grid.addEventListener('scroll', () => {
+      if (unbuilt.has(grid) && grid.scrollTop + grid.clientHeight > grid.scrollHeight - MORE_BELOW_PX) buildMore(grid);
+    }, { passive: true });
+  }
+
   /** @param {HTMLElement} col */
   function gridOf(col) {
     let grid = /** @type {HTMLElement|null} */ (col.querySelector('.tl-notes'));
@@ -178,11 +214,17 @@ export function createArchiveView(container) {
     const seq = ++renderSeq;
     const notes = await loadArchive();
     if (seq !== renderSeq || app.wsViewMode !== 'archive') return;
+    draw(box, notes);
+  }
+
+  /** @param {HTMLElement} box @param {WsNote[] | null} notes  null: the archive could not be read */
+  function draw(box, notes) {
     // Drawn again while shown (a restore, a change on disk): the months the user went back to
     // stay in view; the first draw, or a view left at the newest month, shows the newest.
     const old = /** @type {HTMLElement | null} */ (box.querySelector('.tl-track'));
     const keptLeft = old?.dataset.placed && old.scrollLeft + old.clientWidth < old.scrollWidth - 2 ? old.scrollLeft : null;
     box.replaceChildren();
+    unbuilt = new Map();
     count = notes ? notes.length : 0;
     const header = el('div', 'ar-header', app.t('archiveHeader'));
     headCount = el('span', 'ar-count', notes ? ` (${count})` : '');
@@ -209,8 +251,8 @@ export function createArchiveView(container) {
         col.append(lane);
       }
       if (c.notes.length) {
-        const grid = gridOf(col);
-        for (const n of c.notes) grid.append(createArchiveCard(n, index++));
+        fillGrid(gridOf(col), c.notes, index);
+        index += c.notes.length;
       }
       track.append(col);
     }
@@ -231,6 +273,10 @@ export function createArchiveView(container) {
     const box = container();
     if (!box || !headCount) return;
     box.querySelectorAll(`.ar-item[data-id="${CSS.escape(note.id)}"]`).forEach((c) => c.remove());
+    for (const rest of unbuilt.values()) {
+      const at = rest.notes.findIndex((n, k) => k >= rest.next && n.id === note.id);
+      if (at >= 0) rest.notes = rest.notes.filter((_, k) => k !== at);
+    }
     let track = /** @type {HTMLElement|null} */ (box.querySelector('.tl-track'));
     if (!track) {
       box.querySelector('.ar-empty')?.remove();
@@ -264,9 +310,15 @@ export function createArchiveView(container) {
     render() {
       render().catch((err) => console.warn('archive render', err));
     },
+    /** The timeline of the notes given, read elsewhere (the benchmarks time the drawing alone). @param {WsNote[]} notes */
+    drawTimeline(notes) {
+      const box = container();
+      if (box) draw(box, notes);
+    },
     unmount() {
       renderSeq++;
       headCount = null;
+      unbuilt = new Map();
       container()?.replaceChildren();
     },
   };

@@ -36,7 +36,9 @@ export function monthLabel(key, format) {
 
 /** Newest first by `updated` (or `created`), compared as text. @template {ArchNote} N @param {N[]} notes */
 export function newestFirst(notes) {
-  return notes.slice().sort((a, b) => (stamp(a) < stamp(b) ? 1 : stamp(a) > stamp(b) ? -1 : 0));
+  const keyed = notes.map((n, i) => ({ n, s: stamp(n), i }));
+  keyed.sort((a, b) => (a.s < b.s ? 1 : a.s > b.s ? -1 : a.i - b.i));
+  return keyed.map((k) => k.n);
 }
 
 /**
@@ -57,6 +59,14 @@ export function newestFirst(notes) {
 export function groupArchive(notes) {
   const sorted = newestFirst(notes);
   const boxIds = new Set(sorted.filter((n) => n.isProject).map((n) => n.id));
+  /** @type {Map<string, N[]>} the notes naming each box, newest first */
+  const kidsOf = new Map();
+  for (const n of sorted) {
+    if (!n.project || !boxIds.has(n.project) || n.project === n.id) continue;
+    const kids = kidsOf.get(n.project);
+    if (kids) kids.push(n);
+    else kidsOf.set(n.project, [n]);
+  }
   /** @type {Map<string, MonthColumn<N>>} */
   const cols = new Map();
   const col = (/** @type {string} */ key) => {
@@ -65,7 +75,7 @@ export function groupArchive(notes) {
     return c;
   };
   for (const n of sorted) {
-    if (n.isProject) col(monthKey(n)).boxes.push({ box: n, kids: sorted.filter((k) => k.project === n.id && k.id !== n.id) });
+    if (n.isProject) col(monthKey(n)).boxes.push({ box: n, kids: kidsOf.get(n.id) ?? [] });
     else if (!(n.project && boxIds.has(n.project))) col(monthKey(n)).notes.push(n);
   }
   return [...cols.values()].sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : 0));

@@ -24,6 +24,9 @@ const CLICK_AFTER_DRAG_MS = 300;
 const SUPPRESS_MS = 700;
 /** At most this many months are added to bring a new note's day into view. */
 const MAX_APPEND = 24;
+/** Tray pills built at first, and again each time the tray is scrolled near its end. */
+const TRAY_AT_ONCE = 60;
+const TRAY_MORE_PX = 400;
 
 /**
  * @param {() => HTMLElement | null} container the schedule container
@@ -69,12 +72,40 @@ export function createCalendarView(container) {
     return pill;
   }
 
-  /** The tray's count and its empty hint, from the pills in it. @param {Element | null | undefined} tray */
+  /**
+   * The undated notes the tray has not built yet: a backlog of thousands, of which a few fit
+   * the tray, is built as the tray is scrolled towards it.
+   * @type {{row: Element | null, notes: WsNote[], next: number}}
+   */
+  let trayRest = { row: null, notes: [], next: 0 };
+
+  function buildMoreTray() {
+    const rest = trayRest;
+    if (!rest.row) return;
+    const end = Math.min(rest.notes.length, rest.next + TRAY_AT_ONCE);
+    const frag = document.createDocumentFragment();
+    for (let k = rest.next; k < end; k++) frag.append(buildPill(rest.notes[k], true));
+    rest.row.append(frag);
+    rest.next = end;
+  }
+
+  /** @param {HTMLElement} row @param {WsNote[]} notes */
+  function fillTray(row, notes) {
+    trayRest = { row, notes, next: 0 };
+    buildMoreTray();
+    if (notes.length <= TRAY_AT_ONCE) return;
+    row.addEventListener('scroll', () => {
+      if (trayRest.row !== row || trayRest.next >= notes.length) return;
+      if (row.scrollLeft + row.clientWidth > row.scrollWidth - TRAY_MORE_PX) buildMoreTray();
+    }, { passive: true });
+  }
+
+  /** The tray's count and its empty hint, from the pills in it and those not built yet. @param {Element | null | undefined} tray */
   function countTray(tray) {
     const row = tray?.querySelector('.ut-row');
     const label = tray?.querySelector('.ut-label');
     if (!row || !label) return;
-    const n = row.querySelectorAll('.ut-pill').length;
+    const n = row.querySelectorAll('.ut-pill').length + (trayRest.row === row ? trayRest.notes.length - trayRest.next : 0);
     label.textContent = app.t('unsetTray', n);
     const hint = row.querySelector('.ut-empty');
     if (n) hint?.remove();
@@ -232,7 +263,7 @@ export function createCalendarView(container) {
 
     const trayEl = el('div', 'unset-tray');
     const row = el('div', 'ut-row');
-    for (const n of tray) row.append(buildPill(n, true));
+    fillTray(row, tray);
     scrollSidewaysWithWheel(row); // a short tray leaves the wheel to the month
     const trayAdd = el('button', 'ut-add', '+');
     trayAdd.title = app.t('trayAdd');
@@ -340,6 +371,7 @@ export function createCalendarView(container) {
     },
     unmount() {
       renderSeq++;
+      trayRest = { row: null, notes: [], next: 0 };
       if (cur?.placed) savedScroll = cur.scroller.scrollTop;
       cur?.observer?.disconnect();
       cur = null;

@@ -59,13 +59,29 @@ const nameKey = (n) => stripHl(n.text || '').trim();
  * @param {WsNote} a @param {WsNote} b
  */
 export function byProjectThenName(a, b) {
-  if (!!a.isProject !== !!b.isProject) return a.isProject ? -1 : 1;
-  if (a.isProject && !!a.dormant !== !!b.dormant) return a.dormant ? 1 : -1;
-  const c = collator.compare(nameKey(a), nameKey(b));
+  return compareKeyed(keyOf(a), keyOf(b));
+}
+
+/** @typedef {{n: WsNote, rank: number, name: string, created: string}} Keyed */
+
+/** What the order of a note depends on, worked out once per note. @param {WsNote} n @returns {Keyed} */
+const keyOf = (n) => ({ n, rank: n.isProject ? (n.dormant ? 1 : 0) : 2, name: nameKey(n), created: n.created || '' });
+
+/** @param {Keyed} a @param {Keyed} b */
+function compareKeyed(a, b) {
+  if (a.rank !== b.rank) return a.rank - b.rank;
+  const c = collator.compare(a.name, b.name);
   if (c) return c;
-  const ca = a.created || '';
-  const cb = b.created || '';
-  return ca < cb ? -1 : ca > cb ? 1 : 0;
+  return a.created < b.created ? -1 : a.created > b.created ? 1 : 0;
+}
+
+/**
+ * A level in the order of byProjectThenName, each note's name stripped once rather than at every
+ * comparison (a level of thousands of notes).
+ * @param {WsNote[]} level
+ */
+function sortLevel(level) {
+  return level.map(keyOf).sort(compareKeyed).map((k) => k.n);
 }
 
 /**
@@ -113,7 +129,7 @@ export function buildTree(notes, open) {
     if (depth > MAX_TREE_DEPTH) return [];
     /** @type {TreeNode[]} */
     const out = [];
-    for (const n of [...level].sort(byProjectThenName)) {
+    for (const n of sortLevel(level)) {
       if (path.has(n.id)) continue;
       const isBox = !!n.isProject;
       const inside = isBox ? kids.get(n.id) ?? [] : [];

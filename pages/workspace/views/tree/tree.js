@@ -63,17 +63,24 @@ function buildSitemapRow(node, inDrawer) {
  */
 function buildTreeUl(nodes, inDrawer, depth) {
   const ul = el('ul', depth === 0 ? 'ws-tree ws-tree-root' : 'ws-tree');
-  for (const node of nodes) {
-    const li = el('li', 'ws-tree-item');
-    li.dataset.id = node.note.id;
-    li.dataset.kind = node.isBox ? 'project' : 'note';
-    if (node.isBox && node.note.dormant) li.classList.add('is-dormant');
-    li.append(buildSitemapRow(node, inDrawer));
-    if (node.children) li.append(buildTreeUl(node.children, inDrawer, depth + 1));
-    ul.append(li);
-  }
+  for (const node of nodes) ul.append(buildTreeItem(node, inDrawer, depth));
   return ul;
 }
+
+/** @param {TreeNode} node @param {boolean} inDrawer @param {number} depth */
+function buildTreeItem(node, inDrawer, depth) {
+  const li = el('li', 'ws-tree-item');
+  li.dataset.id = node.note.id;
+  li.dataset.kind = node.isBox ? 'project' : 'note';
+  if (node.isBox && node.note.dormant) li.classList.add('is-dormant');
+  li.append(buildSitemapRow(node, inDrawer));
+  if (node.children) li.append(buildTreeUl(node.children, inDrawer, depth + 1));
+  return li;
+}
+
+/** Top-level items the view builds at first, and again each time it is scrolled near its end. */
+const ROOTS_AT_ONCE = 150;
+const MORE_BELOW_PX = 800;
 
 /** @param {string} boxId */
 function enterFromTree(boxId) {
@@ -142,27 +149,60 @@ export function createTreeView(container) {
     const target = clickTarget(app.store.notes, hit.note);
     if (target) enterFromTree(target);
   };
+  /**
+   * The top level not built yet: thousands of loose notes, of which a screenful is in view, are
+   * built as the view is scrolled towards them.
+   * @type {{ul: HTMLElement | null, nodes: TreeNode[], next: number}}
+   */
+  let roots = { ul: null, nodes: [], next: 0 };
+
+  /** @param {number} upTo */
+  function buildRoots(upTo) {
+    const { ul, nodes } = roots;
+    if (!ul) return;
+    const end = Math.min(nodes.length, upTo);
+    const frag = document.createDocumentFragment();
+    for (let k = roots.next; k < end; k++) frag.append(buildTreeItem(nodes[k], false, 0));
+    ul.append(frag);
+    roots.next = Math.max(roots.next, end);
+  }
+
+  const onScroll = () => {
+    const box = container();
+    if (!box || roots.next >= roots.nodes.length) return;
+    if (box.scrollTop + box.clientHeight > box.scrollHeight - MORE_BELOW_PX) buildRoots(roots.next + ROOTS_AT_ONCE);
+  };
+
   function render() {
     const box = container();
     if (!box) return;
     applyFirstExpand();
     if (!app.store.notes.length) {
+      roots = { ul: null, nodes: [], next: 0 };
       box.replaceChildren(el('div', 'ws-tree-empty', app.t('sitemapEmpty')));
       return;
     }
     const wrap = el('div', 'ws-tree-wrap');
-    wrap.append(buildTreeUl(buildTree(app.store.notes, sitemapOpen), false, 0));
+    const ul = el('ul', 'ws-tree ws-tree-root');
+    wrap.append(ul);
+    // drawn again (a box opened or closed): as many items as before, so the place scrolled to stays
+    const built = roots.ul ? roots.next : 0;
+    roots = { ul, nodes: buildTree(app.store.notes, sitemapOpen), next: 0 };
+    buildRoots(Math.max(built, ROOTS_AT_ONCE));
     box.replaceChildren(wrap);
   }
   return {
     mount() {
       container()?.addEventListener('click', onClick);
+      container()?.addEventListener('scroll', onScroll, { passive: true });
     },
     render,
     unmount() {
       const box = container();
       box?.removeEventListener('click', onClick);
+      box?.removeEventListener('scroll', onScroll);
       box?.replaceChildren();
+      roots = { ul: null, nodes: [], next: 0 };
     },
   };
 }
