@@ -55,17 +55,33 @@ std::optional<ZoneRectPts> plan_edge_zone_pts(std::span<const ScreenPts> frames,
   return std::nullopt;
 }
 
-CursorDecision plan_cursor(const CursorInputs& in) {
+namespace {
+
+// The plan's monitor in points: its left and right edges, its top, and the height of the
+// primary screen, from whose bottom the cursor's y counts up.
+struct MonitorPts {
+  double left;
+  double right;
+  double top;
+  double primary_h;
+};
+
+MonitorPts monitor_pts(const CursorInputs& in) {
   const MonitorInfo& m = in.monitor;
   const double s = m.scale_factor > 0 ? m.scale_factor : 1.0;
   const double left = m.x / s;
-  const double right = left + m.w / s;
-  const double top = m.y / s;
   double p = m.h / s;
   if (in.primary) {
     const double ps = in.primary->scale_factor > 0 ? in.primary->scale_factor : 1.0;
     p = in.primary->h / ps;
   }
+  return {left, left + m.w / s, m.y / s, p};
+}
+
+}  // namespace
+
+CursorDecision plan_cursor(const CursorInputs& in) {
+  const auto [left, right, top, p] = monitor_pts(in);
   const double cx = in.cursor.x;
   const double dy = p - in.cursor.y - top;
 
@@ -128,16 +144,7 @@ std::pair<double, double> span_around(double v, std::span<const double> lines) {
 // can change.
 StableRegion plan_stable_region(const CursorInputs& in, std::span<const ScreenPts> zone_frames,
                                 std::optional<size_t> strip_index) {
-  const MonitorInfo& m = in.monitor;
-  const double s = m.scale_factor > 0 ? m.scale_factor : 1.0;
-  const double left = m.x / s;
-  const double right = left + m.w / s;
-  const double top = m.y / s;
-  double p = m.h / s;
-  if (in.primary) {
-    const double ps = in.primary->scale_factor > 0 ? in.primary->scale_factor : 1.0;
-    p = in.primary->h / ps;
-  }
+  const auto [left, right, top, p] = monitor_pts(in);
   std::vector<double> xs;
   std::vector<double> ys;
   if (in.collapsed) {
