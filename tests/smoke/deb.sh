@@ -150,14 +150,7 @@ printf 'XDG_DESKTOP_DIR="$HOME/Schreibtisch"\nXDG_DOCUMENTS_DIR="$HOME/Dokumente
 printf -- '---\nid: n_top\ncolor: p-yellow\nx: 6\ny: 4\ntilt: 0\ncheckbox: false\ndone: false\n---\nAt the top\n' \
   >"$home/Dokumente/KOVA/sticky/n_top.md"
 START_ENV="LANG=en_US.UTF-8" start_kova "$dir" || { fail "the installed kova did not start"; exit 1; }
-for page in sticky workspace; do
-  if ! wait_for 30 grep -q "^\\[kova\\] page $page bridge ready\$" "$dir/stderr.log"; then
-    fail "the $page page did not finish loading"
-    tail -n 20 "$dir/stderr.log"
-    exit 1
-  fi
-done
-sleep 1
+wait_for_pages "$dir"
 if [ -n "$(window_id KOVA sticky)" ]; then ok "the strip window appears"; else
   fail "no strip window"
 fi

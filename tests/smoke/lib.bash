@@ -261,14 +261,20 @@ start_app_with_note() {
   printf -- '---\nid: %s\ncolor: p-yellow\nx: %s\ny: %s\ntilt: 0\ncheckbox: false\ndone: false\n---\n%s\n' \
     "$2" "$3" "$4" "$5" >"$file"
   START_ENV="LANG=en_US.UTF-8 ${APP_ENV:-}" start_kova "$dir" || { echo "kova did not start"; exit 1; }
+  wait_for_pages "$dir"
+}
+
+# wait_for_pages DIR: waits until the strip's and the board's pages of the kova started in DIR
+# (start_kova) are up, then a second for the panel to settle; fails the test and ends it when
+# one does not load. (The summon zone's page is loaded only beside a second screen.)
+wait_for_pages() {
   local page
-  # (The summon zone's page is loaded only beside a second screen.)
   for page in sticky workspace; do
-    if ! wait_for 30 grep -q "^\\[kova\\] page $page bridge ready\$" "$dir/stderr.log"; then
+    if ! wait_for 30 grep -q "^\\[kova\\] page $page bridge ready\$" "$1/stderr.log"; then
       fail "the $page page did not finish loading"
-      tail -n 20 "$dir/stderr.log"
+      tail -n 20 "$1/stderr.log"
       exit 1
     fi
   done
-  sleep 1 # the panel settles
+  sleep 1
 }
